@@ -1,0 +1,17 @@
+#pragma once
+#include "deploymentsettings.h"
+
+class TfMain;
+
+// The windows that live from a successful entry to the end, created hidden in this order.
+struct AppWindows
+{
+    explicit AppWindows(const DeploymentSettings &settings);
+    ~AppWindows();
+    AppWindows(const AppWindows &) = delete;
+    AppWindows &operator=(const AppWindows &) = delete;
+
+    TfMain *fMain = nullptr;
+};
+
+extern TfMain *fMain;

@@ -1,0 +1,66 @@
+#include "program.h"
+#include "appfolders.h"
+#include "application.h"
+#include "deploymentsettings.h"
+#include "errors.h"
+#include "uDM.h"
+#include "uEnter.h"
+#include "uMain.h"
+#include "appwindows.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <memory>
+
+void installFontSubstitutes(const QString &baseDir)
+{
+    // Fonts shipped beside the program are used first.
+    const QDir fonts(AppFolders(baseDir).filesDir() + QStringLiteral("/Fonts"));
+    for (const QString &f : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(f));
+    const QStringList body{QStringLiteral("Vazirmatn"), QStringLiteral("Nazli"), QStringLiteral("DejaVu Sans")};
+    const QStringList heading{QStringLiteral("Titr"), QStringLiteral("Vazirmatn"), QStringLiteral("Nazli"), QStringLiteral("DejaVu Sans")};
+    const QStringList ui{QStringLiteral("Vazirmatn"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nazli")};
+    QFont::insertSubstitutions(QStringLiteral("B Koodak"), {QStringLiteral("Nazli"), QStringLiteral("Vazirmatn"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("B Davat"), heading);
+    QFont::insertSubstitutions(QStringLiteral("B Nazanin"), body);
+    QFont::insertSubstitutions(QStringLiteral("B Titr"), heading);
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), ui);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), ui);
+}
+
+int runProgram(const QString &baseDir)
+{
+    const AppFolders folders(baseDir);
+    const DeploymentSettings settings = DeploymentSettings::load(folders.deploymentSettings());
+    installFontSubstitutes(baseDir);
+
+    auto dm = std::make_unique<TDM>();
+    DM = dm.get();
+    int status = 0;
+    {
+        auto enter = std::make_unique<TfEnter>();
+        try {
+            enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+        } catch (const AppError &e) {
+            // Without a knowledge base there is nothing to show: report and end.
+            Application::reportError(e.text());
+            DM = nullptr;
+            return 1;
+        }
+        const int result = enter->exec();
+        enter.reset();
+        if (result == QDialog::Accepted) {
+            try {
+                AppWindows windows(settings);
+                windows.fMain->exec();
+            } catch (const AppError &e) {
+                Application::reportError(e.text());
+                status = 1;
+            }
+        }
+    }
+    DM = nullptr;
+    return status;
+}

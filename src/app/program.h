@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// The program body: the data module first, then the entry window; only after a successful
+// entry the main window and the other windows, all hidden, then the main window until it
+// closes. Returns the process exit status.
+int runProgram(const QString &baseDir);
+
+// Makes the Persian fonts the windows name available, whatever this desktop calls its fonts.
+void installFontSubstitutes(const QString &baseDir);

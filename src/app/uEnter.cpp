@@ -1,0 +1,176 @@
+#include "uEnter.h"
+#include "artwork.h"
+#include "centredpanel.h"
+#include "colortext.h"
+#include "imagebox.h"
+#include "passwordstyle.h"
+#include "picturebutton.h"
+#include "platform.h"
+#include "uDM.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfEnter::TfEnter(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fEnter"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(QStringLiteral("ورود"));
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPointSize(8);
+    setFont(base);
+    setAutoFillBackground(true);
+
+    auto *host = new CentredPanelHost(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(host);
+
+    RzPanel1 = new QWidget;
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setFixedSize(600, 520);
+    host->setPanel(RzPanel1);
+
+    // The panel lays out in fixed pixel positions measured from its left edge.
+    RzPanel1->setLayoutDirection(Qt::LeftToRight);
+    Image1 = new ImageBox(RzPanel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 600, 520);
+
+    Image2 = new PictureButton(RzPanel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(254, 459, 62, 23);
+    Image2->setPictures(Artwork::button(Artwork::Button::Enter, QSize(62, 23), false),
+                        Artwork::button(Artwork::Button::Enter, QSize(62, 23), true));
+    connect(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
+
+    LoginPanel = new QWidget(RzPanel1);
+    LoginPanel->setObjectName(QStringLiteral("LoginPanel"));
+    LoginPanel->setGeometry(184, 224, 204, 113);
+    LoginPanel->setLayoutDirection(Qt::RightToLeft);
+    LoginPanel->setAutoFillBackground(true);
+    LoginPanel->setStyleSheet(QStringLiteral("#LoginPanel { background: rgb(236, 240, 246); border: 1px solid rgb(120, 140, 170); border-radius: 6px; }"));
+    auto *grid = new QGridLayout(LoginPanel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setVerticalSpacing(6);
+    auto *userLabel = new QLabel(QStringLiteral("نام کاربری"), LoginPanel);
+    auto *passLabel = new QLabel(QStringLiteral("کلمه عبور"), LoginPanel);
+    UserEdit = new QLineEdit(LoginPanel);
+    UserEdit->setObjectName(QStringLiteral("UserEdit"));
+    PassEdit = new QLineEdit(LoginPanel);
+    PassEdit->setObjectName(QStringLiteral("PassEdit"));
+    PassEdit->setEchoMode(QLineEdit::Password);
+    auto *hashStyle = new HashPasswordStyle;
+    hashStyle->setParent(PassEdit);
+    PassEdit->setStyle(hashStyle);
+    AdvGlowButton1 = new QPushButton(QStringLiteral("ورود"), LoginPanel);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    AdvGlowButton1->setAutoDefault(false);
+    AdvGlowButton1->setCursor(Qt::PointingHandCursor);
+    grid->addWidget(userLabel, 0, 0);
+    grid->addWidget(UserEdit, 0, 1);
+    grid->addWidget(passLabel, 1, 0);
+    grid->addWidget(PassEdit, 1, 1);
+    grid->addWidget(AdvGlowButton1, 2, 0, 1, 2, Qt::AlignHCenter);
+    setTabOrder(UserEdit, PassEdit);
+    setTabOrder(PassEdit, AdvGlowButton1);
+    LoginPanel->hide();
+    connect(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
+    UserEdit->installEventFilter(this);
+    PassEdit->installEventFilter(this);
+
+    OpenPanel = new QAction(this);
+    OpenPanel->setObjectName(QStringLiteral("OpenPanel"));
+    OpenPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    OpenPanel->setShortcutContext(Qt::WindowShortcut);
+    connect(OpenPanel, &QAction::triggered, this, &TfEnter::OpenPanelExecute);
+    addAction(OpenPanel);
+    ClosePanel = new QAction(this);
+    ClosePanel->setObjectName(QStringLiteral("ClosePanel"));
+    ClosePanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    ClosePanel->setShortcutContext(Qt::WindowShortcut);
+    connect(ClosePanel, &QAction::triggered, this, &TfEnter::ClosePanelExecute);
+    addAction(ClosePanel);
+}
+
+void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
+{
+    DM->openKnowledgeBase(databaseDir, tablePassword);
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TfEnter::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfEnter::FormShow()
+{
+    LoadPic(Image1, QStringLiteral("Login"));
+    // An unreadable colour must not keep the program from starting: fall back to a plain one.
+    const QString text = DM->tbPic->isActive() ? DM->tbPic->fieldByName(QStringLiteral("LoginColor")).asString() : QString();
+    ColorValue value = 0;
+    QColor color = ColorText::tryFromText(text, &value) ? ColorText::toQColor(value) : QColor(40, 78, 120);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+}
+
+void TfEnter::LoadPic(ImageBox *image, const QString &column)
+{
+    if (!DM->tbPic->isActive() || DM->tbPic->isEmpty()) {
+        image->clear();
+        return;
+    }
+    image->setPicture(StoredPicture::decode(DM->tbPic->blob(column), "JPEG"));
+}
+
+void TfEnter::AdvGlowButton1Click()
+{
+    if (DM->signIn(UserEdit->text(), PassEdit->text())) {
+        done(QDialog::Accepted);
+        return;
+    }
+    platform().showMessage(this, QStringLiteral("كاربر موردنظر يافت نشد"));
+}
+
+void TfEnter::Image2Click()
+{
+    DM->AdminUser = false;
+    done(QDialog::Accepted);
+}
+
+void TfEnter::OpenPanelExecute()
+{
+    LoginPanel->show();
+    UserEdit->setFocus();
+}
+
+void TfEnter::ClosePanelExecute()
+{
+    LoginPanel->hide();
+    setFocus();
+}
+
+bool TfEnter::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == UserEdit || watched == PassEdit) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            AdvGlowButton1->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QDialog>
+
+class QAction;
+class QLineEdit;
+class QLabel;
+class ImageBox;
+class PictureButton;
+class QPushButton;
+
+// The entry window: a reader enters with the picture button; an administrator calls up the
+// hidden sign-in panel with Ctrl+Alt+A and signs in.
+class TfEnter : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfEnter(QWidget *parent = nullptr);
+
+    // Opens the knowledge base beside the program; throws when it cannot be opened.
+    void FormCreate(const QString &databaseDir, const QString &tablePassword);
+
+    QWidget *RzPanel1;
+    ImageBox *Image1;
+    PictureButton *Image2;
+    QWidget *LoginPanel;
+    QLineEdit *UserEdit;
+    QLineEdit *PassEdit;
+    QPushButton *AdvGlowButton1;
+    QAction *OpenPanel;
+    QAction *ClosePanel;
+
+    void AdvGlowButton1Click();
+    void Image2Click();
+    void OpenPanelExecute();
+    void ClosePanelExecute();
+
+protected:
+    void showEvent(QShowEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void LoadPic(ImageBox *image, const QString &column);
+};

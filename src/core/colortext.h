@@ -1,0 +1,29 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// A stored colour: 0x00BBGGRR for a plain colour, 0xFF0000nn for a system colour,
+// 0x1FFFFFFF for "no colour" and 0x20000000 for the control's default.
+using ColorValue = std::uint32_t;
+
+namespace ColorText {
+constexpr ColorValue None = 0x1FFFFFFF;
+constexpr ColorValue Default = 0x20000000;
+
+// The 52 names in their fixed order.
+const QStringList &names();
+ColorValue valueOfName(int index);
+
+QString toText(ColorValue value);
+// Throws ConversionError for anything that is not a name or a whole number.
+ColorValue fromText(const QString &text);
+bool tryFromText(const QString &text, ColorValue *value);
+
+QColor toQColor(ColorValue value);
+ColorValue fromQColor(const QColor &color);
+// The colour text read and turned into a screen colour in one step; throws ConversionError.
+QColor parse(const QString &text);
+QString format(const QColor &color);
+}

@@ -1,0 +1,32 @@
+#include "deploymentsettings.h"
+#include "inifile.h"
+
+DeploymentSettings DeploymentSettings::load(const QString &path)
+{
+    IniFile ini(path);
+    ini.load();
+    DeploymentSettings s;
+    s.makerSite = ini.value(QStringLiteral("Web"), QStringLiteral("MakerSite")).trimmed();
+    s.secondSite = ini.value(QStringLiteral("Web"), QStringLiteral("SecondSite")).trimmed();
+    s.tablePassword = ini.value(QStringLiteral("Database"), QStringLiteral("TablePassword"));
+    return s;
+}
+
+bool DeploymentSettings::save(const QString &path) const
+{
+    IniFile ini(path);
+    ini.load();
+    ini.setValue(QStringLiteral("Web"), QStringLiteral("MakerSite"), makerSite);
+    ini.setValue(QStringLiteral("Web"), QStringLiteral("SecondSite"), secondSite);
+    ini.setValue(QStringLiteral("Database"), QStringLiteral("TablePassword"), tablePassword);
+    return ini.save();
+}
+
+DeploymentSettings DeploymentSettings::defaults()
+{
+    DeploymentSettings s;
+    s.makerSite = QStringLiteral("https://example.org/");
+    s.secondSite = QStringLiteral("https://example.org/answers/");
+    s.tablePassword = QStringLiteral("qakb5");
+    return s;
+}

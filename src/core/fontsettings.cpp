@@ -1,0 +1,61 @@
+#include "fontsettings.h"
+#include "colortext.h"
+#include "inifile.h"
+
+namespace FontSettings {
+
+const QStringList &sections()
+{
+    static const QStringList s{QStringLiteral("NormalText"), QStringLiteral("Titr"),
+                               QStringLiteral("List"), QStringLiteral("Tree")};
+    return s;
+}
+
+std::array<FontSetting, 4> initial()
+{
+    return {{{QStringLiteral("NormalText"), QStringLiteral("B Koodak"), QStringLiteral("clBlack"), QStringLiteral("13")},
+             {QStringLiteral("Titr"), QStringLiteral("B Davat"), QStringLiteral("clBlue"), QStringLiteral("14")},
+             {QStringLiteral("List"), QStringLiteral("Tahoma"), QStringLiteral("clBlack"), QStringLiteral("8")},
+             {QStringLiteral("Tree"), QStringLiteral("Tahoma"), QStringLiteral("clBlack"), QStringLiteral("8")}}};
+}
+
+std::array<FontSetting, 4> read(const QString &iniPath)
+{
+    IniFile ini(iniPath);
+    ini.load();
+    std::array<FontSetting, 4> out;
+    for (int i = 0; i < 4; ++i) {
+        const QString &s = sections()[i];
+        out[size_t(i)] = {s, ini.value(s, QStringLiteral("Font")), ini.value(s, QStringLiteral("Color")),
+                          ini.value(s, QStringLiteral("Size"))};
+    }
+    return out;
+}
+
+bool write(const QString &iniPath, const std::array<FontSetting, 4> &values)
+{
+    IniFile ini(iniPath);
+    ini.load();
+    for (const FontSetting &v : values) {
+        ini.setValue(v.section, QStringLiteral("Font"), v.font);
+        ini.setValue(v.section, QStringLiteral("Color"), v.color);
+        ini.setValue(v.section, QStringLiteral("Size"), v.size);
+    }
+    return ini.save();
+}
+
+Applied resolve(const FontSetting &value, const FontSetting &fallback)
+{
+    Applied a;
+    a.family = value.font.isEmpty() ? fallback.font : value.font;
+    bool ok = false;
+    const int size = value.size.trimmed().toInt(&ok);
+    a.pointSize = (ok && size > 0) ? size : fallback.size.toInt();
+    ColorValue c = 0;
+    if (!ColorText::tryFromText(value.color, &c))
+        c = ColorText::fromText(fallback.color);
+    a.color = ColorText::toQColor(c);
+    return a;
+}
+
+}

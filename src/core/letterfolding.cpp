@@ -1,0 +1,8 @@
+#include "letterfolding.h"
+
+QString foldPersianLetters(QString text)
+{
+    text.replace(QChar(0x0649), QChar(0x064A));
+    text.replace(QChar(0x06A9), QChar(0x0643));
+    return text;
+}

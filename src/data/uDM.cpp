@@ -1,0 +1,139 @@
+#include "uDM.h"
+#include "passworddigest.h"
+#include "subjectpath.h"
+
+TDM *DM = nullptr;
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DM"));
+    Database = new ::Database(this);
+    Database->setObjectName(QStringLiteral("Database"));
+    tbSubject = new Table(Database, QStringLiteral("Subject"), this);
+    tbSubject->setObjectName(QStringLiteral("tbSubject"));
+    tbSubject->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
+    SubHTable = new Table(Database, QStringLiteral("Subject"), this);
+    SubHTable->setObjectName(QStringLiteral("SubHTable"));
+    SubHTable->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
+    tbMain = new Table(Database, QStringLiteral("Main"), this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setFilter(QStringLiteral("P = -1"));
+    tbPic = new Table(Database, QStringLiteral("tbPic"), this);
+    tbPic->setObjectName(QStringLiteral("tbPic"));
+    QrySearch = new Query(Database, this);
+    QrySearch->setObjectName(QStringLiteral("QrySearch"));
+    QryTreeSearch = new Query(Database, this);
+    QryTreeSearch->setObjectName(QStringLiteral("QryTreeSearch"));
+    QryDefult = new Query(Database, this);
+    QryDefult->setObjectName(QStringLiteral("QryDefult"));
+
+    connect(tbMain, &DataSet::afterScroll, this, &TDM::tbMainAfterScroll);
+    connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
+}
+
+QString TDM::MD5(const QString &text)
+{
+    return passwordDigest(text);
+}
+
+void TDM::openKnowledgeBase(const QString &databaseDir, const QString &tablePassword)
+{
+    Session1.open();
+    Session1.addPassword(tablePassword);
+    Database->close();
+    Database->setTablePassword(Session1.password());
+    Database->setDirectory(databaseDir);
+    Database->open();
+    tbPic->open();
+}
+
+void TDM::openTables()
+{
+    tbMain->open();
+    tbSubject->open();
+    SubHTable->open();
+}
+
+bool TDM::signIn(const QString &userName, const QString &password)
+{
+    const QString digest = MD5(password);
+    const QString legacy = legacyPasswordDigest(password);
+    QryDefult->clearSql();
+    QryDefult->addLine(QStringLiteral("Select UserID, Password From Users"));
+    QryDefult->addLine(QStringLiteral("Where (UserName = ?)"));
+    QryDefult->addLine(QStringLiteral("And (Password = ? Or Password = ?)"));
+    QryDefult->setBindValues({userName, digest, legacy});
+    QryDefult->open();
+    if (QryDefult->isEmpty())
+        return false;
+    const qint32 id = qint32(QryDefult->fieldByName(QStringLiteral("UserID")).asInteger());
+    const QString stored = QryDefult->fieldByName(QStringLiteral("Password")).asString();
+    QryDefult->close();
+    if (stored != digest)
+        setPassword(id, password);
+    UserID = id;
+    AdminUser = true;
+    return true;
+}
+
+bool TDM::checkPassword(qint32 userId, const QString &password)
+{
+    QryDefult->clearSql();
+    QryDefult->addLine(QStringLiteral("Select UserID From Users"));
+    QryDefult->addLine(QStringLiteral("Where (UserID = ?) And (Password = ? Or Password = ?)"));
+    QryDefult->setBindValues({userId, MD5(password), legacyPasswordDigest(password)});
+    QryDefult->open();
+    const bool found = !QryDefult->isEmpty();
+    QryDefult->close();
+    return found;
+}
+
+void TDM::setPassword(qint32 userId, const QString &password)
+{
+    QryDefult->clearSql();
+    QryDefult->addLine(QStringLiteral("Update Users Set Password = ?"));
+    QryDefult->addLine(QStringLiteral("Where UserID = ?"));
+    QryDefult->setBindValues({MD5(password), userId});
+    QryDefult->execSql();
+}
+
+bool TDM::findBranch(qint64 subId, QString *title, qint64 *parent)
+{
+    if (!SubHTable->isActive())
+        SubHTable->open();
+    if (!SubHTable->locate(QStringLiteral("SubID"), subId))
+        return false;
+    *title = SubHTable->fieldByName(QStringLiteral("Title")).asString();
+    *parent = SubHTable->fieldByName(QStringLiteral("Parent")).asInteger();
+    return true;
+}
+
+QString TDM::ShowTreePath(const QString &subId)
+{
+    if (subId.trimmed().isEmpty()) {
+        emit message(QStringLiteral("شاخه موضوعی موجود نمی باشد"));
+        return QString();
+    }
+    bool ok = false;
+    const qint64 id = subId.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QString();
+    return subjectPath(id, [this](qint64 branch) -> std::optional<BranchLink> {
+        BranchLink link;
+        if (!findBranch(branch, &link.title, &link.parent))
+            return std::nullopt;
+        return link;
+    });
+}
+
+void TDM::tbMainAfterScroll(DataSet *)
+{
+    emit mainRecordChanged();
+}
+
+void TDM::tbSubjectBeforeDelete(Table *)
+{
+    tbMain->first();
+    while (!tbMain->eof())
+        tbMain->remove();
+}

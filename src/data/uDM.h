@@ -1,0 +1,61 @@
+#pragma once
+#include "database.h"
+#include "query.h"
+#include "session.h"
+#include "table.h"
+
+#include <QObject>
+
+// The data module: the one owner of the knowledge base, its cursors and queries, and the
+// sign-in state. Creating it opens nothing.
+class TDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM(QObject *parent = nullptr);
+
+    Session Session1;
+    ::Database *Database;
+    Table *tbSubject;
+    Table *SubHTable;
+    Table *tbMain;
+    Table *tbPic;
+    Query *QrySearch;
+    Query *QryTreeSearch;
+    Query *QryDefult;
+
+    qint32 UserID = 0;
+    bool AdminUser = false;
+
+    static QString MD5(const QString &text);
+
+    // Opens the session, registers the table password, points the database at the folder and
+    // opens it, then opens tbPic. Throws StoreError when any step fails.
+    void openKnowledgeBase(const QString &databaseDir, const QString &tablePassword);
+    // Opens tbMain, tbSubject and SubHTable, in that order.
+    void openTables();
+
+    // Looks the account up by name and password digest. On success sets UserID and AdminUser.
+    // An account still holding the old digest form is accepted once and rewritten.
+    bool signIn(const QString &userName, const QString &password);
+    // Stores a new password digest for the signed-in account; false when the old one is wrong.
+    bool checkPassword(qint32 userId, const QString &password);
+    void setPassword(qint32 userId, const QString &password);
+
+    // Titles from the top level down to the branch, joined by "/". Moves SubHTable.
+    QString ShowTreePath(const QString &subId);
+
+    void tbMainAfterScroll(DataSet *set);
+    void tbSubjectBeforeDelete(Table *table);
+
+signals:
+    // A message for the user; the program shows it through the platform.
+    void message(const QString &text);
+    // tbMain moved: the main window recomposes its view if the view page is on show.
+    void mainRecordChanged();
+
+private:
+    bool findBranch(qint64 subId, QString *title, qint64 *parent);
+};
+
+extern TDM *DM;

@@ -1,0 +1,37 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+// Everything a window asks of the desktop: message boxes, dialogs, the shell, the keyboard
+// layout and the clipboard. Windows never call Qt's dialogs directly, so tests can script them.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // A plain message box with an OK button.
+    virtual void showMessage(QWidget *parent, const QString &text) = 0;
+    // The general error report.
+    virtual void showError(QWidget *parent, const QString &text) = 0;
+    // A warning with Yes and No, Yes the default; true on Yes.
+    virtual bool confirm(QWidget *parent, const QString &text) = 0;
+    // Empty text when the user cancels.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+    virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) = 0;
+    // Lets the user choose page range, copies and collation; false when cancelled.
+    virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
+    // Hands an address to the desktop shell; the result is not looked at.
+    virtual void openUrl(const QString &address) = 0;
+    // Makes the Persian keyboard layout active where the platform allows it.
+    virtual void switchToPersianKeyboard() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+};
+
+Platform &platform();
+// Installs the platform used from now on; the caller keeps ownership.
+void setPlatform(Platform *p);

@@ -1,0 +1,98 @@
+#include "qtplatform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QUrl>
+
+namespace {
+Platform *g_platform = nullptr;
+
+void plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("تأیید"));
+    box.exec();
+}
+}
+
+Platform &platform()
+{
+    static QtPlatform fallback;
+    return g_platform ? *g_platform : fallback;
+}
+
+void setPlatform(Platform *p)
+{
+    g_platform = p;
+}
+
+void QtPlatform::showMessage(QWidget *parent, const QString &text)
+{
+    plainBox(parent, QMessageBox::NoIcon, text);
+}
+
+void QtPlatform::showError(QWidget *parent, const QString &text)
+{
+    plainBox(parent, QMessageBox::Critical, text);
+}
+
+bool QtPlatform::confirm(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("خیر"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtPlatform::openFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString QtPlatform::saveFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
+std::optional<QColor> QtPlatform::chooseColor(QWidget *parent, const QColor &initial)
+{
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+bool QtPlatform::printDialog(QWidget *parent, QPrinter *printer)
+{
+    QPrintDialog dialog(printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtPlatform::openUrl(const QString &address)
+{
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address));
+}
+
+void QtPlatform::switchToPersianKeyboard()
+{
+    // No portable layout call exists here; desktops without one keep their layout.
+}
+
+void QtPlatform::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}

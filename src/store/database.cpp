@@ -1,0 +1,184 @@
+#include "database.h"
+#include "storeerror.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+QAtomicInt connectionCounter;
+
+void check(bool ok, const QSqlQuery &q, const QString &what)
+{
+    if (!ok)
+        throw StoreError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+}
+
+const char *const kSchema[] = {
+    "CREATE TABLE Subject (SubID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, Parent INTEGER, ItemOrder INTEGER)",
+    "CREATE INDEX SubjectOrder ON Subject (Parent, ItemOrder, SubID)",
+    "CREATE TABLE Main (ID INTEGER PRIMARY KEY AUTOINCREMENT, P INTEGER, Q TEXT, A TEXT, "
+    "Q2 VARCHAR(500), Lang TEXT, Mazhab TEXT)",
+    "CREATE INDEX MainBranch ON Main (P)",
+    "CREATE TABLE tbPic (ID INTEGER PRIMARY KEY, Login BLOB, Main BLOB, NullPage BLOB, About BLOB, "
+    "Logo1 BLOB, Logo2 BLOB, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)",
+    "CREATE TABLE Users (UserID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT, Password VARCHAR(32))",
+};
+}
+
+Database::Database(QObject *parent) : QObject(parent)
+{
+    m_connection = QStringLiteral("qakb-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::filePath() const
+{
+    return QDir(m_directory).filePath(fileName());
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void Database::open()
+{
+    if (m_open)
+        return;
+    const QFileInfo dir(m_directory);
+    if (m_directory.isEmpty() || !dir.isDir())
+        throw StoreError(QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)));
+    const QFileInfo file(filePath());
+    if (!file.exists())
+        throw StoreError(QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())));
+    if (!file.isReadable())
+        throw StoreError(QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(file.filePath());
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw StoreError(QStringLiteral("Cannot open the knowledge base: %1").arg(text));
+    }
+    m_open = true;
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString().toLower();
+        for (const char *t : {"subject", "main", "tbpic", "users"})
+            if (!tables.contains(QLatin1String(t)))
+                throw StoreError(QStringLiteral("Table '%1' is missing from the knowledge base").arg(QLatin1String(t)));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = handle();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_open = false;
+    m_depth = 0;
+}
+
+void Database::create(const QString &dir)
+{
+    if (!QDir().mkpath(dir))
+        throw StoreError(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(dir)));
+    const QString path = QDir(dir).filePath(fileName());
+    if (QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("A knowledge base already exists at '%1'").arg(QDir::toNativeSeparators(path)));
+    const QString name = QStringLiteral("qakb-create-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw StoreError(QStringLiteral("Cannot create the knowledge base: %1").arg(db.lastError().text()));
+        try {
+            createSchema(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Database::createSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    check(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")), q, QStringLiteral("journal mode"));
+    check(db.transaction(), q, QStringLiteral("begin"));
+    for (const char *sql : kSchema)
+        check(q.exec(QString::fromLatin1(sql)), q, QStringLiteral("schema"));
+    check(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)), q, QStringLiteral("schema version"));
+    if (!db.commit())
+        throw StoreError(QStringLiteral("schema: %1").arg(db.lastError().text()));
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+{
+    if (!m_open)
+        throw StoreError(QStringLiteral("The knowledge base is not open"));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError(q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw StoreError(q.lastError().text());
+    return q;
+}
+
+void Database::begin()
+{
+    exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw StoreError(QStringLiteral("No transaction to commit"));
+    --m_depth;
+    exec(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(m_depth));
+    if (m_depth == 0)
+        emit committed();
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        exec(QStringLiteral("ROLLBACK"));
+        emit rolledBack();
+    } else {
+        exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE sp%1").arg(m_depth));
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// The knowledge base: one SQLite file in the database folder, in WAL mode. Writes go through
+// Transaction, which nests with savepoints so that a post and the cascade it sets off commit
+// or roll back as one.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    static constexpr int SchemaVersion = 1;
+    static QString fileName() { return QStringLiteral("qakb.sqlite"); }
+
+    // Kept for deployments that set one; SQLite files are not encrypted, so it has no effect.
+    void setTablePassword(const QString &password) { m_tablePassword = password; }
+    void setDirectory(const QString &dir) { m_directory = dir; }
+    QString directory() const { return m_directory; }
+    QString filePath() const;
+
+    // Opens an existing knowledge base; throws StoreError when the folder, the file or a
+    // table is missing or the file cannot be read.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Creates the folder and a new, empty knowledge base; throws if one exists already.
+    static void create(const QString &dir);
+
+    QSqlDatabase handle() const;
+    // Runs one statement with bound values; throws StoreError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+signals:
+    // The outermost transaction was rolled back: cursors reload what they show.
+    void rolledBack();
+    // A write committed: views over the tables may need to reload.
+    void committed();
+
+private:
+    static void createSchema(QSqlDatabase &db);
+    QString m_directory;
+    QString m_tablePassword;
+    QString m_connection;
+    bool m_open = false;
+    int m_depth = 0;
+};
+
+class Transaction
+{
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { m_db.rollback(); } catch (...) {}
+        }
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};

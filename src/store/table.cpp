@@ -1,0 +1,381 @@
+#include "table.h"
+#include "database.h"
+#include "storeerror.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace {
+QString quoteIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+constexpr int kPageSize = 128;
+}
+
+Table::Table(Database *db, const QString &tableName, QObject *parent)
+    : DataSet(parent), m_db(db), m_table(tableName)
+{
+    connect(m_db, &Database::rolledBack, this, [this] {
+        if (m_active) {
+            m_state = Browse;
+            m_modified = false;
+            reloadAndKeep(key(), m_row);
+        }
+    });
+}
+
+void Table::setIndexFieldNames(const QString &names)
+{
+    m_order.clear();
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_order << n.trimmed();
+    if (m_active)
+        reloadAndKeep(key(), m_row);
+}
+
+void Table::setFilter(const QString &filter)
+{
+    const QString text = filter.trimmed();
+    QString column;
+    qint64 value = 0;
+    if (!text.isEmpty()) {
+        static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*([-+]?\\d+)$"));
+        const QRegularExpressionMatch m = re.match(text);
+        if (!m.hasMatch())
+            throw StoreError(QStringLiteral("Unsupported filter '%1'").arg(filter));
+        column = m.captured(1);
+        value = m.captured(2).toLongLong();
+    }
+    if (m_active)
+        checkBrowseMode();
+    m_filterText = filter;
+    m_filterColumn = column;
+    m_filterValue = value;
+    if (m_active) {
+        loadKeys();
+        first();
+    }
+}
+
+void Table::open()
+{
+    if (m_active)
+        return;
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_table)));
+    const QSqlRecord rec = q.record();
+    m_columns.clear();
+    for (int i = 0; i < rec.count(); ++i)
+        m_columns << rec.fieldName(i);
+    if (!m_filterColumn.isEmpty() && fieldIndex(m_filterColumn) < 0)
+        throw StoreError(QStringLiteral("Field '%1' not found").arg(m_filterColumn));
+    for (const QString &c : m_order)
+        if (fieldIndex(c) < 0)
+            throw StoreError(QStringLiteral("Index field '%1' not found in %2").arg(c, m_table));
+    m_active = true;
+    m_state = Browse;
+    loadKeys();
+    first();
+    emit rowsChanged();
+}
+
+void Table::close()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_state = Inactive;
+    m_keys.clear();
+    m_record.clear();
+    m_buffer.clear();
+    m_pageCache.clear();
+    emit rowsChanged();
+}
+
+void Table::checkActive() const
+{
+    if (!m_active)
+        throw StoreError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Table::loadKeys()
+{
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_table));
+    QVariantList values;
+    if (!m_filterColumn.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(quoteIdent(m_filterColumn));
+        values << m_filterValue;
+    }
+    QStringList order;
+    for (const QString &c : m_order)
+        order << QStringLiteral("COALESCE(%1, 0)").arg(quoteIdent(c));
+    order << QStringLiteral("rowid");
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    QSqlQuery q = m_db->exec(sql, values);
+    m_keys.clear();
+    while (q.next())
+        m_keys.append(q.value(0).toLongLong());
+    m_pageCache.clear();
+}
+
+qint64 Table::key() const
+{
+    if (!m_active || m_state == Insert || m_row < 0 || m_row >= m_keys.size())
+        return 0;
+    return m_keys[m_row];
+}
+
+void Table::loadCurrent()
+{
+    m_record = QVector<QVariant>(m_columns.size());
+    if (m_row < 0 || m_row >= m_keys.size()) {
+        emit currentChanged();
+        return;
+    }
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)),
+                             {m_keys[m_row]});
+    if (q.next())
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_record[i] = q.value(i);
+    emit currentChanged();
+}
+
+void Table::reloadAndKeep(qint64 k, int fallbackRow)
+{
+    loadKeys();
+    int row = k ? m_keys.indexOf(k) : -1;
+    if (row < 0)
+        row = qBound(0, fallbackRow, qMax(0, m_keys.size() - 1));
+    m_row = row;
+    m_bof = m_eof = false;
+    loadCurrent();
+    emit rowsChanged();
+}
+
+void Table::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    reloadAndKeep(key(), m_row);
+}
+
+bool Table::locate(const QString &field, const QVariant &value)
+{
+    checkActive();
+    const int col = fieldIndex(field);
+    if (col < 0)
+        throw StoreError(QStringLiteral("Field '%1' not found").arg(field));
+    checkBrowseMode();
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(quoteIdent(m_table), quoteIdent(m_columns[col]));
+    QVariantList values{value};
+    if (!m_filterColumn.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(quoteIdent(m_filterColumn));
+        values << m_filterValue;
+    }
+    QSqlQuery q = m_db->exec(sql, values);
+    int best = -1;
+    while (q.next()) {
+        const int row = m_keys.indexOf(q.value(0).toLongLong());
+        if (row >= 0 && (best < 0 || row < best))
+            best = row;
+    }
+    if (best < 0)
+        return false;
+    setPosition(best);
+    m_bof = m_eof = false;
+    doAfterScroll();
+    return true;
+}
+
+QVariant Table::currentValue(int column) const
+{
+    if (m_state == Insert || m_state == Edit)
+        return m_buffer.value(column);
+    return m_record.value(column);
+}
+
+void Table::setCurrentValue(int column, const QVariant &value)
+{
+    if (m_state != Insert && m_state != Edit)
+        throw StoreError(QStringLiteral("Dataset not in edit or insert mode"));
+    m_buffer[column] = value;
+    m_changed[column] = true;
+    m_modified = true;
+    emit currentChanged();
+}
+
+void Table::checkBrowseMode()
+{
+    if (m_state == Insert || m_state == Edit) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Table::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    m_rowBeforeInsert = m_row;
+    m_buffer = QVector<QVariant>(m_columns.size());
+    m_changed = QVector<bool>(m_columns.size(), false);
+    m_modified = false;
+    m_state = Insert;
+    m_eof = m_bof = false;
+    emit currentChanged();
+    doAfterScroll();
+}
+
+void Table::edit()
+{
+    checkActive();
+    if (m_state == Edit || m_state == Insert)
+        return;
+    if (m_keys.isEmpty())
+        throw StoreError(QStringLiteral("Cannot edit: the dataset is empty"));
+    loadCurrent();  // edit what is stored now, not what was read earlier
+    m_buffer = m_record;
+    m_changed = QVector<bool>(m_columns.size(), false);
+    m_modified = false;
+    m_state = Edit;
+}
+
+void Table::post()
+{
+    checkActive();
+    if (m_state != Insert && m_state != Edit)
+        throw StoreError(QStringLiteral("Dataset not in edit or insert mode"));
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_changed[i]) {
+            names << quoteIdent(m_columns[i]);
+            values << m_buffer[i];
+        }
+    }
+    qint64 k = 0;
+    Transaction t(*m_db);
+    if (m_state == Insert) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdent(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        QSqlQuery q = m_db->exec(sql, values);
+        k = q.lastInsertId().toLongLong();
+    } else {
+        k = m_keys.value(m_row);
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral(" = ?");
+            values << k;
+            m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(m_table), sets.join(QLatin1Char(','))),
+                       values);
+        }
+    }
+    t.commit();
+    const int fallback = m_state == Insert ? m_rowBeforeInsert : m_row;
+    m_state = Browse;
+    m_modified = false;
+    reloadAndKeep(k, fallback);
+    emit afterPost(this);
+}
+
+void Table::cancel()
+{
+    if (m_state != Insert && m_state != Edit)
+        return;
+    const bool wasInsert = m_state == Insert;
+    m_state = Browse;
+    m_modified = false;
+    m_buffer.clear();
+    if (wasInsert) {
+        m_row = qBound(0, m_rowBeforeInsert, qMax(0, m_keys.size() - 1));
+        loadCurrent();
+        doAfterScroll();
+    } else {
+        emit currentChanged();
+    }
+}
+
+void Table::remove()
+{
+    checkActive();
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == Edit)
+        cancel();
+    if (m_keys.isEmpty())
+        throw StoreError(QStringLiteral("Cannot delete: the dataset is empty"));
+    const qint64 k = m_keys[m_row];
+    const int row = m_row;
+    Transaction t(*m_db);
+    // The event may move this cursor; the record to delete is the one current now.
+    emit beforeDelete(this);
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)), {k});
+    t.commit();
+    loadKeys();
+    m_row = qBound(0, row, qMax(0, m_keys.size() - 1));
+    m_bof = m_eof = false;
+    loadCurrent();
+    emit rowsChanged();
+    doAfterScroll();
+}
+
+QByteArray Table::blob(const QString &field)
+{
+    return fieldByName(field).asBytes();
+}
+
+void Table::loadBlobFromFile(const QString &field, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    fieldByName(field).setValue(file.readAll());
+}
+
+QVariant Table::valueAt(int row, const QString &field)
+{
+    if (!m_active || row < 0 || row >= m_keys.size())
+        return QVariant();
+    const int col = fieldIndex(field);
+    if (col < 0)
+        return QVariant();
+    const qint64 k = m_keys[row];
+    if (row == m_row && m_state == Browse)
+        return m_record.value(col);
+    QHash<qint64, QVariant> &cache = m_pageCache[m_columns[col]];
+    auto it = cache.constFind(k);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4096)
+        cache.clear();
+    const int start = (row / kPageSize) * kPageSize;
+    const int end = qMin(m_keys.size(), start + kPageSize);
+    QStringList marks;
+    QVariantList values;
+    for (int r = start; r < end; ++r) {
+        marks << QStringLiteral("?");
+        values << m_keys[r];
+    }
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                 .arg(quoteIdent(m_columns[col]), quoteIdent(m_table), marks.join(QLatin1Char(','))),
+                             values);
+    while (q.next())
+        cache.insert(q.value(0).toLongLong(), q.value(1));
+    return cache.value(k);
+}

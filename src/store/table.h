@@ -1,0 +1,85 @@
+#pragma once
+#include "dataset.h"
+
+#include <QHash>
+#include <QVector>
+
+class Database;
+
+// A cursor over one table in an index order, optionally filtered by "Column = number".
+// It holds only the record keys of its view and the fields of the current record, so
+// opening a large table reads no texts; other rows are read in small pages when a view asks.
+class Table : public DataSet
+{
+    Q_OBJECT
+public:
+    Table(Database *db, const QString &tableName, QObject *parent = nullptr);
+
+    QString tableName() const { return m_table; }
+    // Columns separated by ";", as "Parent;ItemOrder;SubID". Empty: the table's own order.
+    void setIndexFieldNames(const QString &names);
+
+    // "P = 12" (any column, a whole number); an empty text shows every record. Replacing it on
+    // an open table reloads the view, goes to the first record and runs the after-move event.
+    void setFilter(const QString &filter);
+    QString filter() const { return m_filterText; }
+
+    void open();
+    void close();
+    bool isActive() const override { return m_active; }
+    // Reloads the view from the file, staying on the current record where it still shows.
+    void refresh();
+
+    int recordCount() const override { return m_keys.size(); }
+    qint64 key() const;  // record key of the current record, 0 when none
+    int rowOfKey(qint64 key) const { return m_keys.indexOf(key); }
+    qint64 keyAt(int row) const { return m_keys.value(row); }
+
+    // Makes the first record whose column equals value current; false (and no move) if none.
+    bool locate(const QString &field, const QVariant &value);
+
+    void insert();
+    void append() { insert(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove();  // delete
+    bool isModified() const { return m_modified; }
+
+    QByteArray blob(const QString &field);
+    // Reads the file into the column of the record being edited or inserted.
+    void loadBlobFromFile(const QString &field, const QString &path);
+
+    QVariant valueAt(int row, const QString &field) override;
+    QVariant currentValue(int column) const override;
+    void setCurrentValue(int column, const QVariant &value) override;
+
+signals:
+    void beforeDelete(Table *table);
+    void afterPost(Table *table);
+
+protected:
+    void checkBrowseMode() override;
+    void loadCurrent() override;
+
+private:
+    void loadKeys();
+    void checkActive() const;
+    void reloadAndKeep(qint64 key, int fallbackRow);
+
+    Database *m_db;
+    QString m_table;
+    QStringList m_order;
+    QString m_filterText;
+    QString m_filterColumn;
+    qint64 m_filterValue = 0;
+    bool m_active = false;
+    QVector<qint64> m_keys;
+    QVector<QVariant> m_record;   // current record as stored
+    QVector<QVariant> m_buffer;   // record being edited or inserted
+    QVector<bool> m_changed;
+    bool m_modified = false;
+    int m_rowBeforeInsert = 0;
+    // Page cache for valueAt: key -> value, per column.
+    QHash<QString, QHash<qint64, QVariant>> m_pageCache;
+};

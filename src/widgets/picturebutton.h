@@ -1,0 +1,25 @@
+#pragma once
+#include <QAbstractButton>
+#include <QImage>
+
+// A button drawn entirely from pictures: a normal one and one shown while the pointer is over
+// it. Shows a hand cursor.
+class PictureButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit PictureButton(QWidget *parent = nullptr);
+    void setPictures(const QImage &normal, const QImage &hover);
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    QSize sizeHint() const override;
+
+private:
+    QImage m_normal;
+    QImage m_hoverPicture;
+    bool m_hovered = false;
+};

@@ -1,0 +1,236 @@
+#include "admincommands.h"
+#include "appfolders.h"
+#include "artwork.h"
+#include "colortext.h"
+#include "database.h"
+#include "deploymentsettings.h"
+#include "errors.h"
+#include "fontsettings.h"
+#include "letterfolding.h"
+#include "passworddigest.h"
+#include "questiontext.h"
+#include "rtfwriter.h"
+#include "samplecontent.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+const char *const kUsage =
+    "usage: qakb-admin COMMAND [--dir DIR]\n"
+    "  init [--sample]                 create a new knowledge base (with sample content)\n"
+    "  user add NAME [--password-stdin]\n"
+    "  user passwd NAME [--password-stdin]\n"
+    "  user list\n"
+    "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
+
+int usage(AdminIo &io, const QString &problem = QString())
+{
+    if (!problem.isEmpty())
+        io.err << "qakb-admin: " << problem << "\n";
+    io.err << kUsage;
+    io.err.flush();
+    return 2;
+}
+
+QByteArray infoPageRtf(SampleContent::Page page)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextBlockFormat block;
+    block.setAlignment(Qt::AlignRight);
+    block.setLayoutDirection(Qt::RightToLeft);
+    const QStringList paragraphs = SampleContent::pageParagraphs(page);
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        QTextCharFormat chars;
+        chars.setFontFamilies({QStringLiteral("B Koodak")});
+        chars.setFontPointSize(i == 0 ? 16 : 13);
+        chars.setFontWeight(i == 0 ? QFont::Bold : QFont::Normal);
+        chars.setForeground(i == 0 ? QColor(0, 0, 128) : QColor(Qt::black));
+        if (i == 0)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        cursor.insertText(paragraphs[i], chars);
+    }
+    return RtfWriter::write(doc);
+}
+
+void writeFileIfMissing(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw AppError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+}
+
+void addSample(Database &db)
+{
+    for (const SampleContent::Branch &b : SampleContent::branches())
+        db.exec(QStringLiteral("INSERT INTO Subject (SubID, Title, Parent, ItemOrder) VALUES (?, ?, ?, ?)"),
+                {b.key, b.title, b.parent, b.order});
+    for (const SampleContent::Question &q : SampleContent::questions()) {
+        const QString question = foldPersianLetters(q.question);
+        db.exec(QStringLiteral("INSERT INTO Main (P, Q, A, Q2, Lang, Mazhab) VALUES (?, ?, ?, ?, ?, ?)"),
+                {q.branch, question, foldPersianLetters(q.answer), questionListTitle(question),
+                 QStringLiteral("Fa"), QStringLiteral("تشیع")});
+    }
+}
+
+Database &openDatabase(Database &db, const AppFolders &folders)
+{
+    db.setDirectory(folders.databaseDir());
+    db.open();
+    return db;
+}
+
+QString readNewPassword(AdminIo &io, bool fromStdin)
+{
+    if (fromStdin)
+        return io.readLine(QString(), true);
+    const QString first = io.readLine(QStringLiteral("Password: "), false);
+    const QString second = io.readLine(QStringLiteral("Repeat password: "), false);
+    if (first != second)
+        throw AppError(QStringLiteral("the two passwords differ"));
+    return first;
+}
+
+}
+
+void createKnowledgeBase(const QString &dir, bool withSample)
+{
+    const AppFolders folders(dir);
+    if (QFileInfo::exists(folders.databaseFile()))
+        throw AppError(QStringLiteral("a knowledge base already exists in %1; nothing was changed")
+                           .arg(QDir::toNativeSeparators(folders.databaseDir())));
+    Database::create(folders.databaseDir());
+    try {
+        Database db;
+        openDatabase(db, folders);
+        Transaction t(db);
+        using Artwork::Picture;
+        db.exec(QStringLiteral("INSERT INTO tbPic (ID, Login, Main, NullPage, About, Logo1, Logo2, TreeColor, MainColor, LoginColor) "
+                               "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {Artwork::storedPictureBytes(Picture::Login), Artwork::storedPictureBytes(Picture::Main),
+                 Artwork::storedPictureBytes(Picture::NullPage), Artwork::storedPictureBytes(Picture::About),
+                 Artwork::storedPictureBytes(Picture::Logo1), Artwork::storedPictureBytes(Picture::Logo2),
+                 QStringLiteral("clWhite"), ColorText::format(QColor(219, 220, 222)),
+                 ColorText::format(QColor(40, 78, 120))});
+        if (withSample)
+            addSample(db);
+        t.commit();
+    } catch (...) {
+        QFile::remove(folders.databaseFile());
+        throw;
+    }
+    if (!QDir().mkpath(folders.filesDir()))
+        throw AppError(QStringLiteral("cannot create %1").arg(folders.filesDir()));
+    if (!QFileInfo::exists(folders.fontIni()) && !FontSettings::write(folders.fontIni(), FontSettings::initial()))
+        throw AppError(QStringLiteral("cannot write %1").arg(folders.fontIni()));
+    writeFileIfMissing(folders.infoPage(QStringLiteral("Markaz.rtf")), infoPageRtf(SampleContent::Page::Markaz));
+    writeFileIfMissing(folders.infoPage(QStringLiteral("Site.rtf")), infoPageRtf(SampleContent::Page::Site));
+    writeFileIfMissing(folders.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
+    if (!QFileInfo::exists(folders.deploymentSettings()) &&
+        !DeploymentSettings::defaults().save(folders.deploymentSettings()))
+        throw AppError(QStringLiteral("cannot write %1").arg(folders.deploymentSettings()));
+}
+
+int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
+{
+    QStringList args = argsIn;
+    QString dir = programDir;
+    bool passwordStdin = false;
+    bool sample = false;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--dir")) {
+            if (i + 1 >= args.size())
+                return usage(io, QStringLiteral("--dir needs a folder"));
+            dir = args[++i];
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            dir = a.mid(6);
+        } else if (a == QLatin1String("--password-stdin")) {
+            passwordStdin = true;
+        } else if (a == QLatin1String("--sample")) {
+            sample = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            io.out << kUsage;
+            return 0;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage(io, QStringLiteral("unknown option %1").arg(a));
+        } else {
+            rest << a;
+        }
+    }
+    if (rest.isEmpty())
+        return usage(io);
+    const AppFolders folders(dir);
+    try {
+        const QString command = rest.takeFirst();
+        if (command == QLatin1String("init")) {
+            if (!rest.isEmpty() || passwordStdin)
+                return usage(io, QStringLiteral("init takes only --sample"));
+            createKnowledgeBase(dir, sample);
+            io.out << "created " << QDir::toNativeSeparators(folders.databaseFile())
+                   << (sample ? " with sample content" : "") << "\n";
+            return 0;
+        }
+        if (command == QLatin1String("user")) {
+            if (sample || rest.isEmpty())
+                return usage(io);
+            const QString sub = rest.takeFirst();
+            Database db;
+            if (sub == QLatin1String("list")) {
+                if (!rest.isEmpty())
+                    return usage(io);
+                openDatabase(db, folders);
+                QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
+                while (q.next())
+                    io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
+                return 0;
+            }
+            if ((sub != QLatin1String("add") && sub != QLatin1String("passwd")) || rest.size() != 1)
+                return usage(io);
+            const QString name = rest.first();
+            if (name.isEmpty())
+                return usage(io, QStringLiteral("the user name is empty"));
+            openDatabase(db, folders);
+            QSqlQuery found = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserName = ?"), {name});
+            found.next();
+            const bool exists = found.value(0).toLongLong() > 0;
+            if (sub == QLatin1String("add") && exists) {
+                io.err << "qakb-admin: the user " << name << " exists already\n";
+                return 1;
+            }
+            if (sub == QLatin1String("passwd") && !exists) {
+                io.err << "qakb-admin: no user " << name << "\n";
+                return 1;
+            }
+            const QString password = readNewPassword(io, passwordStdin);
+            if (password.isEmpty()) {
+                io.err << "qakb-admin: the password is empty\n";
+                return 1;
+            }
+            Transaction t(db);
+            if (sub == QLatin1String("add"))
+                db.exec(QStringLiteral("INSERT INTO Users (UserName, Password) VALUES (?, ?)"), {name, passwordDigest(password)});
+            else
+                db.exec(QStringLiteral("UPDATE Users SET Password = ? WHERE UserName = ?"), {passwordDigest(password), name});
+            t.commit();
+            io.out << (sub == QLatin1String("add") ? "added " : "changed the password of ") << name << "\n";
+            return 0;
+        }
+        return usage(io, QStringLiteral("unknown command %1").arg(command));
+    } catch (const AppError &e) {
+        io.err << "qakb-admin: " << e.text() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,50 @@
+#include "admincommands.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+QString readLineFromStdin(const QString &prompt, bool echo)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal && !prompt.isEmpty()) {
+        fputs(prompt.toLocal8Bit().constData(), stderr);
+        fflush(stderr);
+    }
+    termios saved{};
+    const bool hide = terminal && !echo && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (hide) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        fputs("\n", stderr);
+    }
+    return line;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    // Drawing the starting pictures needs fonts but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    AdminIo io{out, err, readLineFromStdin};
+    const int status = runAdminCommand(args, QCoreApplication::applicationDirPath(), io);
+    out.flush();
+    err.flush();
+    return status;
+}
