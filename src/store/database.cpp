@@ -60,13 +60,15 @@ void Database::open()
     if (!file.isReadable())
         throw StoreError(QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(file.filePath());
-    if (!db.open()) {
-        const QString text = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
-        throw StoreError(QStringLiteral("Cannot open the knowledge base: %1").arg(text));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(file.filePath());
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connection);
+            throw StoreError(QStringLiteral("Cannot open the knowledge base: %1").arg(text));
+        }
     }
     m_open = true;
     try {

@@ -4,7 +4,24 @@
 
 #include <QSqlRecord>
 
+namespace {
+QString quoteIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+constexpr int kPageSize = 128;
+}
+
 Query::Query(Database *db, QObject *parent) : DataSet(parent), m_db(db) {}
+
+void Query::setKeyedTable(const QString &table, const QString &keyColumn)
+{
+    close();
+    m_keyTable = table;
+    m_keyColumn = keyColumn;
+}
 
 void Query::clearSql()
 {
@@ -29,11 +46,26 @@ void Query::open()
     if (m_active)
         return;
     QSqlQuery q = m_db->exec(sql(), m_binds);
-    const QSqlRecord rec = q.record();
     m_columns.clear();
+    m_rows.clear();
+    m_keys.clear();
+    m_pageCache.clear();
+    if (!m_keyTable.isEmpty()) {
+        while (q.next())
+            m_keys.append(q.value(0).toLongLong());
+        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_keyTable)));
+        const QSqlRecord rec = shape.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns << rec.fieldName(i);
+        m_active = true;
+        m_state = Browse;
+        emit rowsChanged();
+        first();
+        return;
+    }
+    const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns << rec.fieldName(i);
-    m_rows.clear();
     while (q.next()) {
         QVector<QVariant> row(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
@@ -60,21 +92,66 @@ void Query::close()
     m_active = false;
     m_state = Inactive;
     m_rows.clear();
+    m_keys.clear();
+    m_current.clear();
+    m_pageCache.clear();
     m_row = 0;
     emit rowsChanged();
+}
+
+void Query::loadCurrent()
+{
+    if (m_keyTable.isEmpty())
+        return;
+    m_current = QVector<QVariant>(m_columns.size());
+    if (m_row < 0 || m_row >= m_keys.size())
+        return;
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoteIdent(m_keyTable), quoteIdent(m_keyColumn)),
+                             {m_keys[m_row]});
+    if (q.next())
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_current[i] = q.value(i);
 }
 
 QVariant Query::valueAt(int row, const QString &field)
 {
     const int col = fieldIndex(field);
-    if (!m_active || col < 0 || row < 0 || row >= m_rows.size())
+    if (!m_active || col < 0 || row < 0 || row >= recordCount())
         return QVariant();
-    return m_rows[row][col];
+    if (m_keyTable.isEmpty())
+        return m_rows[row][col];
+    if (row == m_row)
+        return m_current.value(col);
+    // A page of rows around the one asked for, one column, as a grid scrolls.
+    const qint64 k = m_keys[row];
+    QHash<qint64, QVariant> &cache = m_pageCache[m_columns[col]];
+    auto it = cache.constFind(k);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 4096)
+        cache.clear();
+    const int start = (row / kPageSize) * kPageSize;
+    const int end = qMin(int(m_keys.size()), start + kPageSize);
+    QStringList marks;
+    QVariantList values;
+    for (int r = start; r < end; ++r) {
+        marks << QStringLiteral("?");
+        values << m_keys[r];
+    }
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                 .arg(quoteIdent(m_keyColumn), quoteIdent(m_columns[col]), quoteIdent(m_keyTable),
+                                      marks.join(QLatin1Char(','))),
+                             values);
+    while (q.next())
+        cache.insert(q.value(0).toLongLong(), q.value(1));
+    return cache.value(k);
 }
 
 QVariant Query::currentValue(int column) const
 {
-    if (!m_active || m_row < 0 || m_row >= m_rows.size())
+    if (!m_active || m_row < 0 || m_row >= recordCount())
         return QVariant();
+    if (!m_keyTable.isEmpty())
+        return m_current.value(column);
     return m_rows[m_row].value(column);
 }

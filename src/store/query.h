@@ -1,6 +1,7 @@
 #pragma once
 #include "dataset.h"
 
+#include <QHash>
 #include <QVector>
 
 class Database;
@@ -28,12 +29,22 @@ public:
     void close();
     bool isActive() const override { return m_active; }
 
-    int recordCount() const override { return m_rows.size(); }
+    // Keyed mode: the statement returns record keys of one table in its first column; the
+    // query keeps only those keys and offers every column of the table, reading a record's
+    // values when it becomes current (or a page of rows when a view asks), so a statement with
+    // many hits holds no long texts. An empty table name turns the mode off.
+    void setKeyedTable(const QString &table, const QString &keyColumn);
+    QString keyedTable() const { return m_keyTable; }
+    // Record key of a row, or of the current row; 0 when none (keyed mode only).
+    qint64 keyAt(int row) const { return m_keys.value(row); }
+    qint64 key() const { return m_active && m_row >= 0 && m_row < m_keys.size() ? m_keys[m_row] : 0; }
+
+    int recordCount() const override { return m_keyTable.isEmpty() ? m_rows.size() : m_keys.size(); }
     QVariant valueAt(int row, const QString &field) override;
     QVariant currentValue(int column) const override;
 
 protected:
-    void loadCurrent() override {}
+    void loadCurrent() override;
 
 private:
     Database *m_db;
@@ -41,4 +52,9 @@ private:
     QVariantList m_binds;
     bool m_active = false;
     QVector<QVector<QVariant>> m_rows;
+    QString m_keyTable;
+    QString m_keyColumn;
+    QVector<qint64> m_keys;
+    QVector<QVariant> m_current;
+    QHash<QString, QHash<qint64, QVariant>> m_pageCache;
 };

@@ -13,6 +13,7 @@ inline std::shared_ptr<bool> whenModalShows(std::function<void(QWidget *)> actio
     auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, action, fired, waited, timeoutMs] {
         QWidget *w = QApplication::activeModalWidget();
+        qDebug() << "tick" << w << (w ? w->isVisible() : false);
         *waited += 10;
         if (w && w->isVisible()) {
             timer->stop();
