@@ -4,6 +4,8 @@
 
 // The program's own artwork, drawn in code: the stored pictures a new knowledge base starts
 // with, and the fixed pictures of the picture buttons, menus and trees.
+// Drawing text needs a QGuiApplication; the Persian captions ask for the fonts "Titr" and
+// "Nazli" and fall back to whatever font the system substitutes.
 namespace Artwork {
 
 enum class Picture { Login, Main, NullPage, About, Logo1, Logo2 };
@@ -11,6 +13,8 @@ enum class Picture { Login, Main, NullPage, About, Logo1, Logo2 };
 QImage storedPicture(Picture which);
 // Encoded as the column stores it: JPEG, or PNG for the two logos.
 QByteArray storedPictureBytes(Picture which);
+// The format storedPictureBytes() writes: "JPEG" or "PNG".
+const char *storedPictureFormat(Picture which);
 
 enum class Button {
     Enter,       // the reader's way in, reads "ورود"
@@ -19,10 +23,16 @@ enum class Button {
     NextHit, PreviousHit, Exit, Minimize,
     View, NextQuestion, PreviousQuestion, BackToList,
     Close,
+    // The administrator's small tool buttons below the question pages and the tree.
+    NewQuestion, DeleteItem, EditItem, MoveToBranch,
+    ArrowUp, ArrowDown, ArrowRight, InsertBranch,
 };
+// Any size; the hover picture is visibly brighter than the normal one. Transparent where the
+// button's shape does not reach.
 QImage button(Button which, const QSize &size, bool hover);
 
-// Menu pictures by index, 25 x 25.
+// Menu pictures by index, 25 x 25: 0 about the centre, 1 web sites, 2 a page, 3 fields of
+// answering, 4 print, 5 copy, 6 save, 7 pictures, 8 colours, 9 exit, 10 password.
 QImage menuIcon(int index);
 // Tree node pictures, 16 x 16: 0 a node, 1 the selected node.
 QImage treeIcon(int index);
