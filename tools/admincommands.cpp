@@ -11,6 +11,7 @@
 #include "questiontext.h"
 #include "rtfwriter.h"
 #include "samplecontent.h"
+#include "searchcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ const char *const kUsage =
     "  user add NAME [--password-stdin]\n"
     "  user passwd NAME [--password-stdin]\n"
     "  user list\n"
+    "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -145,6 +147,21 @@ void createKnowledgeBase(const QString &dir, bool withSample)
 int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
 {
     QStringList args = argsIn;
+    // Commands with options of their own parse the whole list themselves.
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dir")) {
+            ++i;
+            continue;
+        }
+        if (args[i].startsWith(QLatin1String("--")))
+            continue;
+        if (args[i] == QLatin1String("search")) {
+            QStringList rest = args;
+            rest.removeAt(i);
+            return runSearchCommand(rest, programDir, io);
+        }
+        break;
+    }
     QString dir = programDir;
     bool passwordStdin = false;
     bool sample = false;

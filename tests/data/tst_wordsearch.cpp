@@ -1,0 +1,301 @@
+#include "admincommands.h"
+#include "branchscope.h"
+#include "database.h"
+#include "fixture.h"
+#include "uDM.h"
+#include "wordsearch.h"
+
+#include <QtTest>
+#include <algorithm>
+
+// A small knowledge base whose questions tell the search's rules apart: precedence, spaces in
+// terms, empty terms, wildcards, folded letters, columns and branch scopes.
+class TestWordSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    Fixture *m_kb = nullptr;
+    TDM *m_dm = nullptr;
+    QHash<QString, qint64> m_ids;        // branch or question name -> key
+    QHash<qint64, QString> m_questions;  // question key -> name
+
+    QStringList names(const QVector<qint64> &keys) const
+    {
+        QStringList out;
+        for (qint64 k : keys)
+            out << m_questions.value(k, QString::number(k));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QVector<qint64> hitKeys() const
+    {
+        QVector<qint64> keys;
+        for (int row = 0; row < m_dm->QrySearch->recordCount(); ++row)
+            keys << m_dm->QrySearch->keyAt(row);
+        return keys;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_kb = new Fixture;
+        auto branch = [this](const QString &name, const QString &parent, int order) {
+            m_ids.insert(name, m_kb->addBranch(name, parent.isEmpty() ? 0 : m_ids.value(parent), order));
+        };
+        branch(QStringLiteral("R1"), QString(), 0);
+        branch(QStringLiteral("C1"), QStringLiteral("R1"), 1);
+        branch(QStringLiteral("C2"), QStringLiteral("R1"), 0);  // added later, listed first
+        branch(QStringLiteral("G"), QStringLiteral("C1"), 0);
+        branch(QStringLiteral("R2"), QString(), 1);
+        auto question = [this](const QString &name, const QString &branchName, const QString &q, const QString &a) {
+            m_ids.insert(name, m_kb->addQuestion(m_ids.value(branchName), q, a));
+        };
+        question(QStringLiteral("q1"), QStringLiteral("R1"), QStringLiteral("xx"), QStringLiteral("pp"));
+        question(QStringLiteral("q2"), QStringLiteral("R1"), QStringLiteral("yy zz"), QString());
+        question(QStringLiteral("q3"), QStringLiteral("R1"), QStringLiteral("xx yy"), QString());
+        question(QStringLiteral("q4"), QStringLiteral("R1"), QStringLiteral("zz"), QString());
+        question(QStringLiteral("q5"), QStringLiteral("R1"), QStringLiteral("yy"), QString());
+        question(QStringLiteral("q6"), QStringLiteral("R1"), QStringLiteral("xx zz"), QString());
+        question(QStringLiteral("q7"), QStringLiteral("R2"), QStringLiteral("it's"), QString());
+        question(QStringLiteral("q8"), QStringLiteral("R2"), QStringLiteral("50% off"), QString());
+        question(QStringLiteral("q9"), QStringLiteral("R2"), QStringLiteral("a_b"), QString());
+        question(QStringLiteral("q10"), QStringLiteral("R2"), QStringLiteral("axb a*b"), QString());
+        // Stored as the editor stores it: Kaf and Arabic Yeh.
+        question(QStringLiteral("q11"), QStringLiteral("R2"), QStringLiteral("\u0643\u062A\u0627\u0628 \u0639\u0644\u064A"), QString());
+        question(QStringLiteral("q12"), QStringLiteral("G"), QStringLiteral("ss"), QStringLiteral("tt"));
+        question(QStringLiteral("q13"), QStringLiteral("R2"), QStringLiteral("ss"), QStringLiteral("tt"));
+        question(QStringLiteral("q14"), QStringLiteral("C2"), QStringLiteral("uu"), QStringLiteral("ss"));
+        question(QStringLiteral("q15"), QStringLiteral("C1"), QStringLiteral("tt"), QStringLiteral("pp ss"));
+        // A question with no text at all matches no term, not even an empty one.
+        m_ids.insert(QStringLiteral("q16"), m_kb->addQuestion(m_ids.value(QStringLiteral("R2")), QString(), QString()));
+        m_kb->exec(QStringLiteral("UPDATE Main SET Q = NULL, A = NULL WHERE ID = ?"), {m_ids.value(QStringLiteral("q16"))});
+
+        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)
+            if (it.key().startsWith('q'))
+                m_questions.insert(it.value(), it.key());
+        m_dm = new TDM;
+        m_dm->openKnowledgeBase(m_kb->folders().databaseDir(), QString());
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_dm;
+        delete m_kb;
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("terms");
+        QTest::addColumn<QString>("joiners");
+        QTest::newRow("one term") << "xx" << QStringList{"xx"} << "";
+        QTest::newRow("three operators") << QStringLiteral("a+b-c\u00D7d") << QStringList{"a", "b", "c", "d"} << "+-x";
+        QTest::newRow("spaces kept") << " a + b " << QStringList{" a ", " b "} << "+";
+        QTest::newRow("lone plus") << "+" << QStringList{"", ""} << "+";
+        QTest::newRow("doubled") << "a--b" << QStringList{"a", "", "b"} << "--";
+        QTest::newRow("star and tatweel are text") << QStringLiteral("a*\u0640b") << QStringList{QStringLiteral("a*\u0640b")} << "";
+        QTest::newRow("letters folded") << QStringLiteral("\u06A9\u0649\u06CC")
+                                        << QStringList{QStringLiteral("\u0643\u064A\u06CC")} << "";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, terms);
+        QFETCH(QString, joiners);
+        const SearchExpression e = SearchExpression::parse(text);
+        QStringList got;
+        QString gotJoiners;
+        for (int i = 0; i < e.terms().size(); ++i) {
+            got << e.terms()[i].text;
+            if (i > 0) {
+                const auto j = e.terms()[i].joiner;
+                gotJoiners += j == SearchExpression::And ? '+' : j == SearchExpression::AndNot ? '-' : 'x';
+            }
+        }
+        QCOMPARE(got, terms);
+        QCOMPARE(gotJoiners, joiners);
+    }
+
+    void termsAreBoundNotPasted()
+    {
+        const SqlText sql = WordSearch::statement(SearchExpression::parse(QStringLiteral("it's%+b")),
+                                                  SearchColumns::Both, std::nullopt);
+        QVERIFY(!sql.text().contains(QLatin1String("it's")));
+        QCOMPARE(sql.values, (QVariantList{"%it's%%", "%b%", "%it's%%", "%b%"}));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QStringList>("hits");
+        const QString none;
+        QTest::newRow("one term") << "xx" << 0 << none << QStringList{"q1", "q3", "q6"};
+        QTest::newRow("ascii letters ignore case") << "XX" << 0 << none << QStringList{"q1", "q3", "q6"};
+        QTest::newRow("x+y or z") << QStringLiteral("xx+yy\u00D7zz") << 0 << none << QStringList{"q2", "q3", "q4", "q6"};
+        QTest::newRow("x or y+z: and binds tighter") << QStringLiteral("xx\u00D7yy+zz") << 0 << none
+                                                    << QStringList{"q1", "q2", "q3", "q6"};
+        QTest::newRow("x-y or z") << QStringLiteral("xx-yy\u00D7zz") << 0 << none << QStringList{"q1", "q2", "q4", "q6"};
+        QTest::newRow("x or y-z: not takes one term") << QStringLiteral("xx\u00D7yy-zz") << 0 << none
+                                                     << QStringList{"q1", "q3", "q5", "q6"};
+        QTest::newRow("leading space kept") << " zz" << 0 << none << QStringList{"q2", "q6"};
+        QTest::newRow("trailing space kept") << "zz " << 0 << none << QStringList{};
+        QTest::newRow("spaces around operator") << "xx + yy" << 0 << none << QStringList{"q3"};
+        QTest::newRow("lone plus: every question with a text")
+            << "+" << 0 << none
+            << QStringList{"q1", "q10", "q11", "q12", "q13", "q14", "q15", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "q9"};
+        QTest::newRow("leading minus") << "-y" << 0 << QStringLiteral("R1") << QStringList{"q1", "q4", "q6", "q12", "q14", "q15"};
+        QTest::newRow("quote is a character") << "'" << 0 << none << QStringList{"q7"};
+        QTest::newRow("quote in a word") << "it's" << 0 << none << QStringList{"q7"};
+        QTest::newRow("percent is a wildcard") << "5%f" << 0 << none << QStringList{"q8"};
+        QTest::newRow("underscore is a wildcard") << "a_b" << 0 << none << QStringList{"q10", "q9"};
+        QTest::newRow("star is a character") << "a*b" << 0 << none << QStringList{"q10"};
+        QTest::newRow("keheh finds kaf") << QStringLiteral("\u06A9\u062A\u0627\u0628") << 0 << none << QStringList{"q11"};
+        QTest::newRow("alef maksura finds yeh") << QStringLiteral("\u0639\u0644\u0649") << 0 << none << QStringList{"q11"};
+        QTest::newRow("farsi yeh stays") << QStringLiteral("\u0639\u0644\u06CC") << 0 << none << QStringList{};
+        QTest::newRow("answer column") << "pp" << 1 << none << QStringList{"q1", "q15"};
+        QTest::newRow("question column only") << "pp" << 0 << none << QStringList{};
+        QTest::newRow("both columns") << "tt" << 2 << none << QStringList{"q12", "q13", "q15"};
+        QTest::newRow("both columns, scope with sub-branches") << "ss" << 2 << QStringLiteral("R1")
+                                                               << QStringList{"q12", "q14", "q15"};
+        QTest::newRow("scope leaves out other branches") << "ss" << 0 << QStringLiteral("C1") << QStringList{"q12"};
+        QTest::newRow("scope of one leaf") << "ss" << 2 << QStringLiteral("C2") << QStringList{"q14"};
+        QTest::newRow("keyword entry finds nothing") << "xx" << 3 << none << QStringList{};
+        QTest::newRow("keyword entry with a scope") << "xx" << 3 << QStringLiteral("R1") << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(QString, scope);
+        QFETCH(QStringList, hits);
+        std::optional<qint64> branch;
+        if (!scope.isEmpty())
+            branch = m_ids.value(scope);
+        const int count = WordSearch::run(*m_dm, text, column, branch);
+        QStringList expected = hits;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(names(hitKeys()), expected);
+        QCOMPARE(count, hits.size());
+    }
+
+    void hitRowsCarryTheColumns()
+    {
+        QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("tt"), 0, std::nullopt), 1);
+        Query &q = *m_dm->QrySearch;
+        QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), m_ids.value(QStringLiteral("q15")));
+        QCOMPARE(q.fieldByName(QStringLiteral("p")).asInteger(), m_ids.value(QStringLiteral("C1")));
+        QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("tt"));
+        QCOMPARE(q.fieldByName(QStringLiteral("A")).asString(), QStringLiteral("pp ss"));
+        QCOMPARE(q.fieldByName(QStringLiteral("Q2")).asString(), QStringLiteral("tt"));
+        QCOMPARE(q.valueAt(0, QStringLiteral("Q2")).toString(), QStringLiteral("tt"));
+    }
+
+    void navigationMovesOverHits()
+    {
+        QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, std::nullopt), 3);
+        Query &q = *m_dm->QrySearch;
+        q.last();
+        QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("xx zz"));
+        q.next();  // stays on the last hit
+        QCOMPARE(q.recNo(), 3);
+        q.prior();
+        QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("xx yy"));
+        q.first();
+        QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("xx"));
+        QCOMPARE(q.valueAt(2, QStringLiteral("Q2")).toString(), QStringLiteral("xx zz"));
+    }
+
+    void emptyTextChangesNothing()
+    {
+        QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, std::nullopt), 3);
+        const QString sqlBefore = m_dm->QrySearch->sql();
+        QString par = QStringLiteral("kept");
+        QCOMPARE(WordSearch::run(*m_dm, QString(), 0, m_ids.value(QStringLiteral("R1")), &par), -1);
+        QCOMPARE(m_dm->QrySearch->recordCount(), 3);
+        QCOMPARE(m_dm->QrySearch->sql(), sqlBefore);
+        QCOMPARE(par, QStringLiteral("kept"));
+    }
+
+    void scopeListIsDepthFirstInTreeOrder()
+    {
+        QString par;
+        WordSearch::run(*m_dm, QStringLiteral("ss"), 0, m_ids.value(QStringLiteral("R1")), &par);
+        const QStringList order{"R1", "C2", "C1", "G"};
+        QStringList expected;
+        for (const QString &n : order)
+            expected << QString::number(m_ids.value(n));
+        QCOMPARE(par, expected.join(','));
+        WordSearch::run(*m_dm, QStringLiteral("ss"), 0, m_ids.value(QStringLiteral("G")), &par);
+        QCOMPARE(par, QString::number(m_ids.value(QStringLiteral("G"))));
+    }
+
+    void missingScopeBranchFindsNothing()
+    {
+        QString par = QStringLiteral("old");
+        QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, 0, &par), 0);
+        QVERIFY(m_dm->QrySearch->isActive());
+        QCOMPARE(par, QString());
+    }
+
+    void cyclicLinksEndTheWalk()
+    {
+        Fixture kb;
+        const qint64 a = kb.addBranch(QStringLiteral("a"));
+        const qint64 b = kb.addBranch(QStringLiteral("b"), a);
+        const qint64 c = kb.addBranch(QStringLiteral("c"), b);
+        kb.exec(QStringLiteral("UPDATE Subject SET Parent = ? WHERE SubID = ?"), {c, a});
+        Database db;
+        db.setDirectory(kb.folders().databaseDir());
+        db.open();
+        QCOMPARE(branchWithDescendants(db, b), (QVector<qint64>{b, c, a}));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");
+        const QString r1 = QString::number(m_ids.value(QStringLiteral("R1")));
+        const QString c1 = QString::number(m_ids.value(QStringLiteral("C1")));
+        const QString g = QString::number(m_ids.value(QStringLiteral("G")));
+        const QString q12 = QString::number(m_ids.value(QStringLiteral("q12")));
+        const QString q14 = QString::number(m_ids.value(QStringLiteral("q14")));
+        const QString q15 = QString::number(m_ids.value(QStringLiteral("q15")));
+        const QString c2 = QString::number(m_ids.value(QStringLiteral("C2")));
+        QTest::newRow("hits with paths")
+            << QStringList{"search", "ss", "--in", "both", "--branch", r1} << 0
+            << QStringList{"3", q12 + "\t" + g + "\tR1/C1/G\tss", q14 + "\t" + c2 + "\tR1/C2\tuu",
+                           q15 + "\t" + c1 + "\tR1/C1\ttt"};
+        QTest::newRow("count only") << QStringList{"search", "xx", "--count"} << 0 << QStringList{"3"};
+        QTest::newRow("answer column") << QStringList{"search", "--in", "answer", "pp", "--count"} << 0
+                                       << QStringList{"2"};
+        QTest::newRow("expression after --") << QStringList{"search", "--count", "--", "-y"} << 0
+                                             << QStringList{"12"};
+        QTest::newRow("unknown branch") << QStringList{"search", "xx", "--branch", "999"} << 1 << QStringList{};
+        QTest::newRow("bad column") << QStringList{"search", "xx", "--in", "title"} << 2 << QStringList{};
+        QTest::newRow("no expression") << QStringList{"search", "--count"} << 2 << QStringList{};
+        QTest::newRow("branch not a number") << QStringList{"search", "xx", "--branch", "R1"} << 2 << QStringList{};
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        AdminIo io{outStream, errStream, [](const QString &, bool) { return QString(); }};
+        QCOMPARE(runAdminCommand(QStringList{"--dir", m_kb->dir()} + args, QString(), io), status);
+        outStream.flush();
+        errStream.flush();
+        QStringList got = out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(got, lines);
+        if (status != 0)
+            QVERIFY(!err.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWordSearch)
+#include "tst_wordsearch.moc"
