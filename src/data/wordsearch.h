@@ -18,6 +18,13 @@ class TDM;
 class WordSearch
 {
 public:
+    // Indexed: the trigram word index narrows the rows the LIKE condition is checked on (or,
+    // for terms of exactly three characters that have no letter case, gives the hits itself);
+    // when some part of the text cannot use it (a term shorter than three characters between
+    // wildcards, an empty term) the statement is the plain scan. Scan: the LIKE condition
+    // over every row. Both find the same hits.
+    enum class Plan { Indexed, Scan };
+
     // The query holds the Main keys of the hits (in key order) and reads every column of Main
     // for the current hit: P, Q, A, Q2 and the key ID.
     // Returns the number of hits, or -1 for an empty text, which changes nothing.
@@ -25,12 +32,17 @@ public:
     // list ("12,14,13"). A scope branch that does not exist finds nothing (count 0, par empty).
     // The keyword entry (column 3) reads no column and finds nothing.
     static int run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch,
-                   QString *par = nullptr);
+                   QString *par = nullptr, Plan plan = Plan::Indexed);
     static int run(Query &query, Database &db, const QString &text, int column,
-                   std::optional<qint64> scopeBranch, QString *par = nullptr);
+                   std::optional<qint64> scopeBranch, QString *par = nullptr, Plan plan = Plan::Indexed);
 
     // The statement that selects the keys of the hits; scope is the list of branches (none:
     // all subjects).
     static SqlText statement(const SearchExpression &expression, SearchColumns columns,
-                             const std::optional<QVector<qint64>> &scope);
+                             const std::optional<QVector<qint64>> &scope, Plan plan = Plan::Indexed);
+
+    // The full-text query over one trigram index table that finds at least every row the
+    // expression's condition finds on that column; empty when some Or group has no term the
+    // index can narrow. *exact tells whether it finds exactly those rows.
+    static QString indexQuery(const SearchExpression &expression, bool *exact);
 };

@@ -25,6 +25,38 @@ const char *const kSchema[] = {
     "Logo1 BLOB, Logo2 BLOB, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)",
     "CREATE TABLE Users (UserID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT, Password VARCHAR(32))",
 };
+
+// detail=none keeps the index under the size of the text; a 3-letter term is one token and
+// matches exactly, longer terms match a superset that the search checks with LIKE.
+// hashsize: bigger in-memory batches make a large import or upgrade much faster.
+const char *const kTextIndex[] = {
+    "CREATE VIRTUAL TABLE QText USING fts5(Q, content='Main', content_rowid='ID', tokenize='trigram', "
+    "detail=none, columnsize=0)",
+    "CREATE VIRTUAL TABLE AText USING fts5(A, content='Main', content_rowid='ID', tokenize='trigram', "
+    "detail=none, columnsize=0)",
+    "INSERT INTO QText(QText, rank) VALUES ('hashsize', 67108864)",
+    "INSERT INTO AText(AText, rank) VALUES ('hashsize', 67108864)",
+    "CREATE TRIGGER MainTextInsert AFTER INSERT ON Main BEGIN "
+    "INSERT INTO QText(rowid, Q) VALUES (new.ID, new.Q); "
+    "INSERT INTO AText(rowid, A) VALUES (new.ID, new.A); END",
+    "CREATE TRIGGER MainTextDelete AFTER DELETE ON Main BEGIN "
+    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, old.Q); "
+    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, old.A); END",
+    "CREATE TRIGGER MainQTextUpdate AFTER UPDATE OF ID, Q ON Main BEGIN "
+    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, old.Q); "
+    "INSERT INTO QText(rowid, Q) VALUES (new.ID, new.Q); END",
+    "CREATE TRIGGER MainATextUpdate AFTER UPDATE OF ID, A ON Main BEGIN "
+    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, old.A); "
+    "INSERT INTO AText(rowid, A) VALUES (new.ID, new.A); END",
+};
+}
+
+QStringList Database::textIndexSchema()
+{
+    QStringList list;
+    for (const char *sql : kTextIndex)
+        list << QString::fromLatin1(sql);
+    return list;
 }
 
 Database::Database(QObject *parent) : QObject(parent)
@@ -82,6 +114,9 @@ void Database::open()
         for (const char *t : {"subject", "main", "tbpic", "users"})
             if (!tables.contains(QLatin1String(t)))
                 throw StoreError(QStringLiteral("Table '%1' is missing from the knowledge base").arg(QLatin1String(t)));
+        const int version = schemaVersion();
+        if (version < SchemaVersion)
+            upgrade(version);
     } catch (...) {
         close();
         throw;
@@ -135,9 +170,46 @@ void Database::createSchema(QSqlDatabase &db)
     check(db.transaction(), q, QStringLiteral("begin"));
     for (const char *sql : kSchema)
         check(q.exec(QString::fromLatin1(sql)), q, QStringLiteral("schema"));
+    for (const char *sql : kTextIndex)
+        check(q.exec(QString::fromLatin1(sql)), q, QStringLiteral("schema"));
     check(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)), q, QStringLiteral("schema version"));
     if (!db.commit())
         throw StoreError(QStringLiteral("schema: %1").arg(db.lastError().text()));
+}
+
+int Database::schemaVersion()
+{
+    QSqlQuery q = exec(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void Database::upgrade(int fromVersion)
+{
+    Transaction t(*this);
+    if (fromVersion < 2) {
+        // A file written before the word index existed: make it and fill it, a batch of
+        // questions at a time so that the opener can show how far it has come.
+        for (const QString &sql : textIndexSchema())
+            exec(sql);
+        QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
+        count.next();
+        const qint64 total = count.value(0).toLongLong();
+        const qint64 maxId = count.value(1).toLongLong();
+        constexpr qint64 kBatch = 2000;
+        qint64 done = 0;
+        emit upgradeProgress(0, total);
+        for (qint64 from = 0; from <= maxId; from += kBatch) {
+            const QVariantList range{from, from + kBatch};
+            exec(QStringLiteral("INSERT INTO QText(rowid, Q) SELECT ID, Q FROM Main WHERE ID > ? AND ID <= ?"), range);
+            QSqlQuery added = exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, A FROM Main WHERE ID > ? AND ID <= ?"), range);
+            done += added.numRowsAffected();
+            emit upgradeProgress(done, total);
+        }
+        exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
+        exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
+    }
+    exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+    t.commit();
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)

@@ -15,7 +15,8 @@ public:
     explicit Database(QObject *parent = nullptr);
     ~Database() override;
 
-    static constexpr int SchemaVersion = 1;
+    // 2: the trigram word index over Main's Q and A (textIndexSchema), kept in step by triggers.
+    static constexpr int SchemaVersion = 2;
     static QString fileName() { return QStringLiteral("qakb.sqlite"); }
 
     // Kept for deployments that set one; SQLite files are not encrypted, so it has no effect.
@@ -25,7 +26,8 @@ public:
     QString filePath() const;
 
     // Opens an existing knowledge base; throws StoreError when the folder, the file or a
-    // table is missing or the file cannot be read.
+    // table is missing or the file cannot be read. A knowledge base of an older schema is
+    // brought up to date first, in one transaction, reporting upgradeProgress.
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -42,7 +44,14 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    int schemaVersion();
+    // Statements that make the word index (two trigram full-text tables over Main, external
+    // content, and the triggers that keep them in step with every insert, update and delete).
+    static QStringList textIndexSchema();
+
 signals:
+    // Building the word index of an older knowledge base while opening: done of total questions.
+    void upgradeProgress(qint64 done, qint64 total);
     // The outermost transaction was rolled back: cursors reload what they show.
     void rolledBack();
     // A write committed: views over the tables may need to reload.
@@ -50,6 +59,7 @@ signals:
 
 private:
     static void createSchema(QSqlDatabase &db);
+    void upgrade(int fromVersion);
     QString m_directory;
     QString m_tablePassword;
     QString m_connection;

@@ -120,7 +120,7 @@ private slots:
     void termsAreBoundNotPasted()
     {
         const SqlText sql = WordSearch::statement(SearchExpression::parse(QStringLiteral("it's%+b")),
-                                                  SearchColumns::Both, std::nullopt);
+                                                  SearchColumns::Both, std::nullopt, WordSearch::Plan::Scan);
         QVERIFY(!sql.text().contains(QLatin1String("it's")));
         QCOMPARE(sql.values, (QVariantList{"%it's%%", "%b%", "%it's%%", "%b%"}));
     }

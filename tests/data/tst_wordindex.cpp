@@ -1,0 +1,208 @@
+#include "database.h"
+#include "fixture.h"
+#include "uDM.h"
+#include "wordsearch.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The indexed word search must find exactly what the plain LIKE statement finds, and the
+// index must follow every change to Main.
+class TestWordIndex : public QObject
+{
+    Q_OBJECT
+
+private:
+    Fixture *m_kb = nullptr;
+    TDM *m_dm = nullptr;
+    qint64 m_root = 0, m_child = 0, m_other = 0;
+
+    QVector<qint64> hits(const QString &text, int column, std::optional<qint64> scope, WordSearch::Plan plan)
+    {
+        WordSearch::run(*m_dm, text, column, scope, nullptr, plan);
+        QVector<qint64> keys;
+        for (int row = 0; row < m_dm->QrySearch->recordCount(); ++row)
+            keys << m_dm->QrySearch->keyAt(row);
+        return keys;
+    }
+    QVector<qint64> indexed(const QString &text, int column = 2)
+    {
+        return hits(text, column, std::nullopt, WordSearch::Plan::Indexed);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_kb = new Fixture;
+        m_root = m_kb->addBranch(QStringLiteral("root"));
+        m_child = m_kb->addBranch(QStringLiteral("child"), m_root);
+        m_other = m_kb->addBranch(QStringLiteral("other"));
+        const QStringList texts{
+            QStringLiteral("\u0646\u0645\u0627\u0632 \u062C\u0645\u0627\u0639\u062A \u0648 \u0631\u0648\u0632\u0647"),
+            QStringLiteral("\u0631\u0648\u0632\u0647 \u0645\u0627\u0647 \u0631\u0645\u0636\u0627\u0646"),
+            QStringLiteral("\u0643\u062A\u0627\u0628 \u0639\u0644\u064A \u06CC\u0627\u0631"),
+            QStringLiteral("\u0646\u0645\u0627\u0632\u200C\u0647\u0627\u06CC \u0632\u0643\u0627\u062A"),
+            QStringLiteral("Hello WORLD abc"),
+            QStringLiteral("hello world ABC"),
+            QStringLiteral("caf\u00C9 \u00E9t\u00E9 \u212Aelvin kelvin"),
+            QStringLiteral("it's \"quoted\" 50% off a_b axb"),
+            QStringLiteral("   three spaces   "),
+            QStringLiteral("\u0645\u0627\u0647\u0020\u0645\u0627\u0647\u0020\u0645\u0627\u0647"),
+            QString(),
+        };
+        for (int i = 0; i < texts.size(); ++i) {
+            const qint64 branch = i % 3 == 0 ? m_root : i % 3 == 1 ? m_child : m_other;
+            m_kb->addQuestion(branch, texts[i], texts[(i + 3) % texts.size()]);
+        }
+        m_kb->exec(QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, NULL, ?)"), {m_root, texts[0]});
+        m_kb->exec(QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, ?, NULL)"), {m_other, texts[1]});
+        m_dm = new TDM;
+        m_dm->openKnowledgeBase(m_kb->folders().databaseDir(), QString());
+        m_dm->openTables();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_dm;
+        delete m_kb;
+    }
+
+    void sameHits_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString namaz = QStringLiteral("\u0646\u0645\u0627\u0632");
+        const QString ruze = QStringLiteral("\u0631\u0648\u0632\u0647");
+        const QString mah = QStringLiteral("\u0645\u0627\u0647");
+        QTest::newRow("persian word") << namaz;
+        QTest::newRow("three letters, exact from the index") << mah;
+        QTest::newRow("three letters, and") << mah + "+" + QStringLiteral("\u0631\u0645\u0636");
+        QTest::newRow("three letters, and not") << mah + "-" + QStringLiteral("\u0631\u0645\u0636");
+        QTest::newRow("three letters, or and not") << QStringLiteral("\u0632\u0643\u0627\u00D7") + mah + "-" + ruze.left(3);
+        QTest::newRow("and binds tighter") << namaz + QStringLiteral("\u00D7") + ruze + "+" + mah;
+        QTest::newRow("and not") << namaz + "-" + ruze;
+        QTest::newRow("leading minus") << "-" + namaz;
+        QTest::newRow("lone plus") << "+";
+        QTest::newRow("trailing or") << namaz + QStringLiteral("\u00D7");
+        QTest::newRow("short term") << QStringLiteral("\u0645\u0627");
+        QTest::newRow("short and long") << QStringLiteral("\u0645\u0627+") + ruze;
+        QTest::newRow("space inside term") << QStringLiteral("\u0632 \u062C\u0645");
+        QTest::newRow("three spaces") << "   ";
+        QTest::newRow("zero-width non-joiner") << QStringLiteral("\u0632\u200C\u0647");
+        QTest::newRow("keheh folded") << QStringLiteral("\u06A9\u062A\u0627\u0628");
+        QTest::newRow("alef maksura folded") << QStringLiteral("\u0639\u0644\u0649");
+        QTest::newRow("farsi yeh kept") << QStringLiteral("\u0639\u0644\u06CC");
+        QTest::newRow("ascii case") << "hello";
+        QTest::newRow("ascii case, three letters") << "ABC";
+        QTest::newRow("accented case differs for like") << QStringLiteral("caf\u00E9");
+        QTest::newRow("accented three letters") << QStringLiteral("\u00C9T\u00C9");
+        QTest::newRow("kelvin sign") << "kelvin";
+        QTest::newRow("kelvin sign itself") << QStringLiteral("\u212Ael");
+        QTest::newRow("quote") << "it's";
+        QTest::newRow("double quote") << "\"quoted\"";
+        QTest::newRow("percent") << "50%off";
+        QTest::newRow("percent only") << "%";
+        QTest::newRow("underscore") << "a_b";
+        QTest::newRow("underscores around a run") << "_ll_ w";
+        QTest::newRow("wildcard between runs") << QStringLiteral("\u0646\u0645\u0627%\u0632\u0643\u0627");
+        QTest::newRow("no hits") << "zzzz";
+    }
+    void sameHits()
+    {
+        QFETCH(QString, text);
+        for (int column = 0; column < 3; ++column) {
+            for (const std::optional<qint64> scope : {std::optional<qint64>(), std::optional<qint64>(m_root),
+                                                      std::optional<qint64>(m_other)}) {
+                const QVector<qint64> scan = hits(text, column, scope, WordSearch::Plan::Scan);
+                const QVector<qint64> index = hits(text, column, scope, WordSearch::Plan::Indexed);
+                QVERIFY2(scan == index, qPrintable(QStringLiteral("column %1, scope %2").arg(column).arg(scope.value_or(0))));
+            }
+        }
+    }
+
+    void indexIsUsed()
+    {
+        bool exact = false;
+        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")), &exact).isEmpty());
+        QVERIFY(exact);
+        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abc")), &exact).isEmpty());
+        QVERIFY(!exact);
+        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("ab+cde")), &exact).size() > 0);
+        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abcd\u00D7ab")), &exact).isEmpty());
+        const SqlText sql = WordSearch::statement(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")),
+                                                  SearchColumns::Both, std::nullopt);
+        QVERIFY(sql.text().contains(QLatin1String("QText MATCH")));
+        QVERIFY(!sql.text().contains(QLatin1String("LIKE")));
+    }
+
+    void indexFollowsChanges()
+    {
+        const QString word = QStringLiteral("\u0632\u06A9\u0627\u062A\u0650\u0646\u0648");  // folded on save below
+        const QString stored = QStringLiteral("\u0632\u0643\u0627\u062A\u0650\u0646\u0648");
+        Table &main = *m_dm->tbMain;
+        main.setFilter(QStringLiteral("P = %1").arg(m_child));
+        main.insert();
+        main.fieldByName(QStringLiteral("P")).setAsInteger(m_child);
+        main.fieldByName(QStringLiteral("Q")).setAsString(stored + QStringLiteral(" \u0627\u0648\u0644"));
+        main.post();
+        const qint64 key = main.key();
+        QCOMPARE(indexed(word, 0), QVector<qint64>{key});
+        QCOMPARE(hits(word, 0, m_root, WordSearch::Plan::Indexed), QVector<qint64>{key});
+
+        main.edit();
+        main.fieldByName(QStringLiteral("Q")).setAsString(QStringLiteral("\u062F\u0648\u0645"));
+        main.fieldByName(QStringLiteral("A")).setAsString(stored);
+        main.post();
+        QCOMPARE(indexed(word, 0), QVector<qint64>{});
+        QCOMPARE(indexed(word, 1), QVector<qint64>{key});
+        QCOMPARE(indexed(QStringLiteral("\u062F\u0648\u0645"), 0), QVector<qint64>{key});
+
+        // A move changes only the branch: the scope follows it.
+        main.edit();
+        main.fieldByName(QStringLiteral("P")).setAsInteger(m_other);
+        main.post();
+        QCOMPARE(hits(word, 1, m_root, WordSearch::Plan::Indexed), QVector<qint64>{});
+        QCOMPARE(hits(word, 1, m_other, WordSearch::Plan::Indexed), QVector<qint64>{key});
+
+        main.setFilter(QStringLiteral("P = %1").arg(m_other));
+        QVERIFY(main.locate(QStringLiteral("ID"), key));
+        main.remove();
+        QCOMPARE(indexed(word, 2), QVector<qint64>{});
+        QCOMPARE(indexed(QStringLiteral("\u062F\u0648\u0645"), 2), QVector<qint64>{});
+        // The index's own integrity check agrees with the content table.
+        m_dm->Database->exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
+        m_dm->Database->exec(QStringLiteral("INSERT INTO AText(AText, rank) VALUES ('integrity-check', 1)"));
+    }
+
+    void olderKnowledgeBaseGetsTheIndexOnOpen()
+    {
+        Fixture kb;
+        const qint64 b = kb.addBranch(QStringLiteral("b"));
+        QVector<qint64> keys;
+        for (int i = 0; i < 2500; ++i)
+            keys << kb.addQuestion(b, QStringLiteral("q%1 \u0633\u0644\u0627\u0645").arg(i), QStringLiteral("a%1").arg(i));
+        // Back to the first schema: no index tables, no triggers.
+        for (const char *t : {"MainTextInsert", "MainTextDelete", "MainQTextUpdate", "MainATextUpdate"})
+            kb.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        kb.exec(QStringLiteral("DROP TABLE QText"));
+        kb.exec(QStringLiteral("DROP TABLE AText"));
+        kb.exec(QStringLiteral("PRAGMA user_version=1"));
+
+        TDM dm;
+        QSignalSpy progress(dm.Database, &Database::upgradeProgress);
+        dm.openKnowledgeBase(kb.folders().databaseDir(), QString());
+        QVERIFY(progress.size() >= 3);
+        QCOMPARE(progress.last().at(0).toLongLong(), 2500);
+        QCOMPARE(progress.last().at(1).toLongLong(), 2500);
+        QCOMPARE(dm.Database->schemaVersion(), int(Database::SchemaVersion));
+        QCOMPARE(WordSearch::run(dm, QStringLiteral("\u0633\u0644\u0627\u0645"), 0, std::nullopt), 2500);
+        QCOMPARE(WordSearch::run(dm, QStringLiteral("q1234 "), 0, std::nullopt), 1);
+        QCOMPARE(dm.QrySearch->key(), keys[1234]);
+        dm.Database->close();
+        QSignalSpy again(dm.Database, &Database::upgradeProgress);
+        dm.Database->open();
+        QCOMPARE(again.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestWordIndex)
+#include "tst_wordindex.moc"
