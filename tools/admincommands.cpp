@@ -11,6 +11,7 @@
 #include "questiontext.h"
 #include "rtfwriter.h"
 #include "samplecontent.h"
+#include "exchange.h"
 #include "searchcommand.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ const char *const kUsage =
     "  user passwd NAME [--password-stdin]\n"
     "  user list\n"
     "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
+    "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
+    "  import FILE                     into a knowledge base without branches and questions\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -159,6 +162,12 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             QStringList rest = args;
             rest.removeAt(i);
             return runSearchCommand(rest, programDir, io);
+        }
+        if (args[i] == QLatin1String("export") || args[i] == QLatin1String("import")) {
+            QStringList rest = args;
+            rest.removeAt(i);
+            return args[i] == QLatin1String("export") ? runExportCommand(rest, programDir, io)
+                                                      : runImportCommand(rest, programDir, io);
         }
         break;
     }
