@@ -168,6 +168,13 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
         QHash<QString, QSqlQuery> statements;  // one prepared insert per table and set of columns
 
         Transaction transaction(db);
+        // Filling the word index once at the end is several times faster than row by row; the
+        // knowledge base holds no questions yet, so a rebuild indexes exactly the imported ones.
+        QString insertTrigger;
+        for (const QString &sql : Database::textIndexSchema())
+            if (sql.startsWith(QLatin1String("CREATE TRIGGER MainTextInsert ")))
+                insertTrigger = sql;
+        db.exec(QStringLiteral("DROP TRIGGER MainTextInsert"));
         const qint64 size = qMax<qint64>(1, file.size());
         int shownPercent = -1;
         bool header = false;
@@ -252,10 +259,11 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
             throw AppError(QStringLiteral("the file is empty"));
         lineNumber = 0;
         statements.clear();
-        io.err << "\rimporting " << inFile << ": merging the word index";
+        io.err << "\rimporting " << inFile << ": building the word index";
         io.err.flush();
-        db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
-        db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
+        db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
+        db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
+        db.exec(insertTrigger);
         transaction.commit();
         io.err << "\rimported " << records << " records from " << inFile << "\n";
         io.err.flush();
