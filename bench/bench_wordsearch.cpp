@@ -1,0 +1,367 @@
+// The benchmark knowledge base and the figures measured on it.
+//   bench_wordsearch make DIR [--words FILE] [--seed N]   write DIR/kb.jsonl, create DIR/kb and import it
+//   bench_wordsearch run DIR                              print the figures, one "name: value" a line
+#include "admincommands.h"
+#include "appfolders.h"
+#include "letterfolding.h"
+#include "questiontext.h"
+#include "uDM.h"
+#include "wordsearch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kBranches = 5000;
+constexpr int kMaxDepth = 6;
+constexpr int kQuestions = 100000;
+const char *const kDefaultWords = "/usr/share/hunspell/fa_IR.dic";
+
+// splitmix64: the same numbers from the same seed on every machine and library.
+struct Random
+{
+    quint64 state;
+    quint64 next()
+    {
+        quint64 z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return double(next() >> 11) / double(1ull << 53); }
+    int range(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
+};
+
+// Ranks 1..n drawn with probability proportional to 1 / (rank + shift)^s.
+struct Zipf
+{
+    std::vector<double> cumulative;
+    Zipf(int n, double s, double shift)
+    {
+        cumulative.resize(size_t(n));
+        double sum = 0;
+        for (int r = 0; r < n; ++r)
+            cumulative[size_t(r)] = (sum += 1.0 / std::pow(r + 1 + shift, s));
+    }
+    int draw(Random &rng) const
+    {
+        const double u = rng.uniform() * cumulative.back();
+        return int(std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
+    }
+};
+
+// The dictionary's words in the forms the editor stores, ranked short words first (as in real
+// text, the frequent words are the short ones), ties in an order fixed by the seed.
+QStringList rankedWords(const QString &path, quint64 seed)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("cannot read the word list %s", qPrintable(path));
+    QStringList words;
+    QSet<QString> seen;
+    f.readLine();  // the count
+    while (!f.atEnd()) {
+        QString w = QString::fromUtf8(f.readLine()).trimmed();
+        w = foldPersianLetters(w.section(QLatin1Char('/'), 0, 0));
+        if (!w.isEmpty() && !seen.contains(w)) {
+            seen.insert(w);
+            words << w;
+        }
+    }
+    std::vector<std::pair<quint64, int>> order;
+    for (int i = 0; i < words.size(); ++i) {
+        Random r{seed ^ qHash(words[i])};
+        order.push_back({(quint64(words[i].size()) << 48) | (r.next() >> 16), i});
+    }
+    std::sort(order.begin(), order.end());
+    QStringList ranked;
+    for (const auto &o : order)
+        ranked << words[o.second];
+    return ranked;
+}
+
+QString drawText(Random &rng, const QStringList &words, const Zipf &zipf, int count, int lineEvery)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += (lineEvery > 0 && i % lineEvery == 0) ? QLatin1Char('\n') : QLatin1Char(' ');
+        text += words[zipf.draw(rng)];
+    }
+    return text;
+}
+
+void writeLine(QFile &f, const QJsonObject &o)
+{
+    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    f.write("\n");
+}
+
+int make(const QString &dir, const QString &wordFile, quint64 seed)
+{
+    QDir().mkpath(dir);
+    const QStringList words = rankedWords(wordFile, seed);
+    const Zipf wordZipf(words.size(), 1.0, 2.7);
+    Random rng{seed};
+    const QString jsonl = dir + QStringLiteral("/kb.jsonl");
+    QFile f(jsonl);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(jsonl));
+    writeLine(f, {{"format", "qakb"}, {"version", 1}});
+    std::vector<int> depth(kBranches + 1, 0);
+    for (int id = 1; id <= kBranches; ++id) {
+        int parent = 0;
+        if (id > 12) {
+            do
+                parent = rng.range(1, id - 1);
+            while (depth[size_t(parent)] >= kMaxDepth);
+        }
+        depth[size_t(id)] = parent ? depth[size_t(parent)] + 1 : 1;
+        writeLine(f, {{"table", "Subject"}, {"SubID", id}, {"Parent", parent}, {"ItemOrder", rng.range(0, 20)},
+                      {"Title", drawText(rng, words, wordZipf, rng.range(1, 4), 0)}});
+    }
+    // Branch sizes differ a lot, as in a real tree: a few branches hold thousands of questions.
+    std::vector<int> branchOrder(kBranches);
+    for (int i = 0; i < kBranches; ++i)
+        branchOrder[size_t(i)] = i + 1;
+    for (int i = kBranches - 1; i > 0; --i)
+        std::swap(branchOrder[size_t(i)], branchOrder[size_t(rng.range(0, i))]);
+    const Zipf branchZipf(kBranches, 0.7, 1.0);
+    for (int id = 1; id <= kQuestions; ++id) {
+        const QString q = drawText(rng, words, wordZipf, rng.range(15, 40), 0) + QStringLiteral("\u061F");
+        const QString a = drawText(rng, words, wordZipf, rng.range(150, 400), rng.range(40, 90));
+        writeLine(f, {{"table", "Main"}, {"ID", id}, {"P", branchOrder[size_t(branchZipf.draw(rng))]}, {"Q", q}, {"A", a},
+                      {"Q2", questionListTitle(q)}, {"Lang", "Fa"}, {"Mazhab", QStringLiteral("\u062A\u0634\u06CC\u0639")}});
+    }
+    f.close();
+
+    const QString kb = dir + QStringLiteral("/kb");
+    QDir(kb).removeRecursively();
+    createKnowledgeBase(kb, false);
+    QTextStream out(stdout), err(stderr);
+    AdminIo io{out, err, [](const QString &, bool) { return QString(); }};
+    QElapsedTimer timer;
+    timer.start();
+    const int status = runAdminCommand({QStringLiteral("import"), jsonl, QStringLiteral("--dir"), kb}, QString(), io);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (status != 0)
+        return status;
+    QFile record(dir + QStringLiteral("/import_seconds"));
+    if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        record.write(QByteArray::number(seconds, 'f', 1) + "\n");
+    return 0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = p * double(v.size() - 1);
+    const size_t lo = size_t(std::floor(at));
+    const size_t hi = std::min(v.size() - 1, lo + 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+// Milliseconds from the start of this process to now, read from the kernel's process clock.
+double msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray s = stat.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    const double start = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    const double now = uptime.readAll().split(' ').value(0).toDouble();
+    return (now - start) * 1000.0;
+}
+
+struct BenchQuery
+{
+    QString text;
+    int column;
+    bool scoped;
+};
+
+int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
+{
+    const QString kb = dir + QStringLiteral("/kb");
+    QTextStream out(stdout);
+    auto figure = [&out](const char *name, const QString &value) {
+        out << name << ": " << value << "\n";
+        out.flush();
+    };
+    auto ms = [](double v) { return QString::number(v, 'f', 1); };
+
+    // Ready: the data module open with the tables the main window shows.
+    TDM dm;
+    DM = &dm;
+    dm.openKnowledgeBase(AppFolders(kb).databaseDir(), QString());
+    dm.openTables();
+    figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
+    Database &db = *dm.Database;
+
+    QSqlQuery big = db.exec(QStringLiteral("SELECT P, COUNT(*) FROM Main GROUP BY P ORDER BY 2 DESC LIMIT 1"));
+    big.next();
+    const qint64 largest = big.value(0).toLongLong();
+    std::vector<double> branchTimes;
+    for (int i = 0; i < 7; ++i) {
+        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(largest == 1 ? 2 : 1));
+        QElapsedTimer t;
+        t.start();
+        dm.tbSubject->locate(QStringLiteral("SubID"), largest);
+        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(largest));
+        for (int row = 0; row < qMin(30, dm.tbMain->recordCount()); ++row)
+            dm.tbMain->valueAt(row, QStringLiteral("Q2"));
+        branchTimes.push_back(t.nsecsElapsed() / 1e6);
+    }
+    figure("branch_change_ms", ms(percentile(branchTimes, 0.5)));
+    figure("largest_branch_questions", QString::number(big.value(1).toLongLong()));
+
+    const QStringList words = rankedWords(QString::fromLatin1(kDefaultWords), 20261216);
+    auto word = [&words](int rank) {
+        while (words[rank].size() < 3)
+            ++rank;
+        return words[rank];
+    };
+    std::vector<double> titleTimes;
+    for (int rank : {300, 1000, 3000, 10000, 30000, 100000, 500, 5000, 50000}) {
+        QElapsedTimer t;
+        t.start();
+        dm.QryTreeSearch->clearSql();
+        dm.QryTreeSearch->addLine(QStringLiteral("Select SubID From Subject"));
+        dm.QryTreeSearch->addLine(QStringLiteral("Where Title Like ?"));
+        dm.QryTreeSearch->addBindValue(QLatin1Char('%') + word(rank) + QLatin1Char('%'));
+        dm.QryTreeSearch->open();
+        if (!dm.QryTreeSearch->isEmpty())
+            dm.tbSubject->locate(QStringLiteral("SubId"), dm.QryTreeSearch->fieldByName(QStringLiteral("SubID")).asInteger());
+        titleTimes.push_back(t.nsecsElapsed() / 1e6);
+    }
+    figure("title_search_ms", ms(percentile(titleTimes, 0.5)));
+
+    const QString x = QStringLiteral("\u00D7");
+    const QVector<BenchQuery> queries{
+        {word(300), 0, false}, {word(300), 1, false}, {word(300), 2, false},
+        {word(1000), 0, false}, {word(1000), 1, true}, {word(3000), 2, false},
+        {word(10000), 1, false}, {word(30000), 2, true}, {word(100000), 0, false},
+        {word(100000), 1, false}, {word(500) + "+" + word(2000), 1, false},
+        {word(500) + "+" + word(2000), 2, true}, {word(800) + "-" + word(300), 1, false},
+        {word(800) + "-" + word(300), 0, false}, {word(1500) + x + word(20000), 2, false},
+        {word(1500) + x + word(20000), 0, true}, {word(400) + "+" + word(5000) + "+" + word(12000), 1, false},
+        {word(400) + "+" + word(5000) + x + word(60000), 2, false},
+        {word(700) + "-" + word(1200) + x + word(9000), 1, true},
+        {word(2500) + x + word(25000) + "-" + word(300), 2, false}, {word(50000).left(4), 1, false},
+        {word(80000).mid(1, 5), 2, false}, {word(600) + " " + word(700), 1, false}, {word(250), 2, true},
+        {word(6000) + "+" + word(200), 0, false}, {word(40000), 2, false},
+        {word(15000) + "-" + word(250), 1, true}, {word(350) + x + word(450), 0, false},
+        {word(200000), 2, false}, {word(3500) + "+" + word(7000), 2, true},
+    };
+    const qint64 scope = 1;  // the first top-level branch, with its whole subtree
+    auto runQuery = [&](const BenchQuery &q, WordSearch::Plan plan, QVector<qint64> *keys) {
+        QElapsedTimer t;
+        t.start();
+        WordSearch::run(dm, q.text, q.column, q.scoped ? std::optional<qint64>(scope) : std::nullopt, nullptr, plan);
+        const double elapsed = t.nsecsElapsed() / 1e6;
+        if (keys) {
+            keys->clear();
+            for (int row = 0; row < dm.QrySearch->recordCount(); ++row)
+                keys->append(dm.QrySearch->keyAt(row));
+        }
+        return elapsed;
+    };
+    QVector<QVector<qint64>> indexedHits(queries.size());
+    for (int i = 0; i < queries.size(); ++i)
+        runQuery(queries[i], WordSearch::Plan::Indexed, &indexedHits[i]);
+    std::vector<double> searchTimes, scanTimes;
+    qint64 totalHits = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (const BenchQuery &q : queries)
+            searchTimes.push_back(runQuery(q, WordSearch::Plan::Indexed, nullptr));
+    bool same = true;
+    for (int i = 0; i < queries.size(); ++i) {
+        QVector<qint64> keys;
+        scanTimes.push_back(runQuery(queries[i], WordSearch::Plan::Scan, &keys));
+        same = same && keys == indexedHits[i];
+        totalHits += keys.size();
+    }
+    const double searchMedian = percentile(searchTimes, 0.5);
+    const double scanMedian = percentile(scanTimes, 0.5);
+    figure("search_median_ms", ms(searchMedian));
+    figure("search_p95_ms", ms(percentile(searchTimes, 0.95)));
+    figure("scan_median_ms", ms(scanMedian));
+    figure("scan_ratio", QString::number(scanMedian / qMax(0.001, searchMedian), 'f', 1));
+    figure("same_hits", same ? QStringLiteral("yes") : QStringLiteral("no"));
+    figure("search_hits_mean", QString::number(totalHits / queries.size()));
+
+    // Terms too short for the trigram index fall back to the scan.
+    std::vector<double> shortSearch, shortScan;
+    for (const QString &text : {words[3], words[20], words[60] + "+" + words[90]}) {
+        const BenchQuery q{text, 1, false};
+        shortSearch.push_back(runQuery(q, WordSearch::Plan::Indexed, nullptr));
+        shortScan.push_back(runQuery(q, WordSearch::Plan::Scan, nullptr));
+    }
+    figure("short_terms_search_median_ms", ms(percentile(shortSearch, 0.5)));
+    figure("short_terms_scan_median_ms", ms(percentile(shortScan, 0.5)));
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    figure("peak_rss_mb", QString::number(usage.ru_maxrss / 1024.0, 'f', 0));
+
+    QFile importRecord(dir + QStringLiteral("/import_seconds"));
+    figure("import_s", importRecord.open(QIODevice::ReadOnly) ? QString::fromLatin1(importRecord.readAll().trimmed())
+                                                               : QStringLiteral("unknown"));
+
+    QSqlQuery text = db.exec(QStringLiteral(
+        "SELECT (SELECT SUM(LENGTH(CAST(Q AS BLOB))) + SUM(LENGTH(CAST(A AS BLOB))) + SUM(LENGTH(CAST(Q2 AS BLOB)))"
+        " + SUM(LENGTH(CAST(Lang AS BLOB))) + SUM(LENGTH(CAST(Mazhab AS BLOB))) FROM Main)"
+        " + (SELECT SUM(LENGTH(CAST(Title AS BLOB))) FROM Subject)"));
+    text.next();
+    const double textBytes = text.value(0).toDouble();
+    const QString file = AppFolders(kb).databaseFile();
+    const double dbBytes = double(QFileInfo(file).size() + QFileInfo(file + "-wal").size());
+    figure("text_mb", QString::number(textBytes / 1048576.0, 'f', 0));
+    figure("db_mb", QString::number(dbBytes / 1048576.0, 'f', 0));
+    figure("db_to_text_ratio", QString::number(dbBytes / textBytes, 'f', 2));
+    DM = nullptr;
+    return 0;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    const double mainOffsetMs = msSinceProcessStart();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("make")) {
+        QString words = QString::fromLatin1(kDefaultWords);
+        quint64 seed = 20261216;
+        for (int i = 3; i + 1 < args.size(); i += 2) {
+            if (args[i] == QLatin1String("--words"))
+                words = args[i + 1];
+            else if (args[i] == QLatin1String("--seed"))
+                seed = args[i + 1].toULongLong();
+        }
+        return make(args[2], words, seed);
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("run"))
+        return run(args[2], sinceMain, mainOffsetMs);
+    fprintf(stderr, "usage: bench_wordsearch make DIR [--words FILE] [--seed N] | run DIR\n");
+    return 2;
+}
