@@ -49,7 +49,7 @@ QByteArray infoPageRtf(SampleContent::Page page)
     QTextDocument doc;
     QTextCursor cursor(&doc);
     QTextBlockFormat block;
-    block.setAlignment(Qt::AlignRight);
+    block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     block.setLayoutDirection(Qt::RightToLeft);
     const QStringList paragraphs = SampleContent::pageParagraphs(page);
     for (int i = 0; i < paragraphs.size(); ++i) {

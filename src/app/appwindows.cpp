@@ -1,16 +1,50 @@
 #include "appwindows.h"
 #include "uMain.h"
+#include "uPassword.h"
+#include "uColor.h"
+#include "uFont.h"
+#include "uSearch.h"
+#include "MoveUnit.h"
+#include "uView.h"
+#include "uAbout.h"
+#include "uZelkEdit.h"
+#include "uInsTree.h"
 
-TfMain *fMain = nullptr;
-
-AppWindows::AppWindows(const DeploymentSettings &)
+AppWindows::AppWindows(const QString &baseDir, const DeploymentSettings &settings)
 {
-    fMain = new TfMain;
+    fMain = new TfMain(baseDir, settings);
     ::fMain = fMain;
+    fPassword = new TfPassword;
+    fColor = new TfColor;
+    fFont = new TfFont;
+    fSearch = new TfSearch;
+    MoveForm = new TMoveForm;
+    fView = new TfView;
+    fAbout = new TfAbout;
+    fZelkEdit = new TfZelkEdit;
+    fInsTree = new TfInsTree;
 }
 
 AppWindows::~AppWindows()
 {
+    delete fInsTree;
+    fInsTree = nullptr;
+    delete fZelkEdit;
+    fZelkEdit = nullptr;
+    delete fAbout;
+    fAbout = nullptr;
+    delete fView;
+    fView = nullptr;
+    delete MoveForm;
+    MoveForm = nullptr;
+    delete fSearch;
+    fSearch = nullptr;
+    delete fFont;
+    fFont = nullptr;
+    delete fColor;
+    fColor = nullptr;
+    delete fPassword;
+    fPassword = nullptr;
     ::fMain = nullptr;
     delete fMain;
 }

@@ -6,7 +6,7 @@ class TfMain;
 // The windows that live from a successful entry to the end, created hidden in this order.
 struct AppWindows
 {
-    explicit AppWindows(const DeploymentSettings &settings);
+    AppWindows(const QString &baseDir, const DeploymentSettings &settings);
     ~AppWindows();
     AppWindows(const AppWindows &) = delete;
     AppWindows &operator=(const AppWindows &) = delete;
@@ -14,4 +14,3 @@ struct AppWindows
     TfMain *fMain = nullptr;
 };
 
-extern TfMain *fMain;

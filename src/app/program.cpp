@@ -33,6 +33,7 @@ void installFontSubstitutes(const QString &baseDir)
 int runProgram(const QString &baseDir)
 {
     const AppFolders folders(baseDir);
+    setAppFolders(folders);
     const DeploymentSettings settings = DeploymentSettings::load(folders.deploymentSettings());
     installFontSubstitutes(baseDir);
 
@@ -53,7 +54,7 @@ int runProgram(const QString &baseDir)
         enter.reset();
         if (result == QDialog::Accepted) {
             try {
-                AppWindows windows(settings);
+                AppWindows windows(baseDir, settings);
                 windows.fMain->exec();
             } catch (const AppError &e) {
                 Application::reportError(e.text());

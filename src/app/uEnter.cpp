@@ -102,7 +102,7 @@ TfEnter::TfEnter(QWidget *parent) : QDialog(parent)
 void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
 {
     DM->openKnowledgeBase(databaseDir, tablePassword);
-    setWindowState(Qt::WindowMaximized);
+    CentredPanelHost::maximise(this);
 }
 
 void TfEnter::showEvent(QShowEvent *e)

@@ -1,28 +1,401 @@
 #include "uMain.h"
+#include "appfolders.h"
+#include "artwork.h"
 #include "centredpanel.h"
+#include "colortext.h"
+#include "datasetmodel.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fontsettings.h"
+#include "imagebox.h"
+#include "menuiconstyle.h"
+#include "picturebutton.h"
+#include "platform.h"
+#include "richview.h"
+#include "rvstyle.h"
+#include "shadedgrid.h"
 #include "uDM.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-TfMain::TfMain(QWidget *parent) : QDialog(parent)
+TfMain *fMain = nullptr;
+
+namespace {
+PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button art, const QRect &geometry,
+                             const QString &hint = QString())
+{
+    auto *b = new PictureButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setPictures(Artwork::button(art, geometry.size(), false), Artwork::button(art, geometry.size(), true));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+// A soft paper texture behind the question text.
+QImage viewTile()
+{
+    QImage tile(64, 64, QImage::Format_RGB32);
+    tile.fill(QColor(252, 251, 246));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (((x * 7 + y * 13) % 29) == 0)
+                tile.setPixelColor(x, y, QColor(244, 241, 230));
+    return tile;
+}
+
+QIcon menuIcon(int index)
+{
+    return QIcon(QPixmap::fromImage(Artwork::menuIcon(index)));
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption, int image = -1)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        a->setIcon(menuIcon(image));
+    return a;
+}
+}
+
+TfMain::TfMain(const QString &baseDir, const DeploymentSettings &settings, QWidget *parent)
+    : QDialog(parent), m_makerSite(settings.makerSite), m_secondSite(settings.secondSite), m_baseDir(baseDir)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("پرسش و پاسخ"));
-    auto *host = new CentredPanelHost(this);
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPointSize(8);
+    setFont(base);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(219, 220, 222));
+    setPalette(pal);
+    // Hints show as balloon tips.
+    setStyleSheet(QStringLiteral(
+        "QToolTip { background-color: rgb(238, 235, 221); border: 1px solid rgb(192, 182, 129);"
+        " border-radius: 6px; padding: 3px; color: palette(tooltip-text); font-family: Tahoma; font-size: 8pt; }"));
+    resize(987, 754);
+
+    buildControls();
+    buildMenus();
+    wireBrowsing();
+    wireTitleSearch();
+    wirePages();
+    wireAppearance();
+    buildAdminControls();
+    wireOutput();
+    FormCreate();
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::buildControls()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+    auto *host = new CentredPanelHost(this);
     layout->addWidget(host);
+
     RzPanel1 = new QWidget;
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setFixedSize(950, 742);
     host->setPanel(RzPanel1);
-    FormCreate();
+
+    RVStyle1 = new RVStyle(this);
+
+    ImageMain = new ImageBox(RzPanel1);
+    ImageMain->setObjectName(QStringLiteral("ImageMain"));
+    ImageMain->setGeometry(0, 0, 950, 742);
+
+    Image1 = new ImageBox(RzPanel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(354, 86, 220, 164);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image2 = new ImageBox(RzPanel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(354, 86, 220, 164);
+    Image2->setCursor(Qt::PointingHandCursor);
+    Image2->hide();
+    connect(Image1, &ImageBox::entered, this, [this] {
+        Image2->show();
+        Image2->raise();
+    });
+    connect(Image2, &ImageBox::left, this, [this] { Image2->hide(); });
+    connect(Image2, &ImageBox::clicked, this, &TfMain::Image2Click);
+
+    using B = Artwork::Button;
+    AdvGlowButton1 = pictureButton(RzPanel1, "AdvGlowButton1", B::About, {169, 83, 60, 58}, QStringLiteral("درباره نرم افزار"));
+    AdvGlowButton2 = pictureButton(RzPanel1, "AdvGlowButton2", B::Search, {229, 102, 55, 55}, QStringLiteral("جستجو"));
+    AdvGlowButton3 = pictureButton(RzPanel1, "AdvGlowButton3", B::Font, {287, 114, 50, 50}, QStringLiteral("فونت"));
+    AdvGlowButton4 = pictureButton(RzPanel1, "AdvGlowButton4", B::WebSite1, {101, 53, 65, 71}, QStringLiteral("Vesdarin"));
+    AdvGlowButton5 = pictureButton(RzPanel1, "AdvGlowButton5", B::WebSite2, {726, 53, 75, 71}, QStringLiteral("Vesdarin"));
+    connect(AdvGlowButton1, &PictureButton::clicked, this, &TfMain::AdvGlowButton1Click);
+    connect(AdvGlowButton2, &PictureButton::clicked, this, &TfMain::AdvGlowButton2Click);
+    connect(AdvGlowButton3, &PictureButton::clicked, this, &TfMain::AdvGlowButton3Click);
+    connect(AdvGlowButton4, &PictureButton::clicked, this, &TfMain::AdvGlowButton4Click);
+    connect(AdvGlowButton5, &PictureButton::clicked, this, &TfMain::AdvGlowButton5Click);
+
+    RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);
+    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
+    RzMenuButton1->setGeometry(120, 206, 155, 29);
+    RzMenuButton1->setCursor(Qt::PointingHandCursor);
+    RzMenuButton1->setAutoDefault(false);
+
+    SearchEdit = new QLineEdit(RzPanel1);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setGeometry(645, 175, 156, 21);
+    SearchEdit->setFrame(false);
+    SearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
+    SearchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(244, 244, 244); }"));
+    AdvGlowButton6 = pictureButton(RzPanel1, "AdvGlowButton6", B::Magnifier, {805, 166, 38, 38}, QStringLiteral("جستجو در موضوعات"));
+    RzToolbarButton1 = pictureButton(RzPanel1, "RzToolbarButton1", B::NextHit, {695, 196, 49, 22});
+    RzToolbarButton2 = pictureButton(RzPanel1, "RzToolbarButton2", B::PreviousHit, {645, 196, 49, 22});
+
+    dxDBTreeView1 = new DataTree(RzPanel1);
+    dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
+    dxDBTreeView1->setGeometry(645, 224, 201, 413);
+    QIcon node(QPixmap::fromImage(Artwork::treeIcon(0)));
+    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(1)), QIcon::Selected);
+    dxDBTreeView1->setNodeIcons(node);
+    dxDBTreeView1->setAutoFillBackground(true);
+
+    TitleLabel = new QLabel(QStringLiteral("بدون       سوال"), RzPanel1);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setGeometry(336, 260, 160, 16);
+    TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TitleLabel->setStyleSheet(QStringLiteral("QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
+
+    AdvOfficePager1 = new QTabWidget(RzPanel1);
+    AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
+    AdvOfficePager1->setGeometry(120, 279, 501, 369);
+    AdvOfficePager1->setTabPosition(QTabWidget::South);
+    AdvOfficePager1->setTabShape(QTabWidget::Triangular);
+    AdvOfficePager1->setDocumentMode(false);
+    AdvOfficePager1->tabBar()->setExpanding(false);
+
+    TabList = new QWidget;
+    TabList->setObjectName(QStringLiteral("TabList"));
+    auto *listLayout = new QVBoxLayout(TabList);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new ShadedGrid(TabList);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    listLayout->addWidget(DBGrid1);
+    DBGrid1Model = new DataSetModel(DM->tbMain, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1->bind(DBGrid1Model);
+    DBGrid1->setShading(&TfMain::DBGrid1DrawColumnCell);
+
+    TabView = new QWidget;
+    TabView->setObjectName(QStringLiteral("TabView"));
+    auto *viewLayout = new QVBoxLayout(TabView);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    RichView1 = new RichView(TabView);
+    RichView1->setObjectName(QStringLiteral("RichView1"));
+    RichView1->setStyleSheetObject(RVStyle1);
+    RichView1->setTiledBackground(viewTile());
+    viewLayout->addWidget(RichView1);
+    ViewButtonPanel = new QFrame(TabView);
+    ViewButtonPanel->setObjectName(QStringLiteral("ViewButtonPanel"));
+    ViewButtonPanel->setGeometry(19, 229, 29, 105);
+    ViewButtonPanel->setStyleSheet(QStringLiteral("#ViewButtonPanel { background: rgb(228, 237, 248); border: 1px solid rgb(160, 180, 205); border-radius: 6px; }"));
+    RzToolbarButton13 = pictureButton(ViewButtonPanel, "RzToolbarButton13", B::View, {3, 3, 23, 23}, QStringLiteral("نمایش"));
+    RzToolbarButton14 = pictureButton(ViewButtonPanel, "RzToolbarButton14", B::NextQuestion, {3, 28, 23, 23}, QStringLiteral("سوال بعدی"));
+    RzToolbarButton15 = pictureButton(ViewButtonPanel, "RzToolbarButton15", B::PreviousQuestion, {3, 53, 23, 23}, QStringLiteral("سوال قبلی"));
+    RzToolbarButton16 = pictureButton(ViewButtonPanel, "RzToolbarButton16", B::BackToList, {3, 78, 23, 23}, QStringLiteral("ليست سوالات"));
+    TabView->installEventFilter(this);
+
+    TabNull = new QWidget;
+    TabNull->setObjectName(QStringLiteral("TabNull"));
+    auto *nullLayout = new QVBoxLayout(TabNull);
+    nullLayout->setContentsMargins(0, 0, 0, 0);
+    ImageNull = new ImageBox(TabNull);
+    ImageNull->setObjectName(QStringLiteral("ImageNull"));
+    nullLayout->addWidget(ImageNull);
+
+    AdvOfficePager1->addTab(TabList, QStringLiteral("لیست سوالات"));
+    AdvOfficePager1->addTab(TabView, QStringLiteral("نمایش سوال"));
+    AdvOfficePager1->addTab(TabNull, QString());
+
+    CountLabel = new QLabel(QStringLiteral("تعداد : ."), AdvOfficePager1);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    CountLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 102, 204); background: transparent; }"));
+    CountLabel->setContentsMargins(6, 0, 6, 0);
+    AdvOfficePager1->setCornerWidget(CountLabel, Qt::BottomRightCorner);
+
+    ToolsPanel = new QFrame(RzPanel1);
+    ToolsPanel->setObjectName(QStringLiteral("ToolsPanel"));
+    ToolsPanel->setGeometry(121, 654, 128, 28);
+    ToolsPanel->hide();
+    TreePanel = new QFrame(RzPanel1);
+    TreePanel->setObjectName(QStringLiteral("TreePanel"));
+    TreePanel->setGeometry(637, 643, 209, 28);
+    TreePanel->hide();
+
+    AdvGlowButton7 = pictureButton(RzPanel1, "AdvGlowButton7", B::Exit, {112, 691, 70, 31}, QStringLiteral("خروج"));
+    AdvGlowButton8 = pictureButton(RzPanel1, "AdvGlowButton8", B::Minimize, {182, 691, 70, 31}, QStringLiteral("کوچک نمایی"));
+    connect(AdvGlowButton7, &PictureButton::clicked, this, &TfMain::AdvGlowButton7Click);
+    connect(AdvGlowButton8, &PictureButton::clicked, this, &TfMain::AdvGlowButton8Click);
+}
+
+void TfMain::buildMenus()
+{
+    auto *menuStyle = new MenuIconStyle;
+    menuStyle->setParent(this);
+
+    N7 = MainMenu1->addMenu(QStringLiteral("تظیمات"));
+    N7->setObjectName(QStringLiteral("N7"));
+    N14 = N7->addMenu(menuIcon(7), QStringLiteral("گرافیک"));
+    N14->setObjectName(QStringLiteral("N14"));
+    N8 = menuItem(N14, "N8", QStringLiteral("صفحه ورودی (525*600)"));
+    N9 = menuItem(N14, "N9", QStringLiteral("صفحه اصلی (742*950)"));
+    N4041 = menuItem(N14, "N4041", QStringLiteral("صفحه 404 (340*495)"));
+    N16 = menuItem(N14, "N16", QStringLiteral("درباره نرم افزار (210*870)"));
+    N18 = menuItem(N14, "N18", QStringLiteral("لوگو (164*220)"));
+    N19 = menuItem(N14, "N19", QStringLiteral("افکت لوگو (164*220)"));
+    N14->addSeparator()->setObjectName(QStringLiteral("N17"));
+    N15 = menuItem(N14, "N15", QStringLiteral("تنظیمات رنگ"), 8);
+    N7->addSeparator()->setObjectName(QStringLiteral("N10"));
+    N11 = menuItem(N7, "N11", QStringLiteral("تغییر کلمه عبور"), 10);
+    N7->addSeparator()->setObjectName(QStringLiteral("N12"));
+    N13 = menuItem(N7, "N13", QStringLiteral("خروج"), 9);
+    connect(N13, &QAction::triggered, this, &QDialog::close);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = menuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), 0);
+    N2 = menuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), 1);
+    N4 = menuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), 3);
+    RzMenuButton1->setMenu(PopupMenu1);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    N5 = menuItem(PopupMenu2, "N5", QStringLiteral("کپی"), 5);
+    rtf1 = menuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), 6);
+    N6 = menuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), 4);
+    N6->setVisible(false);
+    connect(RichView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->exec(RichView1->viewport()->mapToGlobal(pos)); });
+
+    for (QMenu *m : {N7, N14, PopupMenu1, PopupMenu2}) {
+        m->setStyle(menuStyle);
+        m->setLayoutDirection(Qt::RightToLeft);
+    }
+}
+
+void TfMain::applyFontSettings()
+{
+    const auto values = FontSettings::read(AppFolders(m_baseDir).fontIni());
+    const auto initial = FontSettings::initial();
+    using G = FontSettings::Group;
+    const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);
+    RVStyle1->setTextStyle(0, text.family, text.pointSize, text.color);
+    const auto titr = FontSettings::resolve(values[G::Titr], initial[G::Titr]);
+    RVStyle1->setTextStyle(1, titr.family, titr.pointSize, titr.color);
+
+    auto applyTo = [](QWidget *w, const FontSettings::Applied &a) {
+        QFont f = w->font();
+        f.setFamily(a.family);
+        f.setPointSize(a.pointSize);
+        w->setFont(f);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, a.color);
+        p.setColor(QPalette::WindowText, a.color);
+        w->setPalette(p);
+    };
+    applyTo(DBGrid1, FontSettings::resolve(values[G::List], initial[G::List]));
+    applyTo(dxDBTreeView1, FontSettings::resolve(values[G::Tree], initial[G::Tree]));
 }
 
 void TfMain::FormCreate()
 {
+    applyFontSettings();
     DM->openTables();
-    setWindowState(Qt::WindowMaximized);
+    LoadPic(ImageMain, QStringLiteral("Main"));
+    LoadPic(ImageNull, QStringLiteral("NullPage"));
+    LoadPic2(Image1, QStringLiteral("Logo1"));
+    LoadPic2(Image2, QStringLiteral("Logo2"));
+
+    // A colour text that cannot be read keeps the colour the window was designed with.
+    ColorValue value = 0;
+    if (ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &value)) {
+        QPalette p = dxDBTreeView1->palette();
+        p.setColor(QPalette::Base, ColorText::toQColor(value));
+        dxDBTreeView1->setPalette(p);
+    }
+    if (ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &value)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, ColorText::toQColor(value));
+        setPalette(p);
+    }
+
+    const bool admin = DM->AdminUser;
+    N7->menuAction()->setVisible(admin);
+    MainMenu1->setVisible(admin);
+    ToolsPanel->setVisible(admin);
+    TreePanel->setVisible(admin);
+
+    AdvOfficePager1->tabBar()->setTabVisible(AdvOfficePager1->indexOf(TabNull), false);
+    SetWinControlBiDi(dxDBTreeView1);
+    CentredPanelHost::maximise(this);
+}
+
+void TfMain::LoadPic(ImageBox *image, const QString &fieldName)
+{
+    image->setPicture(StoredPicture::decode(DM->tbPic->blob(fieldName), "JPEG"));
+}
+
+void TfMain::LoadPic2(ImageBox *image, const QString &fieldName)
+{
+    image->setPicture(StoredPicture::decode(DM->tbPic->blob(fieldName), "PNG"));
+}
+
+void TfMain::SetWinControlBiDi(QWidget *control)
+{
+    // Expand buttons and lines on the right, texts read right to left.
+    control->setLayoutDirection(Qt::RightToLeft);
+}
+
+void TfMain::AdvGlowButton4Click()
+{
+    platform().openUrl(m_makerSite);
+}
+
+void TfMain::AdvGlowButton5Click()
+{
+    platform().openUrl(m_secondSite);
+}
+
+void TfMain::AdvGlowButton7Click()
+{
+    close();
+}
+
+void TfMain::AdvGlowButton8Click()
+{
+    showMinimized();
+}
+
+bool TfMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TabView && event->type() == QEvent::Resize)
+        ViewButtonPanel->move(19, TabView->height() - ViewButtonPanel->height() - 9);
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,15 +1,144 @@
 #pragma once
 #include <QDialog>
 
-// The main window: the hub once a reader has entered or an administrator has signed in.
+class CountedLabel;
+class DataSetModel;
+class DataTree;
+class ImageBox;
+class PictureButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class RVStyle;
+class RichView;
+class ShadedGrid;
+struct DeploymentSettings;
+
+// The main window: a fixed 950 x 742 picture-backed panel centred in a borderless maximised
+// window. Its handlers are split by concern over several files (uMain*.cpp).
 class TfMain : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfMain(QWidget *parent = nullptr);
+    TfMain(const QString &baseDir, const DeploymentSettings &settings, QWidget *parent = nullptr);
+    QString baseDir() const { return m_baseDir; }
+    ~TfMain() override;
 
+    // Set-up and look
+    QMenuBar *MainMenu1;
     QWidget *RzPanel1;
+    RVStyle *RVStyle1;
+    ImageBox *ImageMain;
+    ImageBox *Image1;
+    ImageBox *Image2;
+    PictureButton *AdvGlowButton1;
+    PictureButton *AdvGlowButton2;
+    PictureButton *AdvGlowButton3;
+    PictureButton *AdvGlowButton4;
+    PictureButton *AdvGlowButton5;
+    QPushButton *RzMenuButton1;
+    QLineEdit *SearchEdit;
+    PictureButton *AdvGlowButton6;
+    PictureButton *RzToolbarButton1;
+    PictureButton *RzToolbarButton2;
+    DataTree *dxDBTreeView1;
+    QLabel *TitleLabel;
+    QTabWidget *AdvOfficePager1;
+    QWidget *TabList;
+    QWidget *TabView;
+    QWidget *TabNull;
+    QLabel *CountLabel;
+    ShadedGrid *DBGrid1;
+    DataSetModel *DBGrid1Model;
+    RichView *RichView1;
+    ImageBox *ImageNull;
+    QFrame *ViewButtonPanel;
+    PictureButton *RzToolbarButton13;
+    PictureButton *RzToolbarButton14;
+    PictureButton *RzToolbarButton15;
+    PictureButton *RzToolbarButton16;
+    QFrame *ToolsPanel;
+    QFrame *TreePanel;
+    PictureButton *AdvGlowButton7;
+    PictureButton *AdvGlowButton8;
+
+    // Menus
+    QMenu *N7;
+    QMenu *N14;
+    QAction *N8, *N9, *N4041, *N16, *N18, *N19, *N15, *N11, *N13;
+    QMenu *PopupMenu1;
+    QAction *N1, *N2, *N4;
+    QMenu *PopupMenu2;
+    QAction *N5, *rtf1, *N6;
+
+    // Set-up (uMain.cpp)
+    void LoadPic(ImageBox *image, const QString &fieldName);
+    void LoadPic2(ImageBox *image, const QString &fieldName);
+    static void SetWinControlBiDi(QWidget *control);
+    // Applies the four font groups of Files/Font.ini; a bad or missing value takes its
+    // initial setting.
+    void applyFontSettings();
+    void AdvGlowButton4Click();
+    void AdvGlowButton5Click();
+    void AdvGlowButton7Click();
+    void AdvGlowButton8Click();
+
+    // Browsing (uMainBrowse.cpp)
+    void dxDBTreeView1Change();
+    void AdvOfficePager1Change();
+    void DBGrid1DblClick();
+    static QColor DBGrid1DrawColumnCell(int recNo, bool current);
+    void RzToolbarButton13Click();
+    void RzToolbarButton14Click();
+    void RzToolbarButton15Click();
+    void RzToolbarButton16Click();
+    // Recomposes RichView1 from tbMain when the view page is on show.
+    void composeMainView();
+    void composeInto(RichView *view);
+    void setActivePage(QWidget *page);
+
+    // Subject title search and the search window (uMainTitleSearch.cpp)
+    void AdvGlowButton2Click();
+    void SearchEditEnter();
+    void AdvGlowButton6Click();
+    void RzToolbarButton1Click();
+    void RzToolbarButton2Click();
+
+    // Information pages and the about window (uMainPages.cpp)
+    void AdvGlowButton1Click();
+    void Image2Click();
+    void N1Click();
+    void N2Click();
+    void N4Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Font and colour settings (uMainAppearance.cpp)
+    void AdvGlowButton3Click();
 
 private:
+    void buildControls();
+    void buildMenus();
     void FormCreate();
+    void wireBrowsing();
+    void wireTitleSearch();
+    void wirePages();
+    void wireAppearance();
+    // The administrator's tool panels and settings menu (uMainAdmin.cpp).
+    void buildAdminControls();
+    // Copy, save as RTF and print on the view's context menu (uMainOutput.cpp).
+    void wireOutput();
+
+    QString m_makerSite;
+    QString m_secondSite;
+    QString m_baseDir;
 };
+
+extern TfMain *fMain;

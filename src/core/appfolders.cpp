@@ -1,0 +1,15 @@
+#include "appfolders.h"
+
+namespace {
+AppFolders g_folders;
+}
+
+const AppFolders &appFolders()
+{
+    return g_folders;
+}
+
+void setAppFolders(const AppFolders &folders)
+{
+    g_folders = folders;
+}

@@ -1,0 +1,76 @@
+#include "questiondocument.h"
+#include "rvstyle.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace QuestionDocument {
+
+namespace {
+constexpr int kRuleProperty = QTextFormat::UserProperty + 2;
+
+void newParagraph(QTextCursor &cursor, const QTextBlockFormat &format, bool &first)
+{
+    if (first) {
+        cursor.setBlockFormat(format);
+        first = false;
+    } else {
+        cursor.insertBlock(format);
+    }
+}
+
+void addLines(QTextCursor &cursor, const QTextBlockFormat &format, const RVStyle &style, const QString &text, bool &first)
+{
+    // Every line break starts a further paragraph; CR LF, CR and LF all count as one break.
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalized.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        newParagraph(cursor, format, first);
+        cursor.setCharFormat(style.charFormat(0));
+        if (!line.isEmpty())
+            cursor.insertText(line, style.charFormat(0));
+    }
+}
+
+void addRule(QTextCursor &cursor, const QTextBlockFormat &paragraph, bool &first)
+{
+    QTextBlockFormat rule = paragraph;
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    rule.setProperty(kRuleProperty, true);
+    newParagraph(cursor, rule, first);
+}
+}
+
+void compose(QTextDocument *document, const RVStyle &style, const Content &content)
+{
+    document->clear();
+    QTextCursor cursor(document);
+    const QTextBlockFormat paragraph = style.blockFormat(0);
+    bool first = true;
+
+    newParagraph(cursor, paragraph, first);
+    cursor.insertText(QStringLiteral("موضوع: "), style.charFormat(3));
+    cursor.insertText(content.path, style.charFormat(4));
+
+    addRule(cursor, paragraph, first);
+
+    newParagraph(cursor, paragraph, first);
+    cursor.insertText(QStringLiteral("پرسش:"), style.charFormat(1));
+    addLines(cursor, paragraph, style, content.question, first);
+
+    addRule(cursor, paragraph, first);
+
+    newParagraph(cursor, paragraph, first);
+    cursor.insertText(QStringLiteral("پاسخ:"), style.charFormat(1));
+    addLines(cursor, paragraph, style, content.answer, first);
+}
+
+bool isRule(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(kRuleProperty);
+}
+
+}

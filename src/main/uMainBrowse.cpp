@@ -1,0 +1,110 @@
+#include "datatree.h"
+#include "picturebutton.h"
+#include "dataset.h"
+#include "questiondocument.h"
+#include "richview.h"
+#include "shadedgrid.h"
+#include "table.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+
+void TfMain::wireBrowsing()
+{
+    dxDBTreeView1->bind(DM->tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    connect(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
+    connect(AdvOfficePager1, &QTabWidget::currentChanged, this, &TfMain::AdvOfficePager1Change);
+    connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfMain::DBGrid1DblClick);
+    connect(DM, &TDM::mainRecordChanged, this, &TfMain::composeMainView);
+    connect(RzToolbarButton13, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton13Click);
+    connect(RzToolbarButton14, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton14Click);
+    connect(RzToolbarButton15, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton15Click);
+    connect(RzToolbarButton16, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton16Click);
+}
+
+void TfMain::dxDBTreeView1Change()
+{
+    // The filter is built from the branch's integer key only.
+    DM->tbMain->setFilter(QStringLiteral("P = %1").arg(DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
+    DM->tbMain->refresh();
+    const int count = DM->tbMain->recordCount();
+    QTabBar *tabs = AdvOfficePager1->tabBar();
+    const bool any = count != 0;
+    tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), any);
+    tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), any);
+    setActivePage(any ? TabList : TabNull);
+    CountLabel->setText(QStringLiteral("تعداد سوالات : ") + QString::number(count));
+}
+
+void TfMain::setActivePage(QWidget *page)
+{
+    AdvOfficePager1->setCurrentWidget(page);
+}
+
+void TfMain::AdvOfficePager1Change()
+{
+    QWidget *page = AdvOfficePager1->currentWidget();
+    if (page == TabView) {
+        TitleLabel->setText(QStringLiteral("نمایش  سوال"));
+        DM->tbMainAfterScroll(DM->tbMain);
+    }
+    if (page == TabList)
+        TitleLabel->setText(QStringLiteral("لیست سوالات"));
+    if (page == TabNull)
+        TitleLabel->setText(QStringLiteral("بدون       سوال"));
+}
+
+void TfMain::DBGrid1DblClick()
+{
+    setActivePage(TabView);
+}
+
+QColor TfMain::DBGrid1DrawColumnCell(int recNo, bool current)
+{
+    if (current)
+        return QColor(213, 205, 170);
+    if (recNo % 2 != 0)
+        return QColor(238, 235, 221);
+    return QColor();
+}
+
+void TfMain::RzToolbarButton14Click()
+{
+    DM->tbMain->next();
+}
+
+void TfMain::RzToolbarButton15Click()
+{
+    DM->tbMain->prior();
+}
+
+void TfMain::RzToolbarButton16Click()
+{
+    setActivePage(TabList);
+}
+
+void TfMain::composeMainView()
+{
+    if (AdvOfficePager1->currentWidget() != TabView)
+        return;
+    composeInto(RichView1);
+}
+
+void TfMain::composeInto(RichView *view)
+{
+    Table *t = DM->tbMain;
+    const bool hasRecord = t->isActive() && (t->recordCount() > 0 || t->state() == DataSet::Insert);
+    QuestionDocument::Content content;
+    const QString p = hasRecord ? t->fieldByName(QStringLiteral("P")).asString() : QString();
+    content.path = DM->ShowTreePath(p);
+    if (hasRecord) {
+        content.question = t->fieldByName(QStringLiteral("Q")).asString();
+        content.answer = t->fieldByName(QStringLiteral("A")).asString();
+    }
+    QuestionDocument::compose(view->document(), *RVStyle1, content);
+    view->formatAndScrollToTop();
+}

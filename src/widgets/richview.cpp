@@ -1,0 +1,66 @@
+#include "richview.h"
+#include "rvstyle.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+RichView::RichView(QWidget *parent) : QTextBrowser(parent)
+{
+    setReadOnly(true);
+    setOpenLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setLayoutDirection(Qt::RightToLeft);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void RichView::setStyleSheetObject(RVStyle *style)
+{
+    if (m_style)
+        disconnect(m_style, nullptr, this, nullptr);
+    m_style = style;
+    if (m_style)
+        connect(m_style, &RVStyle::changed, this, &RichView::restyle);
+}
+
+void RichView::restyle()
+{
+    QTextDocument *doc = document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int number = RVStyle::styleNumber(fragment.charFormat());
+            if (number < 0)
+                continue;
+            QTextCursor c(doc);
+            c.setPosition(fragment.position());
+            c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(m_style->charFormat(number));
+        }
+    }
+    viewport()->update();
+}
+
+void RichView::formatAndScrollToTop()
+{
+    document()->setTextWidth(viewport()->width());
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
+void RichView::setTiledBackground(const QImage &tile)
+{
+    QPalette pal = viewport()->palette();
+    pal.setBrush(QPalette::Base, QBrush(tile));
+    viewport()->setPalette(pal);
+    setPalette(pal);
+}
+
+QString RichView::selectedText() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QTextBrowser>
+
+class RVStyle;
+
+// A read-only rich-text view drawing with a shared style sheet. When the style sheet
+// changes, the text already on show takes the new styles at once.
+class RichView : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit RichView(QWidget *parent = nullptr);
+
+    void setStyleSheetObject(RVStyle *style);
+    RVStyle *styleSheetObject() const { return m_style; }
+    // Lays the document out for the current width and scrolls to the top.
+    void formatAndScrollToTop();
+    void setTiledBackground(const QImage &tile);
+    // The plain Unicode text of the selection; empty when nothing is selected.
+    QString selectedText() const;
+
+private:
+    void restyle();
+    RVStyle *m_style = nullptr;
+};

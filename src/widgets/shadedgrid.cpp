@@ -1,0 +1,90 @@
+#include "shadedgrid.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+class ShadingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ShadingDelegate(ShadedGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QColor bg = m_grid->cellBackground(index.row());
+        if (bg.isValid())
+            painter->fillRect(opt.rect, bg);
+        // The shading replaces the selection highlight; text keeps the grid's font and colour.
+        opt.state &= ~QStyle::State_Selected;
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.backgroundBrush = Qt::NoBrush;
+        opt.palette.setColor(QPalette::Text, m_grid->palette().color(QPalette::Text));
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    ShadedGrid *m_grid;
+};
+}
+
+ShadedGrid::ShadedGrid(QWidget *parent) : QTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setShowGrid(true);
+    setWordWrap(false);
+    setItemDelegate(new ShadingDelegate(this));
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsMovable(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setFixedWidth(14);
+    setLayoutDirection(Qt::RightToLeft);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
+}
+
+void ShadedGrid::bind(DataSetModel *model)
+{
+    m_model = model;
+    setModel(model);
+    DataSet *set = model->dataSet();
+    connect(set, &DataSet::afterScroll, this, &ShadedGrid::followCursor);
+    connect(set, &DataSet::rowsChanged, this, &ShadedGrid::followCursor, Qt::QueuedConnection);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_syncing || !current.isValid() || !m_model)
+            return;
+        m_model->dataSet()->moveTo(current.row());
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+    });
+}
+
+void ShadedGrid::followCursor()
+{
+    if (!m_model)
+        return;
+    DataSet *set = m_model->dataSet();
+    const int row = set->recNo() - 1;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex i = m_model->index(row, 0);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(i);
+    }
+    m_syncing = false;
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+QColor ShadedGrid::cellBackground(int row) const
+{
+    if (!m_shading || !m_model)
+        return QColor();
+    return m_shading(row + 1, row == m_model->dataSet()->recNo() - 1);
+}
