@@ -94,7 +94,6 @@ public:
     void AdvOfficePager1Change();
     void DBGrid1DblClick();
     static QColor DBGrid1DrawColumnCell(int recNo, bool current);
-    void RzToolbarButton13Click();
     void RzToolbarButton14Click();
     void RzToolbarButton15Click();
     void RzToolbarButton16Click();
@@ -102,6 +101,9 @@ public:
     void composeMainView();
     void composeInto(RichView *view);
     void setActivePage(QWidget *page);
+
+    // Opens the question editor on its preview page (uMainEditor.cpp)
+    void RzToolbarButton13Click();
 
     // Subject title search and the search window (uMainTitleSearch.cpp)
     void AdvGlowButton2Click();
@@ -122,6 +124,12 @@ protected:
 
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
+
+    // Administration (uMainAdmin.cpp): tool panels, settings menu, pictures.
+    // -- administration members --
+
+    // Output commands (uMainOutput.cpp).
+    // -- output members --
 
 private:
     void buildControls();

@@ -2,4 +2,3 @@
 
 // Copy, save as RTF and print on the question view's context menu.
 void TfMain::wireOutput() {}
-void TfMain::RzToolbarButton13Click() {}
