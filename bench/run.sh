@@ -21,4 +21,5 @@ if [ ! -f "$data/kb/Database/qakb.sqlite" ] || [ ! -f "$data/import_seconds" ]; 
   # The export it was imported from is only needed while making it.
   rm -f "$data/kb.jsonl"
 fi
-exec "$bench" run "$data"
+# Not exec: the program measures from its own process start.
+"$bench" run "$data"
