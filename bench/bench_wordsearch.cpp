@@ -5,7 +5,11 @@
 #include "appfolders.h"
 #include "letterfolding.h"
 #include "questiontext.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "shadedgrid.h"
 #include "uDM.h"
+#include "uMain.h"
 #include "wordsearch.h"
 
 #include <QApplication>
@@ -206,26 +210,35 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     };
     auto ms = [](double v) { return QString::number(v, 'f', 1); };
 
-    // Ready: the data module open with the tables the main window shows.
+    // Ready: the main window built, its tables open, the first branch listed and painted.
     TDM dm;
     DM = &dm;
     dm.openKnowledgeBase(AppFolders(kb).databaseDir(), QString());
-    dm.openTables();
+    setAppFolders(AppFolders(kb));
+    TfMain window(kb, DeploymentSettings());
+    fMain = &window;
+    window.show();
+    QCoreApplication::processEvents();
+    window.grab();
     figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
     Database &db = *dm.Database;
 
     QSqlQuery big = db.exec(QStringLiteral("SELECT P, COUNT(*) FROM Main GROUP BY P ORDER BY 2 DESC LIMIT 1"));
     big.next();
     const qint64 largest = big.value(0).toLongLong();
+    QSqlQuery other = db.exec(QStringLiteral("SELECT SubID FROM Subject WHERE SubID <> ? LIMIT 1"), {largest});
+    other.next();
+    const qint64 elsewhere = other.value(0).toLongLong();
     std::vector<double> branchTimes;
     for (int i = 0; i < 7; ++i) {
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(largest == 1 ? 2 : 1));
+        window.dxDBTreeView1->selectKey(elsewhere);
+        QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
-        dm.tbSubject->locate(QStringLiteral("SubID"), largest);
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(largest));
-        for (int row = 0; row < qMin(30, dm.tbMain->recordCount()); ++row)
-            dm.tbMain->valueAt(row, QStringLiteral("Q2"));
+        // A click on the branch: the tree moves tbSubject, the branch change filters and
+        // counts, and the grid paints the rows it shows.
+        window.dxDBTreeView1->selectKey(largest);
+        window.DBGrid1->viewport()->repaint();
         branchTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     figure("branch_change_ms", ms(percentile(branchTimes, 0.5)));
@@ -335,6 +348,7 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     figure("text_mb", QString::number(textBytes / 1048576.0, 'f', 0));
     figure("db_mb", QString::number(dbBytes / 1048576.0, 'f', 0));
     figure("db_to_text_ratio", QString::number(dbBytes / textBytes, 'f', 2));
+    fMain = nullptr;
     DM = nullptr;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QProgressDialog>
 #include <memory>
 
 void installFontSubstitutes(const QString &baseDir)
@@ -42,9 +43,25 @@ int runProgram(const QString &baseDir)
     int status = 0;
     {
         auto enter = std::make_unique<TfEnter>();
+        // A knowledge base made before the word index existed gets it on first open.
+        std::unique_ptr<QProgressDialog> progress;
+        QObject::connect(DM->Database, &Database::upgradeProgress, [&progress](qint64 done, qint64 total) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), QString(), 0, 1000);
+                progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
+                progress->setLayoutDirection(Qt::RightToLeft);
+                progress->setCancelButton(nullptr);
+                progress->setMinimumDuration(0);
+                progress->setWindowModality(Qt::ApplicationModal);
+            }
+            progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+            QCoreApplication::processEvents();
+        });
         try {
             enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+            progress.reset();
         } catch (const AppError &e) {
+            progress.reset();
             // Without a knowledge base there is nothing to show: report and end.
             Application::reportError(e.text());
             DM = nullptr;
