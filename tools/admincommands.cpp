@@ -13,6 +13,7 @@
 #include "samplecontent.h"
 #include "exchange.h"
 #include "searchcommand.h"
+#include "documentcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ const char *const kUsage =
     "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
     "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
     "  import FILE                     into a knowledge base without branches and questions\n"
+    "  document KEY -o FILE            the question document of question KEY as RTF\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -162,6 +164,11 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             QStringList rest = args;
             rest.removeAt(i);
             return runSearchCommand(rest, programDir, io);
+        }
+        if (args[i] == QLatin1String("document")) {
+            QStringList rest = args;
+            rest.removeAt(i);
+            return runDocumentCommand(rest, programDir, io);
         }
         if (args[i] == QLatin1String("export") || args[i] == QLatin1String("import")) {
             QStringList rest = args;

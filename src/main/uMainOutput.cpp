@@ -1,4 +1,8 @@
+#include "outputcommands.h"
 #include "uMain.h"
 
 // Copy, save as RTF and print on the question view's context menu.
-void TfMain::wireOutput() {}
+void TfMain::wireOutput()
+{
+    OutputCommands::attach(RichView1, N5, rtf1, N6, this);
+}

@@ -1,9 +1,56 @@
+#include "appfolders.h"
+#include "imagebox.h"
+#include "richview.h"
+#include "rtfreader.h"
+#include "uAbout.h"
 #include "uMain.h"
+#include "uView.h"
+
+#include <QAction>
 
 // The information pages and the about window.
-void TfMain::wirePages() {}
-void TfMain::AdvGlowButton1Click() {}
-void TfMain::Image2Click() {}
-void TfMain::N1Click() {}
-void TfMain::N2Click() {}
-void TfMain::N4Click() {}
+namespace {
+// Cleared, loaded, laid out and scrolled to the top every time; a page that cannot be read
+// leaves the window empty, and it still opens with its caption.
+void showInformationPage(const QString &path, const QString &caption)
+{
+    fView->RichView1->clear();
+    RtfReader::readFile(path, fView->RichView1->document());
+    fView->RichView1->formatAndScrollToTop();
+    fView->setWindowTitle(caption);
+    fView->exec();
+}
+}
+
+void TfMain::wirePages()
+{
+    connect(N1, &QAction::triggered, this, &TfMain::N1Click);
+    connect(N2, &QAction::triggered, this, &TfMain::N2Click);
+    connect(N4, &QAction::triggered, this, &TfMain::N4Click);
+}
+
+void TfMain::AdvGlowButton1Click()
+{
+    if (fAbout)
+        fAbout->exec();
+}
+
+void TfMain::Image2Click()
+{
+    AdvGlowButton1Click();
+}
+
+void TfMain::N1Click()
+{
+    showInformationPage(AppFolders(baseDir()).infoPage(QStringLiteral("Markaz.rtf")), QStringLiteral("معرفی Vesdarin"));
+}
+
+void TfMain::N2Click()
+{
+    showInformationPage(AppFolders(baseDir()).infoPage(QStringLiteral("Site.rtf")), QStringLiteral("سایتهای مرکز"));
+}
+
+void TfMain::N4Click()
+{
+    showInformationPage(AppFolders(baseDir()).infoPage(QStringLiteral("Pasokh.rtf")), QStringLiteral("عرصه های پاسخگویی"));
+}

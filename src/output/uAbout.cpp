@@ -1,10 +1,117 @@
 #include "uAbout.h"
+#include "artwork.h"
+#include "imagebox.h"
+#include "pictureoutline.h"
+#include "picturebutton.h"
+#include "table.h"
+#include "uDM.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
 
 TfAbout *fAbout = nullptr;
 
 TfAbout::TfAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fAbout"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("درباره نرم افزار"));
+    setFixedSize(870, 210);
+
+    RzFormShape1 = new ImageBox(this);
+    RzFormShape1->setObjectName(QStringLiteral("RzFormShape1"));
+    RzFormShape1->setGeometry(0, 0, 870, 210);
+    RzFormShape1->installEventFilter(this);
+
+    CloseButton = new PictureButton(this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setGeometry(8, 8, 23, 22);
+    CloseButton->setPictures(Artwork::button(Artwork::Button::Close, QSize(23, 22), false),
+                             Artwork::button(Artwork::Button::Close, QSize(23, 22), true));
+    CloseButton->setCursor(Qt::PointingHandCursor);
+    CloseButton->setToolTip(QStringLiteral("بستن"));
+    CloseButton->setFocusPolicy(Qt::NoFocus);
+    connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+void TfAbout::FormCreate()
+{
+    LoadPic(RzFormShape1, QStringLiteral("About"));
+}
+
+void TfAbout::LoadPic(ImageBox *shape, const QString &fieldName)
+{
+    // Bytes that are not a readable JPEG leave the plain rectangle.
+    shape->setPicture(DM && DM->tbPic->isActive() ? StoredPicture::decode(DM->tbPic->blob(fieldName), "JPEG") : QImage());
+}
+
+void TfAbout::cutOutline()
+{
+    m_outlineCut = true;
+    const QImage picture = RzFormShape1->picture();
+    if (picture.isNull())
+        return;
+    // The outline of the picture as it is drawn: stretched to the window.
+    const QImage shown = picture.size() == size()
+        ? picture : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QRegion outline = PictureOutline::region(shown);
+    // The close button stays usable whatever the picture holds at its place.
+    outline += CloseButton->geometry();
+    setMask(outline);
+}
+
+void TfAbout::showEvent(QShowEvent *event)
+{
+    if (!m_outlineCut)
+        cutOutline();
+    QDialog::showEvent(event);
+}
+
+void TfAbout::FormKeyPress(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+}
+
+void TfAbout::keyPressEvent(QKeyEvent *event)
+{
+    FormKeyPress(event);
+}
+
+bool TfAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == RzFormShape1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton) {
+                m_dragging = true;
+                m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (m_dragging && (e->buttons() & Qt::LeftButton)) {
+                move(e->globalPosition().toPoint() - m_dragOffset);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,11 +1,36 @@
 #pragma once
 #include <QDialog>
 
+class ImageBox;
+class PictureButton;
+
+// The about window: borderless, shaped like its picture, moved by dragging any point of it.
 class TfAbout : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfAbout(QWidget *parent = nullptr);
+
+    // The picture that fills the window; the main window's about-picture command replaces it.
+    ImageBox *RzFormShape1;
+    PictureButton *CloseButton;
+
+    void LoadPic(ImageBox *shape, const QString &fieldName);
+    void FormKeyPress(QKeyEvent *event);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    // Cuts the window's outline to the picture, once, at the first showing.
+    void cutOutline();
+
+    bool m_outlineCut = false;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
 };
 
 extern TfAbout *fAbout;

@@ -1,10 +1,38 @@
 #include "uView.h"
+#include "richview.h"
+#include "uMain.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 
 TfView *fView = nullptr;
 
 TfView::TfView(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fView"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral(""));
+    setWindowTitle(QString());
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPointSize(8);
+    setFont(base);
+    resize(657, 424);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RichView1 = new RichView(this);
+    RichView1->setObjectName(QStringLiteral("RichView1"));
+    // Text a page leaves unstyled shows in the page window's normal text style.
+    RichView1->setFont(QFont(QStringLiteral("Arial"), 10));
+    layout->addWidget(RichView1);
+    // The same paper as the question views.
+    if (fMain) {
+        const QImage tile = fMain->RichView1->viewport()->palette().brush(QPalette::Base).textureImage();
+        if (!tile.isNull())
+            RichView1->setTiledBackground(tile);
+    }
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }

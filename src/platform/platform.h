@@ -17,13 +17,20 @@ public:
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     // The general error report.
     virtual void showError(QWidget *parent, const QString &text) = 0;
+    // An error box of a window's own, with its caption, an error icon and an OK button.
+    virtual void showErrorBox(QWidget *parent, const QString &caption, const QString &text)
+    {
+        Q_UNUSED(caption);
+        showError(parent, text);
+    }
     // A warning with Yes and No, Yes the default; true on Yes.
     virtual bool confirm(QWidget *parent, const QString &text) = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) = 0;
-    // Lets the user choose page range, copies and collation; false when cancelled.
+    // Lets the user choose page range, copies and collation; false when cancelled. A range set
+    // on the printer beforehand (QPrinter::setFromTo) is also the range the dialog allows.
     virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
     // Hands an address to the desktop shell; the result is not looked at.
     virtual void openUrl(const QString &address) = 0;

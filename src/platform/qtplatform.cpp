@@ -8,14 +8,16 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QUrl>
 
 namespace {
 Platform *g_platform = nullptr;
 
-void plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+void plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+              const QString &caption = QApplication::applicationDisplayName())
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("تأیید"));
     box.exec();
@@ -41,6 +43,11 @@ void QtPlatform::showMessage(QWidget *parent, const QString &text)
 void QtPlatform::showError(QWidget *parent, const QString &text)
 {
     plainBox(parent, QMessageBox::Critical, text);
+}
+
+void QtPlatform::showErrorBox(QWidget *parent, const QString &caption, const QString &text)
+{
+    plainBox(parent, QMessageBox::Critical, text, caption);
 }
 
 bool QtPlatform::confirm(QWidget *parent, const QString &text)
@@ -75,6 +82,8 @@ std::optional<QColor> QtPlatform::chooseColor(QWidget *parent, const QColor &ini
 bool QtPlatform::printDialog(QWidget *parent, QPrinter *printer)
 {
     QPrintDialog dialog(printer, parent);
+    if (printer->toPage() > 0)
+        dialog.setMinMax(printer->fromPage(), printer->toPage());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);

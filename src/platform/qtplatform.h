@@ -7,6 +7,7 @@ class QtPlatform : public Platform
 public:
     void showMessage(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
+    void showErrorBox(QWidget *parent, const QString &caption, const QString &text) override;
     bool confirm(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter) override;

@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class RVStyle;
+
+// The rules behind the output commands and the print preview, kept apart from the windows.
+namespace DocumentOutput {
+
+// The name the save command writes: ".rtf" in place of the file name's extension, or added
+// when it has none. A dot in a folder name or at the start of the file name is no extension.
+QString rtfFileName(const QString &chosen);
+
+enum class WriteResult { Written, CannotOpen, CannotWrite };
+// Writes the whole file or nothing: an existing file is replaced only once every byte is on
+// the disk, and no half-written file is left behind.
+WriteResult writeFile(const QString &path, const QByteArray &bytes);
+
+// What a text of the zoom box asks for.
+struct ZoomRequest
+{
+    enum Kind { FitWidth, FitPage, Percent, OutOfRange };
+    Kind kind = OutOfRange;
+    int percent = 0;  // for Percent: 10 .. 500
+};
+extern const int kMinZoom;
+extern const int kMaxZoom;
+ZoomRequest parseZoom(const QString &text);
+
+// Which of the four page buttons are enabled on a page of a document.
+struct PageButtons
+{
+    bool first = false;
+    bool prior = false;
+    bool next = false;
+    bool last = false;
+};
+PageButtons pageButtons(int currentPage, int pageCount);
+// The page a page button leads to, by its tag: 1 first, 2 previous, 3 next, 4 last.
+int pageForButton(int tag, int currentPage, int pageCount);
+// "%d از %d"
+QString pageStatus(int currentPage, int pageCount);
+
+// Text styles 0 and 1 of a question style sheet take the NormalText and Titr groups of the
+// font settings file; a missing or unreadable value takes the initial setting.
+void applyFontSettings(RVStyle *style, const QString &fontIniPath);
+
+}

@@ -1,0 +1,301 @@
+#include "PreviewUnit.h"
+#include "artwork.h"
+#include "documentoutput.h"
+#include "documentprint.h"
+#include "platform.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TPreviewForm *PreviewForm = nullptr;
+
+namespace {
+// A page-turning picture: one or two triangles and a bar, pointing left or right.
+QIcon pageIcon(bool towardsLeft, bool withBar)
+{
+    QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 78, 120));
+    QPainterPath arrow;
+    arrow.moveTo(15, 5);
+    arrow.lineTo(15, 17);
+    arrow.lineTo(7, 11);
+    arrow.closeSubpath();
+    QTransform mirror;
+    if (!towardsLeft)
+        mirror = QTransform(-1, 0, 0, 1, 22, 0);
+    p.drawPath(mirror.map(arrow));
+    if (withBar)
+        p.drawRect(mirror.mapRect(QRectF(4, 5, 2.5, 12)));
+    p.end();
+    QIcon icon(QPixmap::fromImage(img));
+    QImage grey = img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            QColor c = grey.pixelColor(x, y);
+            c.setAlpha(img.pixelColor(x, y).alpha() / 3);
+            grey.setPixelColor(x, y, c);
+        }
+    icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    return icon;
+}
+
+QToolButton *pageButton(QWidget *parent, const char *name, int tag, const QIcon &icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setProperty("tag", tag);
+    b->setIcon(icon);
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+}
+
+TPreviewForm::TPreviewForm(QWidget *owner) : QDialog(owner), m_printer(new QPrinter(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(QStringLiteral("پيش نمايش چاپ"));
+    setLayoutDirection(Qt::RightToLeft);
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPointSize(9);
+    setFont(base);
+    resize(624, 546);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(38);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    layout->addWidget(Panel1);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(6, 2, 6, 2);
+    bar->setSpacing(4);
+
+    // Right to left: the status comes first, on the right side of the toolbar.
+    lblPrintPreviewStatus = new QLabel(QStringLiteral("صفحه"), Panel1);
+    lblPrintPreviewStatus->setObjectName(QStringLiteral("lblPrintPreviewStatus"));
+    lblPrintPreviewStatus->setAlignment(Qt::AlignCenter);
+    lblPrintPreviewStatus->setMinimumWidth(70);
+    bar->addWidget(lblPrintPreviewStatus);
+
+    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", 1, pageIcon(false, true), QStringLiteral("صفحه اول"));
+    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", 2, pageIcon(false, false), QStringLiteral("صفحه قبل"));
+    btnPrintNext = pageButton(Panel1, "btnPrintNext", 3, pageIcon(true, false), QStringLiteral("صفحه بعد"));
+    btnPrintLast = pageButton(Panel1, "btnPrintLast", 4, pageIcon(true, true), QStringLiteral("صفحه آخر"));
+    for (QToolButton *b : {btnPrintFirst, btnPrintPrior, btnPrintNext, btnPrintLast}) {
+        bar->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
+    }
+
+    cmbZoom = new QComboBox(Panel1);
+    cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
+    cmbZoom->setEditable(true);
+    cmbZoom->setInsertPolicy(QComboBox::NoInsert);
+    cmbZoom->setMaxVisibleItems(20);
+    cmbZoom->setFixedWidth(86);
+    cmbZoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
+                       QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("10%"),
+                       QStringLiteral("عرض صفحه"), QStringLiteral("تمام صفحه")});
+    cmbZoom->setCurrentIndex(-1);
+    cmbZoom->installEventFilter(this);
+    cmbZoom->lineEdit()->installEventFilter(this);
+    connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
+    bar->addWidget(cmbZoom);
+
+    btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(4))), QStringLiteral("چاپ"));
+    btnPrint->setIconSize(QSize(25, 25));
+    connect(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
+    bar->addWidget(btnPrint);
+    bar->addStretch(1);
+
+    RVPrint = new DocumentPrint(this);
+    rvpp = new QPrintPreviewWidget(m_printer, this);
+    rvpp->setObjectName(QStringLiteral("rvpp"));
+    rvpp->setLayoutDirection(Qt::LeftToRight);  // pages are laid out by the document itself
+    layout->addWidget(rvpp, 1);
+    if (auto *view = rvpp->findChild<QGraphicsView *>()) {
+        view->setFrameStyle(QFrame::Box | QFrame::Plain);
+        view->verticalScrollBar()->setSingleStep(20);
+        view->viewport()->installEventFilter(this);
+    }
+    connect(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        QPainter painter(printer);
+        RVPrint->drawPages(&painter, printer, 1, RVPrint->pagesCount());
+    });
+    connect(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
+
+    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TPreviewForm::~TPreviewForm()
+{
+    delete rvpp;  // before the printer it previews
+    delete m_printer;
+}
+
+void TPreviewForm::preview(const QTextDocument &document)
+{
+    RVPrint->setRightMargin(15);
+    RVPrint->setTopMargin(15);
+    RVPrint->formatPages(document, m_printer);
+    rvpp->updatePreview();
+    showPageStatus();
+    UpdatePrintPreviewControls();
+    rvpp->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    noticeZoom();
+}
+
+void TPreviewForm::showPageStatus()
+{
+    m_statusPage = rvpp->currentPage();
+    lblPrintPreviewStatus->setText(DocumentOutput::pageStatus(m_statusPage, RVPrint->pagesCount()));
+}
+
+void TPreviewForm::UpdatePrintPreviewControls()
+{
+    const auto b = DocumentOutput::pageButtons(rvpp->currentPage(), RVPrint->pagesCount());
+    btnPrintFirst->setEnabled(b.first);
+    btnPrintPrior->setEnabled(b.prior);
+    btnPrintNext->setEnabled(b.next);
+    btnPrintLast->setEnabled(b.last);
+}
+
+void TPreviewForm::btnPrintFirstClick(QAbstractButton *button)
+{
+    const int tag = button->property("tag").toInt();
+    rvpp->setCurrentPage(DocumentOutput::pageForButton(tag, rvpp->currentPage(), RVPrint->pagesCount()));
+    UpdatePrintPreviewControls();
+    showPageStatus();
+}
+
+void TPreviewForm::UpdateZoom()
+{
+    if (m_inUpdateZoom)
+        return;
+    m_inUpdateZoom = true;
+    const auto request = DocumentOutput::parseZoom(cmbZoom->currentText());
+    switch (request.kind) {
+    case DocumentOutput::ZoomRequest::FitWidth:
+        rvpp->setZoomMode(QPrintPreviewWidget::FitToWidth);
+        break;
+    case DocumentOutput::ZoomRequest::FitPage:
+        rvpp->setZoomMode(QPrintPreviewWidget::FitInView);
+        break;
+    case DocumentOutput::ZoomRequest::Percent:
+        rvpp->setZoomFactor(request.percent / 100.0);
+        break;
+    case DocumentOutput::ZoomRequest::OutOfRange:
+        platform().showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
+        break;
+    }
+    noticeZoom();
+    m_inUpdateZoom = false;
+}
+
+void TPreviewForm::rvppZoomChanged()
+{
+    cmbZoom->setEditText(QString::number(m_percent) + QLatin1Char('%'));
+}
+
+void TPreviewForm::noticeZoom()
+{
+    const int percent = qRound(rvpp->zoomFactor() * 100);
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    rvppZoomChanged();
+}
+
+void TPreviewForm::previewChanged()
+{
+    noticeZoom();
+    // Scrolling through the pages changes the current page too.
+    if (m_statusPage >= 0 && rvpp->currentPage() != m_statusPage) {
+        showPageStatus();
+        UpdatePrintPreviewControls();
+    }
+}
+
+void TPreviewForm::pageClicked()
+{
+    if (m_percent != 100) {
+        m_previousMode = rvpp->zoomMode();
+        m_previousFactor = rvpp->zoomFactor();
+        rvpp->setZoomFactor(1.0);
+    } else if (m_previousMode == QPrintPreviewWidget::FitToWidth || m_previousMode == QPrintPreviewWidget::FitInView) {
+        rvpp->setZoomMode(QPrintPreviewWidget::ZoomMode(m_previousMode));
+    } else if (m_previousMode >= 0) {
+        rvpp->setZoomFactor(m_previousFactor);
+    }
+    noticeZoom();
+}
+
+void TPreviewForm::btnPrintClick()
+{
+    const int count = RVPrint->pagesCount();
+    m_printer->setFromTo(1, count);
+    m_printer->setPrintRange(QPrinter::AllPages);
+    if (!platform().printDialog(this, m_printer))
+        return;
+    RVPrint->print(m_printer, rvpp->currentPage());
+    // Printing laid the pages out for the printer as the dialog left it; show the same pages.
+    rvpp->updatePreview();
+    showPageStatus();
+    UpdatePrintPreviewControls();
+}
+
+bool TPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == cmbZoom || watched == cmbZoom->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            UpdateZoom();
+            return true;
+        }
+    }
+    if ((watched == cmbZoom || watched == cmbZoom->lineEdit()) && event->type() == QEvent::FocusOut) {
+        // Leaving the box for another control of this window; a message box or a popup taking
+        // the focus is no leaving, or the message would call itself up again.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && watched == cmbZoom)
+            UpdateZoom();
+    }
+    if (rvpp && watched != cmbZoom && watched != cmbZoom->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton)
+                m_pressedAt = e->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton && (e->position().toPoint() - m_pressedAt).manhattanLength() < 4)
+                pageClicked();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,120 @@
+#include "documentprint.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QVector>
+
+#include <algorithm>
+
+DocumentPrint::DocumentPrint(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("RVPrint"));
+}
+
+DocumentPrint::~DocumentPrint() = default;
+
+void DocumentPrint::formatPages(const QTextDocument &source, QPrinter *printer)
+{
+    m_source = &source;
+    printer->setPageMargins(m_margins, QPageLayout::Millimeter);
+    layOut(printer);
+}
+
+void DocumentPrint::layOut(QPrinter *printer)
+{
+    m_copy.reset(m_source->clone());
+    // Laid out at the printer's resolution, so that what is previewed is what is printed.
+    m_copy->documentLayout()->setPaintDevice(printer);
+    m_copy->setDocumentMargin(0);
+    QTextFrameFormat root = m_copy->rootFrame()->frameFormat();
+    root.clearBackground();
+    m_copy->rootFrame()->setFrameFormat(root);
+    m_copy->setPageSize(printer->pageRect(QPrinter::DevicePixel).size());
+}
+
+int DocumentPrint::pagesCount() const
+{
+    return m_copy ? m_copy->pageCount() : 0;
+}
+
+void DocumentPrint::drawPage(QPainter *painter, int page) const
+{
+    const QSizeF size = m_copy->pageSize();
+    const QRectF onDocument(0, (page - 1) * size.height(), size.width(), size.height());
+    painter->save();
+    painter->setClipRect(QRectF(QPointF(0, 0), size));
+    painter->translate(0, -onDocument.top());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = onDocument;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_copy->documentLayout()->draw(painter, context);
+    painter->restore();
+}
+
+void DocumentPrint::drawPages(QPainter *painter, QPrinter *printer, int first, int last) const
+{
+    if (!m_copy)
+        return;
+    for (int page = first; page <= last; ++page) {
+        if (page != first)
+            printer->newPage();
+        drawPage(painter, page);
+    }
+}
+
+bool DocumentPrint::print(QPrinter *printer, int currentPage)
+{
+    if (!m_source)
+        return false;
+    // The dialog may have changed the printer, its paper or its resolution.
+    layOut(printer);
+    const int count = pagesCount();
+    int first = 1;
+    int last = count;
+    switch (printer->printRange()) {
+    case QPrinter::AllPages:
+        break;
+    case QPrinter::PageRange:
+        first = std::max(1, printer->fromPage());
+        last = std::min(count, printer->toPage() > 0 ? printer->toPage() : count);
+        break;
+    case QPrinter::CurrentPage:
+        first = last = std::clamp(currentPage, 1, count);
+        break;
+    case QPrinter::Selection:
+        return false;
+    }
+    if (first > last)
+        return false;
+
+    QVector<int> pages;
+    for (int p = first; p <= last; ++p)
+        pages << p;
+    if (printer->pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(pages.begin(), pages.end());
+    // A printer that makes copies itself gets the pages once.
+    const int copies = printer->supportsMultipleCopies() ? 1 : std::max(1, printer->copyCount());
+    QVector<int> sequence;
+    if (printer->collateCopies()) {
+        for (int c = 0; c < copies; ++c)
+            sequence += pages;
+    } else {
+        for (int p : std::as_const(pages))
+            for (int c = 0; c < copies; ++c)
+                sequence << p;
+    }
+
+    printer->setDocName(QStringLiteral("Test"));
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    for (int i = 0; i < sequence.size(); ++i) {
+        if (i > 0)
+            printer->newPage();
+        drawPage(&painter, sequence[i]);
+    }
+    return painter.end();
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QMarginsF>
+#include <QObject>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+
+// The print component of the preview: a print copy of a view's document laid out in pages for
+// a printer, drawn page by page into the preview or onto paper. The copy has no background, so
+// neither the preview nor the paper shows the view's tiled picture.
+class DocumentPrint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DocumentPrint(QObject *parent = nullptr);
+    ~DocumentPrint() override;
+
+    // In millimetres; 20 on all four sides until changed.
+    QMarginsF margins() const { return m_margins; }
+    void setLeftMargin(qreal mm) { m_margins.setLeft(mm); }
+    void setRightMargin(qreal mm) { m_margins.setRight(mm); }
+    void setTopMargin(qreal mm) { m_margins.setTop(mm); }
+    void setBottomMargin(qreal mm) { m_margins.setBottom(mm); }
+
+    // Puts the margins on the printer and lays a copy of the document out on its pages.
+    void formatPages(const QTextDocument &source, QPrinter *printer);
+    int pagesCount() const;
+    // Draws the pages first..last (1-based) onto a painter open on the printer, with a new page
+    // between two pages.
+    void drawPages(QPainter *painter, QPrinter *printer, int first, int last) const;
+    // Prints what the printer's range asks for (all pages, a page range, the current page; a
+    // selection prints nothing) with its copies and collation. False when nothing was printed.
+    bool print(QPrinter *printer, int currentPage);
+
+private:
+    void layOut(QPrinter *printer);
+    void drawPage(QPainter *painter, int page) const;
+
+    QMarginsF m_margins{20, 20, 20, 20};
+    std::unique_ptr<QTextDocument> m_copy;
+    const QTextDocument *m_source = nullptr;
+};

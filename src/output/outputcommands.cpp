@@ -1,0 +1,68 @@
+#include "outputcommands.h"
+#include "PreviewUnit.h"
+#include "documentoutput.h"
+#include "platform.h"
+#include "richview.h"
+#include "rtfwriter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPointer>
+
+namespace OutputCommands {
+
+const char *const kRtfFilter = "Rich Text Format(*.rtf)";
+
+void attach(RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction, QWidget *owner)
+{
+    QPointer<RichView> target(view);
+    QPointer<QWidget> window(owner);
+    if (copyAction)
+        QObject::connect(copyAction, &QAction::triggered, view, [target] {
+            if (target)
+                copy(target);
+        });
+    if (saveRtf)
+        QObject::connect(saveRtf, &QAction::triggered, view, [target, window] {
+            if (target)
+                saveAsRtf(target, window);
+        });
+    if (printAction)
+        QObject::connect(printAction, &QAction::triggered, view, [target, window] {
+            if (target)
+                print(target, window);
+        });
+}
+
+void copy(RichView *view)
+{
+    platform().setClipboardText(view->selectedText());
+}
+
+bool saveAsRtf(RichView *view, QWidget *owner)
+{
+    const QString chosen = platform().saveFileName(owner, QStringLiteral("ذخیره rtf"), QString::fromLatin1(kRtfFilter));
+    if (chosen.isEmpty())
+        return false;
+    const QString path = DocumentOutput::rtfFileName(chosen);
+    const auto result = DocumentOutput::writeFile(path, RtfWriter::write(*view->document()));
+    if (result == DocumentOutput::WriteResult::Written)
+        return true;
+    const QString reason = result == DocumentOutput::WriteResult::CannotOpen
+        ? QStringLiteral("پوشه قابل نوشتن نیست یا اجازه نوشتن در آن وجود ندارد.")
+        : QStringLiteral("نوشتن فایل کامل نشد؛ شاید جای خالی دیسک تمام شده است.");
+    platform().showError(owner, QStringLiteral("فایل ذخیره نشد:\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+void print(RichView *view, QWidget *owner)
+{
+    auto *form = new TPreviewForm(owner);
+    PreviewForm = form;
+    form->preview(*view->document());
+    form->exec();
+    PreviewForm = nullptr;
+    delete form;
+}
+
+}

@@ -1,0 +1,105 @@
+#include "documentcommand.h"
+#include "appfolders.h"
+#include "database.h"
+#include "documentoutput.h"
+#include "errors.h"
+#include "questiondocument.h"
+#include "rtfwriter.h"
+#include "rvstyle.h"
+#include "subjectpath.h"
+
+#include <QDir>
+#include <QFont>
+#include <QSqlQuery>
+#include <QTextDocument>
+
+namespace {
+const char *const kDocumentUsage =
+    "usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
+    "  writes the question document of the question KEY (its key in Main) as RTF.\n";
+
+int documentUsage(AdminIo &io, const QString &problem)
+{
+    io.err << "qakb-admin: " << problem << "\n" << kDocumentUsage;
+    io.err.flush();
+    return 2;
+}
+}
+
+int runDocumentCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+{
+    QString dir = programDir;
+    QString output;
+    QString keyText;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--dir")) {
+            if (!hasValue)
+                return documentUsage(io, QStringLiteral("--dir needs a folder"));
+            dir = args[++i];
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            dir = a.mid(6);
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            if (!hasValue)
+                return documentUsage(io, QStringLiteral("%1 needs a file name").arg(a));
+            output = args[++i];
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.at(1).isDigit()) {
+            return documentUsage(io, QStringLiteral("unknown option %1").arg(a));
+        } else if (keyText.isNull()) {
+            keyText = a;
+        } else {
+            return documentUsage(io, QStringLiteral("more than one key"));
+        }
+    }
+    if (keyText.isEmpty())
+        return documentUsage(io, QStringLiteral("the question key is missing"));
+    if (output.isEmpty())
+        return documentUsage(io, QStringLiteral("the output file is missing (-o FILE)"));
+    bool ok = false;
+    const qint64 key = keyText.toLongLong(&ok);
+    if (!ok)
+        return documentUsage(io, QStringLiteral("the key %1 is not a number").arg(keyText));
+
+    try {
+        const AppFolders folders(dir);
+        Database db;
+        db.setDirectory(folders.databaseDir());
+        db.open();
+        QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
+        if (!q.next()) {
+            io.err << "qakb-admin: no question " << key << "\n";
+            return 1;
+        }
+        QuestionDocument::Content content;
+        const QString p = q.value(0).toString();
+        content.question = q.value(1).toString();
+        content.answer = q.value(2).toString();
+        bool isNumber = false;
+        const qint64 branch = p.trimmed().toLongLong(&isNumber);
+        if (isNumber) {
+            content.path = subjectPath(branch, [&db](qint64 id) -> std::optional<BranchLink> {
+                QSqlQuery s = db.exec(QStringLiteral("SELECT Title, COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"), {id});
+                if (!s.next())
+                    return std::nullopt;
+                return BranchLink{s.value(0).toString(), s.value(1).toLongLong()};
+            });
+        }
+
+        RVStyle style;
+        DocumentOutput::applyFontSettings(&style, folders.fontIni());
+        QTextDocument document;
+        // The font the main window's question view gives its document.
+        document.setDefaultFont(QFont(QStringLiteral("Tahoma"), 8));
+        QuestionDocument::compose(&document, style, content);
+        if (DocumentOutput::writeFile(output, RtfWriter::write(document)) != DocumentOutput::WriteResult::Written) {
+            io.err << "qakb-admin: cannot write " << QDir::toNativeSeparators(output) << "\n";
+            return 1;
+        }
+        io.out << "wrote " << QDir::toNativeSeparators(output) << "\n";
+        return 0;
+    } catch (const AppError &e) {
+        io.err << "qakb-admin: " << e.text() << "\n";
+        return 1;
+    }
+}
