@@ -9,6 +9,7 @@ DeploymentSettings DeploymentSettings::load(const QString &path)
     s.makerSite = ini.value(QStringLiteral("Web"), QStringLiteral("MakerSite")).trimmed();
     s.secondSite = ini.value(QStringLiteral("Web"), QStringLiteral("SecondSite")).trimmed();
     s.tablePassword = ini.value(QStringLiteral("Database"), QStringLiteral("TablePassword"));
+    s.persianKeyboardLayout = ini.value(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout")).trimmed();
     return s;
 }
 
@@ -19,6 +20,8 @@ bool DeploymentSettings::save(const QString &path) const
     ini.setValue(QStringLiteral("Web"), QStringLiteral("MakerSite"), makerSite);
     ini.setValue(QStringLiteral("Web"), QStringLiteral("SecondSite"), secondSite);
     ini.setValue(QStringLiteral("Database"), QStringLiteral("TablePassword"), tablePassword);
+    if (!persianKeyboardLayout.isEmpty() || ini.contains(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout")))
+        ini.setValue(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout"), persianKeyboardLayout);
     return ini.save();
 }
 

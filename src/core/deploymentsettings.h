@@ -7,6 +7,9 @@ struct DeploymentSettings
     QString makerSite;      // [Web] MakerSite
     QString secondSite;     // [Web] SecondSite
     QString tablePassword;  // [Database] TablePassword; has no effect on the SQLite engine
+    // [Keyboard] PersianLayout: the X keyboard layout a search field switches to ("ir");
+    // empty: the user's keyboard is never changed.
+    QString persianKeyboardLayout;
 
     static DeploymentSettings load(const QString &path);
     bool save(const QString &path) const;

@@ -1,10 +1,210 @@
 #include "MoveUnit.h"
+#include "artwork.h"
+#include "branchscope.h"
+#include "datatree.h"
+#include "picturebutton.h"
+#include "platform.h"
+#include "searchfieldwatcher.h"
+#include "titlesearch.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uSearch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 TMoveForm *MoveForm = nullptr;
+
+namespace {
+const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+const QString kWrongBranch = QStringLiteral("شاخه انتخابی صحیح نمی باشد");
+
+PictureButton *smallButton(QWidget *parent, const char *name, Artwork::Button art, const QSize &size, const QString &hint)
+{
+    auto *b = new PictureButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(size);
+    b->setPictures(Artwork::button(art, size, false), Artwork::button(art, size, true));
+    b->setToolTip(hint);
+    return b;
+}
+
+QPushButton *barButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    // Enter belongs to the search box: it must never confirm a move.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setMinimumWidth(80);
+    return b;
+}
+}
 
 TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MoveForm"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("انتخاب شاخه"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+    resize(320, 440);
+
+    auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
+
+    dxDBTreeView2 = new DataTree(this);
+    dxDBTreeView2->setObjectName(QStringLiteral("dxDBTreeView2"));
+    dxDBTreeView2->setFrameShape(QFrame::StyledPanel);
+    QIcon node(QPixmap::fromImage(Artwork::treeIcon(0)));
+    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(1)), QIcon::Selected);
+    dxDBTreeView2->setNodeIcons(node);
+    layout->addWidget(dxDBTreeView2, 1);
+
+    auto *searchRow = new QHBoxLayout;
+    TreeSearchEdit = new QLineEdit(this);
+    TreeSearchEdit->setObjectName(QStringLiteral("TreeSearchEdit"));
+    TreeSearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
+    SearchButton = smallButton(this, "SearchButton", Artwork::Button::Magnifier, {26, 26}, QStringLiteral("جستجو"));
+    PriorButton = smallButton(this, "PriorButton", Artwork::Button::PreviousHit, {44, 22}, QStringLiteral("مورد قبلی"));
+    NextButton = smallButton(this, "NextButton", Artwork::Button::NextHit, {44, 22}, QStringLiteral("مورد بعدی"));
+    searchRow->addWidget(TreeSearchEdit, 1);
+    searchRow->addWidget(SearchButton);
+    searchRow->addWidget(NextButton);
+    searchRow->addWidget(PriorButton);
+    layout->addLayout(searchRow);
+
+    auto *bar = new QHBoxLayout;
+    OkButton = barButton(this, "OkButton", QStringLiteral("تأييد"));
+    CancelButton = barButton(this, "CancelButton", QStringLiteral("صرفنظر"));
+    bar->addStretch(1);
+    bar->addWidget(OkButton);
+    bar->addWidget(CancelButton);
+    layout->addLayout(bar);
+
+    new SearchFieldWatcher(TreeSearchEdit, [this] { TreeSearchEditEnter(); }, [this](int key) { TreeSearchEditKeyPress(key); });
+    connect(SearchButton, &PictureButton::clicked, this, &TMoveForm::SearchButtonClick);
+    connect(PriorButton, &PictureButton::clicked, this, &TMoveForm::PriorButtonClick);
+    connect(NextButton, &PictureButton::clicked, this, &TMoveForm::NextButtonClick);
+    connect(OkButton, &QPushButton::clicked, this, &TMoveForm::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TMoveForm::CancelButtonClick);
+
+    bindTree();
+    FormCreate();
+}
+
+void TMoveForm::bindTree()
+{
+    if (m_bound || !DM)
+        return;
+    dxDBTreeView2->bind(DM->SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    m_bound = true;
+}
+
+void TMoveForm::FormCreate()
+{
+    TfMain::SetWinControlBiDi(dxDBTreeView2);
+}
+
+void TMoveForm::showEvent(QShowEvent *event)
+{
+    bindTree();
+    // Branches written through tbSubject since the last opening show up; the current record,
+    // and so the selected node, stays.
+    if (DM && DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
+        DM->SubHTable->refresh();
+    QDialog::showEvent(event);
+}
+
+qint64 TMoveForm::chosenBranch() const
+{
+    Table *t = DM ? DM->SubHTable : nullptr;
+    if (!t || !t->isActive() || t->isEmpty())
+        return 0;
+    return t->fieldByName(QStringLiteral("SubID")).asInteger();
+}
+
+void TMoveForm::OkButtonClick()
+{
+    const qint64 chosen = chosenBranch();
+    if (chosen == 0)
+        return;
+    if (ActType == QLatin1String("Search")) {
+        if (fSearch)
+            fSearch->RzRadioButton2->setText(DM->SubHTable->fieldByName(QStringLiteral("Title")).asString());
+        accept();
+    } else if (ActType == QLatin1String("MoveZelk")) {
+        Table *questions = DM->tbMain;
+        if (!questions->isActive() || questions->isEmpty())
+            return;
+        questions->edit();
+        questions->fieldByName(QStringLiteral("P")).setAsInteger(chosen);
+        questions->post();
+        // The question left the branch on show: the view shows the list's new current question.
+        DM->tbMainAfterScroll(questions);
+        accept();
+    } else if (ActType == QLatin1String("MoveTree")) {
+        Table *branches = DM->tbSubject;
+        if (!branches->isActive() || branches->isEmpty())
+            return;
+        const qint64 moving = branches->fieldByName(QStringLiteral("SubID")).asInteger();
+        // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
+        if (branchWithDescendants(*DM->Database, moving).contains(chosen)) {
+            platform().showMessage(this, kWrongBranch);
+            return;
+        }
+        branches->edit();
+        branches->fieldByName(QStringLiteral("Parent")).setAsInteger(chosen);
+        branches->post();
+        DM->SubHTable->refresh();
+        accept();
+    }
+}
+
+void TMoveForm::CancelButtonClick()
+{
+    reject();
+}
+
+void TMoveForm::TreeSearchEditEnter()
+{
+    platform().switchToPersianKeyboard();
+}
+
+void TMoveForm::TreeSearchEditKeyPress(int key)
+{
+    if (SearchFieldWatcher::isEnter(key))
+        SearchButton->click();
+}
+
+void TMoveForm::SearchButtonClick()
+{
+    if (const auto hit = TitleSearch::search(*DM->QryTreeSearch, TreeSearchEdit->text()))
+        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    else
+        platform().showMessage(this, kNotFound);
+}
+
+void TMoveForm::PriorButtonClick()
+{
+    if (const auto hit = TitleSearch::priorHit(*DM->QryTreeSearch))
+        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    else
+        platform().showMessage(this, kNotFound);
+}
+
+void TMoveForm::NextButtonClick()
+{
+    if (const auto hit = TitleSearch::nextHit(*DM->QryTreeSearch))
+        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    else
+        platform().showMessage(this, kNotFound);
 }

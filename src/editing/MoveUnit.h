@@ -1,11 +1,51 @@
 #pragma once
 #include <QDialog>
 
+class DataTree;
+class PictureButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The branch picker: a tree of its own over SubHTable, with a title search, that confirms one
+// branch. What the confirmation does depends on ActType, set by the opener before each opening:
+// "MoveZelk" moves tbMain's current question to the branch, "MoveTree" moves tbSubject's current
+// branch below it, "Search" hands it to the search window as its scope.
 class TMoveForm : public QDialog
 {
     Q_OBJECT
 public:
     explicit TMoveForm(QWidget *parent = nullptr);
+
+    QString ActType;
+
+    QLabel *Label1;
+    DataTree *dxDBTreeView2;
+    QLineEdit *TreeSearchEdit;
+    PictureButton *SearchButton;
+    PictureButton *PriorButton;
+    PictureButton *NextButton;
+    QPushButton *OkButton;
+    QPushButton *CancelButton;
+
+    // The chosen branch: the current record of SubHTable; 0 when the table has none.
+    qint64 chosenBranch() const;
+
+    void FormCreate();
+    void OkButtonClick();
+    void CancelButtonClick();
+    void TreeSearchEditEnter();
+    void TreeSearchEditKeyPress(int key);
+    void SearchButtonClick();
+    void PriorButtonClick();
+    void NextButtonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void bindTree();
+    bool m_bound = false;
 };
 
 extern TMoveForm *MoveForm;

@@ -108,6 +108,8 @@ public:
     // Subject title search and the search window (uMainTitleSearch.cpp)
     void AdvGlowButton2Click();
     void SearchEditEnter();
+    // A key typed in SearchEdit (a Qt key code); Enter runs AdvGlowButton6.
+    void SearchEditKeyPress(int key);
     void AdvGlowButton6Click();
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();

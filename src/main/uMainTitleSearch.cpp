@@ -1,9 +1,64 @@
+#include "picturebutton.h"
+#include "platform.h"
+#include "searchfieldwatcher.h"
+#include "titlesearch.h"
+#include "uDM.h"
 #include "uMain.h"
+#include "uSearch.h"
 
-// The subject title search and the search window button.
-void TfMain::wireTitleSearch() {}
-void TfMain::AdvGlowButton2Click() {}
-void TfMain::SearchEditEnter() {}
-void TfMain::AdvGlowButton6Click() {}
-void TfMain::RzToolbarButton1Click() {}
-void TfMain::RzToolbarButton2Click() {}
+#include <QLineEdit>
+
+// The subject title search above the tree, and the button that opens the search window.
+namespace {
+const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+}
+
+void TfMain::wireTitleSearch()
+{
+    new SearchFieldWatcher(SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
+    connect(AdvGlowButton6, &PictureButton::clicked, this, &TfMain::AdvGlowButton6Click);
+    connect(RzToolbarButton1, &PictureButton::clicked, this, &TfMain::RzToolbarButton1Click);
+    connect(RzToolbarButton2, &PictureButton::clicked, this, &TfMain::RzToolbarButton2Click);
+}
+
+void TfMain::AdvGlowButton2Click()
+{
+    if (fSearch)
+        fSearch->exec();
+}
+
+void TfMain::SearchEditEnter()
+{
+    platform().switchToPersianKeyboard();
+}
+
+void TfMain::SearchEditKeyPress(int key)
+{
+    if (SearchFieldWatcher::isEnter(key))
+        AdvGlowButton6->click();
+}
+
+// The tree follows tbSubject: it selects the branch's node and runs the branch change.
+void TfMain::AdvGlowButton6Click()
+{
+    if (const auto hit = TitleSearch::search(*DM->QryTreeSearch, SearchEdit->text()))
+        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    else
+        platform().showMessage(this, kNotFound);
+}
+
+void TfMain::RzToolbarButton1Click()
+{
+    if (const auto hit = TitleSearch::nextHit(*DM->QryTreeSearch))
+        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    else
+        platform().showMessage(this, kNotFound);
+}
+
+void TfMain::RzToolbarButton2Click()
+{
+    if (const auto hit = TitleSearch::priorHit(*DM->QryTreeSearch))
+        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    else
+        platform().showMessage(this, kNotFound);
+}

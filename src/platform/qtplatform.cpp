@@ -1,4 +1,6 @@
 #include "qtplatform.h"
+#include "appfolders.h"
+#include "deploymentsettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -96,9 +100,24 @@ void QtPlatform::openUrl(const QString &address)
         QDesktopServices::openUrl(QUrl(address));
 }
 
+QStringList QtPlatform::persianKeyboardCommand(const QString &layout, const QString &platformName)
+{
+    // Only an X server takes a layout from setxkbmap; the name must be a plain layout list,
+    // never something the tool would read as an option.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?(,[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?)*$"));
+    if (platformName != QLatin1String("xcb") || !plain.match(layout).hasMatch())
+        return {};
+    return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), layout};
+}
+
 void QtPlatform::switchToPersianKeyboard()
 {
-    // No portable layout call exists here; desktops without one keep their layout.
+    // Opt-in: without [Keyboard] PersianLayout in qakb.ini the user's keyboard stays as it is.
+    // The result is not looked at, and the layout is not switched back.
+    const QString layout = DeploymentSettings::load(appFolders().deploymentSettings()).persianKeyboardLayout;
+    const QStringList command = persianKeyboardCommand(layout, QGuiApplication::platformName());
+    if (!command.isEmpty())
+        QProcess::startDetached(command.first(), command.mid(1));
 }
 
 void QtPlatform::setClipboardText(const QString &text)

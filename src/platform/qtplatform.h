@@ -1,6 +1,8 @@
 #pragma once
 #include "platform.h"
 
+#include <QStringList>
+
 // The desktop implementation over Qt's dialogs, services and clipboard.
 class QtPlatform : public Platform
 {
@@ -15,5 +17,7 @@ public:
     bool printDialog(QWidget *parent, QPrinter *printer) override;
     void openUrl(const QString &address) override;
     void switchToPersianKeyboard() override;
+    // The command that makes the layout active on that Qt platform; empty where none applies.
+    static QStringList persianKeyboardCommand(const QString &layout, const QString &platformName);
     void setClipboardText(const QString &text) override;
 };

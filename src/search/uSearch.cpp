@@ -1,10 +1,428 @@
 #include "uSearch.h"
+#include "MoveUnit.h"
+#include "artwork.h"
+#include "datasetmodel.h"
+#include "menuiconstyle.h"
+#include "platform.h"
+#include "query.h"
+#include "questiondocument.h"
+#include "richview.h"
+#include "rvstyle.h"
+#include "searchfieldwatcher.h"
+#include "shadedgrid.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "wordsearch.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TfSearch *fSearch = nullptr;
+
+namespace {
+const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
+const QString kCountText = QStringLiteral("تعداد موارد يافت شده   ");
+
+// Navigation pictures: a triangle pointing the way the button moves, with a bar at an end.
+// In right-to-left reading the first hit lies to the right.
+QIcon navigationIcon(bool towardsRight, bool toEnd)
+{
+    QImage img(17, 15, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(52, 84, 140));
+    const qreal tip = towardsRight ? 12.5 : 4.5;
+    const qreal base = towardsRight ? 5.0 : 12.0;
+    QPainterPath path;
+    path.moveTo(base, 2);
+    path.lineTo(tip, 7.5);
+    path.lineTo(base, 13);
+    path.closeSubpath();
+    p.drawPath(path);
+    if (toEnd)
+        p.drawRect(QRectF(towardsRight ? 13.0 : 2.0, 2, 2, 11));
+    return QIcon(QPixmap::fromImage(img));
+}
+
+QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, bool towardsRight, bool toEnd)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(23, 21);
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->setIcon(navigationIcon(towardsRight, toEnd));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QPushButton *operatorButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(26, 24);
+    b->setAutoDefault(false);
+    // Typing goes on in the search box after an operator is added.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+}
 
 TfSearch::TfSearch(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fSearch"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("جستجو"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+    resize(642, 457);
+    buildControls();
+    buildMenu();
+}
+
+void TfSearch::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setFixedHeight(121);
+    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: rgb(204, 205, 208); border: 1px solid rgb(160, 162, 168); border-radius: 6px; }"
+                                           "QGroupBox { background: transparent; }"));
+    layout->addWidget(RzPanel1);
+
+    auto *panel = new QHBoxLayout(RzPanel1);
+    panel->setContentsMargins(8, 6, 8, 6);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    panel->addLayout(rows, 1);
+
+    auto *row1 = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("جستجو به دنبال"), RzPanel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    SearchEdit = new QLineEdit(RzPanel1);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setFixedWidth(257);
+    SearchEdit->setToolTip(QStringLiteral("از عملگرهاي + ، ـ و * به ترتيب براي جستجوي تركيبي (و) ، جستجوي تفضيلي (بجز) و جستجوي اختياري (يا) استفاده كنيد"));
+    AndButton = operatorButton(RzPanel1, "AndButton", QStringLiteral("و"));
+    OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("يا"));
+    ExceptButton = operatorButton(RzPanel1, "ExceptButton", QStringLiteral("بجز"));
+    row1->addWidget(Label1);
+    row1->addWidget(SearchEdit);
+    row1->addWidget(AndButton);
+    row1->addWidget(OrButton);
+    row1->addWidget(ExceptButton);
+    row1->addStretch(1);
+    rows->addLayout(row1);
+
+    auto *row2 = new QHBoxLayout;
+    RzGroupBox1 = new QGroupBox(QStringLiteral("دامنه جستجو"), RzPanel1);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1->setToolTip(QStringLiteral("دامنه جستجو در موضوعات را انتخاب نماييد"));
+    auto *scope = new QHBoxLayout(RzGroupBox1);
+    scope->setContentsMargins(6, 2, 6, 2);
+    RzRadioButton1 = new QRadioButton(QStringLiteral("همه موضوعات"), RzGroupBox1);
+    RzRadioButton1->setObjectName(QStringLiteral("RzRadioButton1"));
+    RzRadioButton1->setChecked(true);
+    RzRadioButton2 = new QRadioButton(kBranchRadio, RzGroupBox1);
+    RzRadioButton2->setObjectName(QStringLiteral("RzRadioButton2"));
+    RzRadioButton2->setCursor(Qt::PointingHandCursor);
+    RzRadioButton2->setToolTip(QStringLiteral("Double Click"));
+    scope->addWidget(RzRadioButton1);
+    scope->addWidget(RzRadioButton2);
+    RzGroupBox2 = new QGroupBox(QStringLiteral("محل جستجو"), RzPanel1);
+    RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
+    RzGroupBox2->setToolTip(QStringLiteral("محل جستجوي عبارت را انتخاب نماييد"));
+    auto *columns = new QHBoxLayout(RzGroupBox2);
+    columns->setContentsMargins(6, 2, 6, 2);
+    ComboBox1 = new QComboBox(RzGroupBox2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->addItems({QStringLiteral("پرسش"), QStringLiteral("پاسخ"), QStringLiteral("پرسش و پاسخ"), QStringLiteral("کلیدواژه")});
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setToolTip(QStringLiteral("فيلد موردنظر براي جستجو را انتخاب نماييد"));
+    ComboBox1->setMinimumWidth(110);
+    columns->addWidget(ComboBox1);
+    SearchButton = new QPushButton(QStringLiteral("جستجو"), RzPanel1);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    SearchButton->setFixedWidth(80);
+    SearchButton->setAutoDefault(false);
+    SearchButton->setIcon(QIcon(QPixmap::fromImage(Artwork::button(Artwork::Button::Magnifier, {18, 18}, false))));
+    row2->addWidget(RzGroupBox1);
+    row2->addWidget(RzGroupBox2);
+    row2->addWidget(SearchButton, 0, Qt::AlignBottom);
+    row2->addStretch(1);
+    rows->addLayout(row2);
+
+    CountLabel = new QLabel(QStringLiteral("تعداد"), RzPanel1);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    CountLabel->setStyleSheet(QStringLiteral("QLabel { color: maroon; }"));
+    rows->addWidget(CountLabel);
+
+    Image1 = new QLabel(RzPanel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap::fromImage(Artwork::button(Artwork::Button::Search, {86, 86}, false)));
+    panel->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    RzPageControl1 = new QTabWidget(this);
+    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+    RzPageControl1->setTabPosition(QTabWidget::South);
+    layout->addWidget(RzPageControl1, 1);
+
+    SearchListTab = new QWidget;
+    SearchListTab->setObjectName(QStringLiteral("SearchListTab"));
+    auto *listLayout = new QVBoxLayout(SearchListTab);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new ShadedGrid(SearchListTab);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1Model = new DataSetModel(DM->QrySearch, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1->bind(DBGrid1Model);
+    DBGrid1->setShading(&TfSearch::DBGrid1DrawColumnCell);
+    listLayout->addWidget(DBGrid1);
+
+    SearchViewTab = new QWidget;
+    SearchViewTab->setObjectName(QStringLiteral("SearchViewTab"));
+    auto *viewLayout = new QVBoxLayout(SearchViewTab);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(0);
+    RichViewEdit1 = new RichView(SearchViewTab);
+    RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
+    RichViewEdit1->setStyleSheetObject(styleSheetObject());
+    if (fMain) {
+        const QImage tile = fMain->RichView1->viewport()->palette().brush(QPalette::Base).textureImage();
+        if (!tile.isNull())
+            RichViewEdit1->setTiledBackground(tile);
+    }
+    viewLayout->addWidget(RichViewEdit1, 1);
+
+    NavigationBar = new QFrame(SearchViewTab);
+    NavigationBar->setObjectName(QStringLiteral("NavigationBar"));
+    NavigationBar->setFixedHeight(23);
+    NavigationBar->setStyleSheet(QStringLiteral("#NavigationBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(236, 240, 247), stop:1 rgb(206, 214, 228)); }"));
+    auto *nav = new QHBoxLayout(NavigationBar);
+    nav->setContentsMargins(2, 1, 2, 1);
+    nav->setSpacing(1);
+    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), true, true);
+    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), true, false);
+    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), false, false);
+    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), false, true);
+    nav->addWidget(FirstButton);
+    nav->addWidget(PriorButton);
+    nav->addStretch(1);
+    nav->addWidget(NextButton);
+    nav->addWidget(LastButton);
+    viewLayout->addWidget(NavigationBar);
+
+    RzPageControl1->addTab(SearchListTab, QStringLiteral("ليست نتايج"));
+    RzPageControl1->addTab(SearchViewTab, QStringLiteral("نمايش كامل"));
+    RzPageControl1->setCurrentWidget(SearchListTab);
+
+    new SearchFieldWatcher(SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
+    new SearchFieldWatcher(ComboBox1, nullptr, [this](int key) { SearchEditKeyPress(key); });
+    connect(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
+    connect(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
+    connect(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
+    connect(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
+    connect(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RzRadioButton1Click();
+    });
+    connect(RzRadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RzRadioButton2Click();
+    });
+    connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfSearch::DBGrid1DblClick);
+    connect(RzPageControl1, &QTabWidget::currentChanged, this, &TfSearch::RzPageControl1Change);
+    connect(FirstButton, &QToolButton::clicked, this, &TfSearch::FirstButtonClick);
+    connect(PriorButton, &QToolButton::clicked, this, &TfSearch::PriorButtonClick);
+    connect(NextButton, &QToolButton::clicked, this, &TfSearch::NextButtonClick);
+    connect(LastButton, &QToolButton::clicked, this, &TfSearch::LastButtonClick);
+}
+
+void TfSearch::buildMenu()
+{
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->setLayoutDirection(Qt::RightToLeft);
+    auto *menuStyle = new MenuIconStyle;
+    menuStyle->setParent(PopupMenu2);
+    PopupMenu2->setStyle(menuStyle);
+    auto item = [this](const char *name, const QString &caption, int image) {
+        QAction *a = PopupMenu2->addAction(QIcon(QPixmap::fromImage(Artwork::menuIcon(image))), caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    N5 = item("N5", QStringLiteral("کپی"), 5);
+    rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), 6);
+    N6 = item("N6", QStringLiteral("چاپ"), 4);
+    N6->setVisible(false);
+    connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
+}
+
+RVStyle *TfSearch::styleSheetObject()
+{
+    if (fMain)
+        return fMain->RVStyle1;
+    // Only without a main window (a window built on its own): a style sheet with the defaults.
+    if (!m_ownStyle)
+        m_ownStyle = new RVStyle(this);
+    return m_ownStyle;
+}
+
+void TfSearch::SearchEditEnter()
+{
+    platform().switchToPersianKeyboard();
+}
+
+void TfSearch::SearchEditKeyPress(int key)
+{
+    if (SearchFieldWatcher::isEnter(key))
+        SearchButton->click();
+}
+
+void TfSearch::appendOperator(QChar op)
+{
+    if (!SearchEdit->text().isEmpty())
+        SearchEdit->setText(SearchEdit->text() + op);
+}
+
+void TfSearch::AndButtonClick()
+{
+    appendOperator(SearchExpression::operatorChar(SearchExpression::And));
+}
+
+void TfSearch::OrButtonClick()
+{
+    appendOperator(SearchExpression::operatorChar(SearchExpression::Or));
+}
+
+void TfSearch::ExceptButtonClick()
+{
+    appendOperator(SearchExpression::operatorChar(SearchExpression::AndNot));
+}
+
+void TfSearch::SearchButtonClick()
+{
+    const QString text = SearchEdit->text();
+    if (text.isEmpty())
+        return;
+    std::optional<qint64> scope;
+    if (RzRadioButton2->isChecked()) {
+        // No branch chosen (an empty subject table): branch 0 names no branch and finds nothing.
+        scope = m_scopeBranch.value_or(0);
+        Par.clear();
+        // The picker opens on the scope branch again, whatever hit was shown since.
+        if (DM->SubHTable->isActive() && *scope != 0)
+            DM->SubHTable->locate(QStringLiteral("SubID"), *scope);
+    }
+    const int count = WordSearch::run(*DM, text, ComboBox1->currentIndex(), scope, scope ? &Par : nullptr);
+    RzPageControl1->setCurrentWidget(SearchListTab);
+    const QString message = kCountText + QString::number(count);
+    platform().showMessage(this, message);
+    CountLabel->setText(message);
+}
+
+void TfSearch::RzRadioButton1Click()
+{
+    RzRadioButton2->setText(kBranchRadio);
+}
+
+void TfSearch::RzRadioButton2Click()
+{
+    if (!MoveForm)
+        return;
+    MoveForm->ActType = QStringLiteral("Search");
+    MoveForm->exec();
+    // Confirmed or not, the branch the picker closed on is the scope.
+    const qint64 chosen = MoveForm->chosenBranch();
+    m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
+}
+
+QColor TfSearch::DBGrid1DrawColumnCell(int recNo, bool current)
+{
+    if (current)
+        return QColor(0xD5, 0xCD, 0xAA);
+    if (recNo % 2 != 0)
+        return QColor(0xEE, 0xEB, 0xDD);
+    return QColor();
+}
+
+void TfSearch::DBGrid1DblClick()
+{
+    RzPageControl1->setCurrentWidget(SearchViewTab);
+}
+
+void TfSearch::RzPageControl1Change()
+{
+    if (RzPageControl1->currentWidget() == SearchViewTab)
+        AddRV();
+}
+
+void TfSearch::AddRV()
+{
+    Query *hits = DM->QrySearch;
+    if (!hits->isActive()) {
+        // Before the first search (or after a failed one) there is no hit to show.
+        RichViewEdit1->clear();
+        return;
+    }
+    const bool hasHit = hits->recordCount() > 0;
+    QuestionDocument::Content content;
+    content.path = DM->ShowTreePath(hasHit ? hits->fieldByName(QStringLiteral("P")).asString() : QString());
+    if (hasHit) {
+        content.question = hits->fieldByName(QStringLiteral("Q")).asString();
+        content.answer = hits->fieldByName(QStringLiteral("A")).asString();
+    }
+    QuestionDocument::compose(RichViewEdit1->document(), *styleSheetObject(), content);
+    RichViewEdit1->formatAndScrollToTop();
+}
+
+void TfSearch::FirstButtonClick()
+{
+    if (!DM->QrySearch->isActive())
+        return;
+    DM->QrySearch->first();
+    AddRV();
+}
+
+void TfSearch::PriorButtonClick()
+{
+    if (!DM->QrySearch->isActive())
+        return;
+    DM->QrySearch->prior();
+    AddRV();
+}
+
+void TfSearch::NextButtonClick()
+{
+    if (!DM->QrySearch->isActive())
+        return;
+    DM->QrySearch->next();
+    AddRV();
+}
+
+void TfSearch::LastButtonClick()
+{
+    if (!DM->QrySearch->isActive())
+        return;
+    DM->QrySearch->last();
+    AddRV();
 }

@@ -1,11 +1,95 @@
 #pragma once
 #include <QDialog>
+#include <optional>
 
+class DataSetModel;
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class RVStyle;
+class RichView;
+class ShadedGrid;
+
+// The search window: search words, columns and scope run the word search into DM's QrySearch;
+// its hits are listed, and one at a time read in full. Created once and reused: between
+// openings the text, the choices, the hits and the tab on show all stay.
 class TfSearch : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfSearch(QWidget *parent = nullptr);
+
+    // The scope's branch list of the last branch-scoped search: the branch first, then every
+    // branch below it ("12,14,13").
+    QString Par;
+
+    QFrame *RzPanel1;
+    QLabel *Label1;
+    QLineEdit *SearchEdit;
+    QPushButton *AndButton;
+    QPushButton *OrButton;
+    QPushButton *ExceptButton;
+    QGroupBox *RzGroupBox1;
+    QRadioButton *RzRadioButton1;
+    QRadioButton *RzRadioButton2;
+    QGroupBox *RzGroupBox2;
+    QComboBox *ComboBox1;
+    QPushButton *SearchButton;
+    QLabel *CountLabel;
+    QLabel *Image1;
+    QTabWidget *RzPageControl1;
+    QWidget *SearchListTab;
+    QWidget *SearchViewTab;
+    ShadedGrid *DBGrid1;
+    DataSetModel *DBGrid1Model;
+    RichView *RichViewEdit1;
+    QFrame *NavigationBar;
+    QToolButton *FirstButton;
+    QToolButton *PriorButton;
+    QToolButton *NextButton;
+    QToolButton *LastButton;
+    QMenu *PopupMenu2;
+    QAction *N5, *rtf1, *N6;
+
+    // The branch the picker had selected when it last closed from this window; it limits a
+    // search while "انتخاب شاخه" is selected.
+    std::optional<qint64> scopeBranch() const { return m_scopeBranch; }
+
+    void SearchEditEnter();
+    // A key in the search box or the column list (a Qt key code): Enter runs the search.
+    void SearchEditKeyPress(int key);
+    void AndButtonClick();
+    void OrButtonClick();
+    void ExceptButtonClick();
+    void SearchButtonClick();
+    void RzRadioButton1Click();
+    void RzRadioButton2Click();
+    static QColor DBGrid1DrawColumnCell(int recNo, bool current);
+    void DBGrid1DblClick();
+    void RzPageControl1Change();
+    // Composes the current hit of QrySearch into the full view.
+    void AddRV();
+    void FirstButtonClick();
+    void PriorButtonClick();
+    void NextButtonClick();
+    void LastButtonClick();
+
+private:
+    void buildControls();
+    void buildMenu();
+    void appendOperator(QChar op);
+    RVStyle *styleSheetObject();
+
+    std::optional<qint64> m_scopeBranch;
+    RVStyle *m_ownStyle = nullptr;
 };
 
 extern TfSearch *fSearch;

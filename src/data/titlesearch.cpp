@@ -1,0 +1,60 @@
+#include "titlesearch.h"
+#include "letterfolding.h"
+#include "query.h"
+#include "searchexpression.h"
+#include "table.h"
+
+namespace TitleSearch {
+
+namespace {
+std::optional<qint64> currentHit(Query &hits)
+{
+    if (!hits.isActive() || hits.isEmpty())
+        return std::nullopt;
+    return hits.fieldByName(QStringLiteral("SubId")).asInteger();
+}
+}
+
+QString statementText()
+{
+    return QStringLiteral("Select SubID From Subject\r\nWhere Title Like ?");
+}
+
+std::optional<qint64> search(Query &hits, const QString &text)
+{
+    hits.close();
+    hits.setKeyedTable(QString(), QString());
+    hits.setSql(statementText());
+    hits.setBindValues({containsPattern(foldPersianLetters(text))});
+    hits.open();
+    return currentHit(hits);
+}
+
+std::optional<qint64> nextHit(Query &hits)
+{
+    if (!hits.isActive())
+        return std::nullopt;
+    const int before = hits.recNo();
+    hits.next();
+    if (hits.recNo() == before)
+        return std::nullopt;
+    return currentHit(hits);
+}
+
+std::optional<qint64> priorHit(Query &hits)
+{
+    if (!hits.isActive())
+        return std::nullopt;
+    const int before = hits.recNo();
+    hits.prior();
+    if (hits.recNo() == before)
+        return std::nullopt;
+    return currentHit(hits);
+}
+
+bool selectBranch(Table &subjects, qint64 subId)
+{
+    return subjects.locate(QStringLiteral("SubId"), subId);
+}
+
+}

@@ -1,0 +1,294 @@
+#include "MoveUnit.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "picturebutton.h"
+#include "qtplatform.h"
+#include "titlesearch.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+// The data module, the main window and the branch picker over one knowledge base.
+struct Windows
+{
+    explicit Windows(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        picker = std::make_unique<TMoveForm>();
+        MoveForm = picker.get();
+    }
+    ~Windows()
+    {
+        picker.reset();
+        MoveForm = nullptr;
+        main.reset();
+        fMain = nullptr;
+        dm.reset();
+        DM = nullptr;
+    }
+    QString mainSelection() const { return main->dxDBTreeView1->currentIndex().data().toString(); }
+    QString pickerSelection() const { return picker->dxDBTreeView2->currentIndex().data().toString(); }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TMoveForm> picker;
+};
+
+const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+
+// Titles that tell the folding, quoting and wildcards apart, and three "نماز" branches at
+// different depths, listed by the engine in the order they were added.
+void addBranches(Fixture &fx, QHash<QString, qint64> *ids)
+{
+    const qint64 ahkam = fx.addBranch(QStringLiteral("احکام"));
+    ids->insert(QStringLiteral("احکام"), ahkam);
+    const qint64 ebadat = fx.addBranch(QStringLiteral("عبادات"), ahkam);
+    auto add = [&](const QString &title, qint64 parent) { ids->insert(title, fx.addBranch(title, parent)); };
+    add(QStringLiteral("نماز یومیه"), ebadat);
+    add(QStringLiteral("علي"), 0);                          // Arabic Yeh
+    add(QStringLiteral("\u0643\u062A\u0627\u0628"), 0);      // Kaf
+    add(QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647\u0627"), 0);  // Keheh, as typed
+    add(QStringLiteral("it's"), 0);
+    add(QStringLiteral("50% off"), 0);
+    add(QStringLiteral("نماز جمعه"), ahkam);
+    add(QStringLiteral("نماز مسافر"), 0);
+}
+}
+
+class TestTitleSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void searchFindsTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");  // empty: not found
+        QTest::newRow("empty text finds the first titled branch") << QString() << QStringLiteral("احکام");
+        QTest::newRow("Alef Maksura finds Arabic Yeh") << QStringLiteral("عل\u0649") << QStringLiteral("علي");
+        QTest::newRow("Keheh finds Kaf, not Keheh") << QStringLiteral("\u06A9\u062A\u0627\u0628")
+                                                     << QStringLiteral("\u0643\u062A\u0627\u0628");
+        QTest::newRow("Keheh stored as typed is not found") << QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647")
+                                                            << QString();
+        QTest::newRow("a quote is searched for literally") << QStringLiteral("it's") << QStringLiteral("it's");
+        QTest::newRow("a quote in SQL syntax stays text") << QStringLiteral("' OR '1'='1") << QString();
+        QTest::newRow("percent is a wildcard") << QStringLiteral("50%f") << QStringLiteral("50% off");
+        QTest::newRow("underscore is a wildcard") << QStringLiteral("i_'s") << QStringLiteral("it's");
+        QTest::newRow("untrimmed") << QStringLiteral(" نماز یومیه") << QString();
+        QTest::newRow("nested branch is selected") << QStringLiteral("یومیه") << QStringLiteral("نماز یومیه");
+    }
+    void searchFindsTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        FakePlatform fake;
+        Fixture fx;
+        QHash<QString, qint64> ids;
+        addBranches(fx, &ids);
+        fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q1"));
+        fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q2"));
+        Windows s(fx);
+        s.main->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+        const QString before = s.mainSelection();
+
+        s.main->SearchEdit->setText(text);
+        s.main->AdvGlowButton6->click();
+        if (selected.isEmpty()) {
+            QCOMPARE(fake.messages, QStringList{kNotFound});
+            QCOMPARE(s.mainSelection(), before);
+            return;
+        }
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(s.mainSelection(), selected);
+        QCOMPARE(DM->tbSubject->fieldByName("Title").asString(), selected);
+        // The branch change ran: the list shows the branch's questions.
+        const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
+        QCOMPARE(DM->tbMain->recordCount(), count);
+        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+    }
+
+    void nextAndPreviousWalkWithoutWrapping()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QHash<QString, qint64> ids;
+        addBranches(fx, &ids);
+        Windows s(fx);
+
+        // Before any search there is no list to walk.
+        s.main->RzToolbarButton1->click();
+        s.main->RzToolbarButton2->click();
+        QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
+        fake.messages.clear();
+
+        s.main->SearchEdit->setText(QStringLiteral("نماز"));
+        s.main->AdvGlowButton6->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
+        // Its ancestors were expanded so that it shows.
+        QVERIFY(s.main->dxDBTreeView1->isExpanded(s.main->dxDBTreeView1->currentIndex().parent()));
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
+        QVERIFY(fake.messages.isEmpty());
+        s.main->RzToolbarButton1->click();
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
+        s.main->RzToolbarButton2->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
+        s.main->RzToolbarButton2->click();
+        s.main->RzToolbarButton2->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
+        QCOMPARE(fake.messages.size(), 3);
+
+        // A branch deleted after the search stays in the list; it is not found and the tree
+        // keeps its selection.
+        fx.exec("DELETE FROM Subject WHERE SubID = ?", {ids.value(QStringLiteral("نماز جمعه"))});
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
+        QCOMPARE(fake.messages.size(), 3);
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
+    }
+
+    void enterInTheFieldSearchesOncePerPress()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QHash<QString, qint64> ids;
+        addBranches(fx, &ids);
+        Windows s(fx);
+        QTest::keyClicks(s.main->SearchEdit, "nowhere");
+        QTest::keyClick(s.main->SearchEdit, Qt::Key_Return);
+        QCOMPARE(fake.messages.size(), 1);
+        QTest::keyClick(s.main->SearchEdit, Qt::Key_Enter);
+        QCOMPARE(fake.messages.size(), 2);
+        // Other keys are ordinary typing; the typed text stays in the field.
+        QCOMPARE(s.main->SearchEdit->text(), QStringLiteral("nowhere"));
+        s.main->SearchEdit->setText(QStringLiteral("جمعه"));
+        QTest::keyClick(s.main->SearchEdit, Qt::Key_Return);
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(fake.messages.size(), 2);
+    }
+
+    void focusSwitchesTheKeyboard()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Windows s(fx);
+        QCOMPARE(fake.keyboardSwitches, 0);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(s.main->SearchEdit, &in);
+        QCOMPARE(fake.keyboardSwitches, 1);
+        QApplication::sendEvent(s.main->SearchEdit, &in);
+        QCOMPARE(fake.keyboardSwitches, 2);
+        QApplication::sendEvent(s.picker->TreeSearchEdit, &in);
+        QCOMPARE(fake.keyboardSwitches, 3);
+        // Other controls leave the keyboard alone.
+        QApplication::sendEvent(s.main->dxDBTreeView1, &in);
+        QCOMPARE(fake.keyboardSwitches, 3);
+    }
+
+    // One hit list for both windows: a search in either replaces what the other walks, and
+    // each window selects the hit in its own tree only.
+    void hitListIsSharedWithThePicker()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QHash<QString, qint64> ids;
+        addBranches(fx, &ids);
+        Windows s(fx);
+        s.main->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+
+        s.picker->TreeSearchEdit->setText(QStringLiteral("نماز"));
+        s.picker->SearchButton->click();
+        QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
+        QCOMPARE(s.mainSelection(), QStringLiteral("it's"));
+        s.main->RzToolbarButton1->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
+
+        s.main->SearchEdit->setText(QStringLiteral("کتاب"));
+        s.main->AdvGlowButton6->click();
+        QCOMPARE(s.mainSelection(), QStringLiteral("\u0643\u062A\u0627\u0628"));
+        s.picker->NextButton->click();
+        QCOMPARE(fake.messages, QStringList{kNotFound});
+        QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
+        s.picker->PriorButton->click();
+        QCOMPARE(fake.messages.size(), 2);
+
+        s.main->SearchEdit->setText(QStringLiteral("نماز"));
+        s.main->AdvGlowButton6->click();
+        s.picker->NextButton->click();
+        QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
+    }
+
+    void statementBindsThePattern()
+    {
+        Fixture fx;
+        fx.addBranch(QStringLiteral("a'b"));
+        TDM dm;
+        dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
+        const auto hit = TitleSearch::search(*dm.QryTreeSearch, QStringLiteral("a'b"));
+        QVERIFY(hit);
+        QCOMPARE(dm.QryTreeSearch->sql(), QStringLiteral("Select SubID From Subject\r\nWhere Title Like ?"));
+        QCOMPARE(dm.QryTreeSearch->bindValues(), QVariantList{QStringLiteral("%a'b%")});
+        QCOMPARE(dm.QryTreeSearch->fieldNames(), QStringList{QStringLiteral("SubID")});
+    }
+
+    void keyboardCommand_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("platformName");
+        QTest::addColumn<QStringList>("command");
+        const QStringList none;
+        QTest::newRow("configured on X") << "ir" << "xcb" << QStringList{"setxkbmap", "-layout", "ir"};
+        QTest::newRow("layout list with variant") << "ir(pes_keypad),us" << "xcb"
+                                                  << QStringList{"setxkbmap", "-layout", "ir(pes_keypad),us"};
+        QTest::newRow("not configured") << "" << "xcb" << none;
+        QTest::newRow("offscreen") << "ir" << "offscreen" << none;
+        QTest::newRow("wayland") << "ir" << "wayland" << none;
+        QTest::newRow("an option is no layout") << "-rules" << "xcb" << none;
+        QTest::newRow("spaces are no layout") << "ir -option x" << "xcb" << none;
+    }
+    void keyboardCommand()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, platformName);
+        QFETCH(QStringList, command);
+        QCOMPARE(QtPlatform::persianKeyboardCommand(layout, platformName), command);
+    }
+
+    void keyboardLayoutSetting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("qakb.ini");
+        // A new installation never changes anybody's keyboard.
+        QVERIFY(DeploymentSettings::defaults().save(path));
+        QCOMPARE(DeploymentSettings::load(path).persianKeyboardLayout, QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Keyboard"));
+        file.close();
+        DeploymentSettings s = DeploymentSettings::load(path);
+        s.persianKeyboardLayout = "ir";
+        QVERIFY(s.save(path));
+        QCOMPARE(DeploymentSettings::load(path).persianKeyboardLayout, QStringLiteral("ir"));
+        QCOMPARE(DeploymentSettings::load(path).makerSite, DeploymentSettings::defaults().makerSite);
+    }
+};
+
+QTEST_MAIN(TestTitleSearch)
+#include "tst_titlesearch.moc"
