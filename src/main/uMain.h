@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <array>
 
 class CountedLabel;
 class DataSetModel;
@@ -19,6 +20,7 @@ class RVStyle;
 class RichView;
 class ShadedGrid;
 struct DeploymentSettings;
+struct FontSetting;
 
 // The main window: a fixed 950 x 742 picture-backed panel centred in a borderless maximised
 // window. Its handlers are split by concern over several files (uMain*.cpp).
@@ -126,6 +128,13 @@ protected:
 
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
+    void N15Click();
+public:
+    // The font window's values, applied at once to the style sheet, the list and the tree.
+    void applyFonts(const std::array<FontSetting, 4> &values);
+    // The colour window's backgrounds of the subject tree and of the window.
+    void applyBackgroundColors(const QColor &tree, const QColor &window);
+protected:
 
     // Administration (uMainAdmin.cpp): tool panels, settings menu, pictures.
     // -- administration members --

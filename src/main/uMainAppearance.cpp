@@ -1,5 +1,69 @@
 #include "uMain.h"
+#include "colortext.h"
+#include "datatree.h"
+#include "fontsettings.h"
+#include "richview.h"
+#include "rvstyle.h"
+#include "shadedgrid.h"
+#include "uColor.h"
+#include "uDM.h"
+#include "uFont.h"
+#include "buttonedit.h"
 
-// The font settings window button.
-void TfMain::wireAppearance() {}
-void TfMain::AdvGlowButton3Click() {}
+#include <QAction>
+
+void TfMain::wireAppearance()
+{
+    // AdvGlowButton3 is connected where the button is built.
+    connect(N15, &QAction::triggered, this, &TfMain::N15Click);
+}
+
+void TfMain::AdvGlowButton3Click()
+{
+    if (fFont)
+        fFont->exec();
+}
+
+void TfMain::N15Click()
+{
+    if (!fColor)
+        return;
+    fColor->TreeEdit->setText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString());
+    fColor->MainEdit->setText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString());
+    fColor->LoginEdit->setText(DM->tbPic->fieldByName(QStringLiteral("loginColor")).asString());
+    fColor->exec();
+}
+
+void TfMain::applyFonts(const std::array<FontSetting, 4> &values)
+{
+    const auto initial = FontSettings::initial();
+    using G = FontSettings::Group;
+    const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);
+    RVStyle1->setTextStyle(0, text.family, text.pointSize, text.color);
+    const auto titr = FontSettings::resolve(values[G::Titr], initial[G::Titr]);
+    RVStyle1->setTextStyle(1, titr.family, titr.pointSize, titr.color);
+
+    auto applyTo = [](QWidget *w, const FontSettings::Applied &a) {
+        QFont f = w->font();
+        f.setFamily(a.family);
+        f.setPointSize(a.pointSize);
+        w->setFont(f);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, a.color);
+        p.setColor(QPalette::WindowText, a.color);
+        w->setPalette(p);
+    };
+    applyTo(DBGrid1, FontSettings::resolve(values[G::List], initial[G::List]));
+    applyTo(dxDBTreeView1, FontSettings::resolve(values[G::Tree], initial[G::Tree]));
+    RichView1->viewport()->update();
+}
+
+void TfMain::applyBackgroundColors(const QColor &tree, const QColor &window)
+{
+    QPalette p = dxDBTreeView1->palette();
+    p.setColor(QPalette::Base, tree);
+    dxDBTreeView1->setPalette(p);
+    p = palette();
+    p.setColor(QPalette::Window, window);
+    setPalette(p);
+}

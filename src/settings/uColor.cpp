@@ -1,4 +1,15 @@
 #include "uColor.h"
+#include "buttonedit.h"
+#include "colortext.h"
+#include "platform.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 TfColor *fColor = nullptr;
 
@@ -7,4 +18,109 @@ TfColor::TfColor(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("fColor"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("انتخاب رنگ"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    outer->addLayout(form);
+
+    auto makeBox = [&](const char *name, QLabel **label, const QString &caption, const char *labelName) {
+        *label = new QLabel(caption, this);
+        (*label)->setObjectName(QLatin1String(labelName));
+        auto *box = new ButtonEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setMinimumWidth(170);
+        box->setLayoutDirection(Qt::LeftToRight);  // colour text reads left to right
+        form->addRow(*label, box);
+        return box;
+    };
+    TreeEdit = makeBox("TreeEdit", &Label1, QStringLiteral("پنل موضوعات"), "Label1");
+    MainEdit = makeBox("MainEdit", &Label2, QStringLiteral("رنگ زمینه صفحه اصلی"), "Label2");
+    LoginEdit = makeBox("LoginEdit", &Label3, QStringLiteral(" رنگ زمینه صفحه ورود"), "Label3");
+
+    auto *buttons = new QHBoxLayout;
+    SaveButton = new QPushButton(QStringLiteral("ذخیره"), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    CancelButton = new QPushButton(QStringLiteral("صرفنظر"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    SaveButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CancelButton);
+    outer->addSpacing(6);
+    outer->addLayout(buttons);
+
+    connect(TreeEdit, &ButtonEdit::buttonClicked, this, &TfColor::TreeEditButtonClick);
+    connect(MainEdit, &ButtonEdit::buttonClicked, this, &TfColor::MainEditButtonClick);
+    connect(LoginEdit, &ButtonEdit::buttonClicked, this, &TfColor::LoginEditButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TfColor::SaveButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TfColor::CancelButtonClick);
+}
+
+void TfColor::TreeEditButtonClick()
+{
+    chooseInto(TreeEdit);
+}
+
+void TfColor::MainEditButtonClick()
+{
+    chooseInto(MainEdit);
+}
+
+void TfColor::LoginEditButtonClick()
+{
+    chooseInto(LoginEdit);
+}
+
+void TfColor::chooseInto(ButtonEdit *box)
+{
+    const auto chosen = platform().chooseColor(this, m_lastChosen);
+    if (!chosen)
+        return;
+    m_lastChosen = *chosen;
+    box->setText(ColorText::format(*chosen));
+}
+
+void TfColor::SaveButtonClick()
+{
+    // Every text is checked before the record is written: the main and entry windows read
+    // these columns strictly.
+    const std::array<std::pair<ButtonEdit *, QLabel *>, 3> boxes{{{TreeEdit, Label1}, {MainEdit, Label2}, {LoginEdit, Label3}}};
+    for (const auto &[box, label] : boxes) {
+        ColorValue unused = 0;
+        if (!ColorText::tryFromText(box->text(), &unused)) {
+            platform().showMessage(this, QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
+                                                        "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
+                                             .arg(label->text().trimmed()));
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
+
+    Table *pic = DM->tbPic;
+    pic->edit();
+    pic->fieldByName(QStringLiteral("TreeColor")).setAsString(TreeEdit->text());
+    pic->fieldByName(QStringLiteral("MainColor")).setAsString(MainEdit->text());
+    pic->fieldByName(QStringLiteral("LoginColor")).setAsString(LoginEdit->text());
+    try {
+        pic->post();
+    } catch (...) {
+        // Nothing half-done stays behind for the next edit of the record.
+        pic->cancel();
+        throw;
+    }
+
+    if (fMain)
+        fMain->applyBackgroundColors(ColorText::parse(TreeEdit->text()), ColorText::parse(MainEdit->text()));
+    accept();
+}
+
+void TfColor::CancelButtonClick()
+{
+    reject();
 }
