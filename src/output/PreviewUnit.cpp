@@ -145,7 +145,7 @@ TPreviewForm::TPreviewForm(QWidget *owner) : QDialog(owner), m_printer(new QPrin
     }
     connect(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         QPainter painter(printer);
-        RVPrint->drawPages(&painter, printer, 1, RVPrint->pagesCount());
+        RVPrint->drawPages(&painter, printer, 1, RVPrint->pagesCount(), DocumentPrint::Drawing::Glyphs);
     });
     connect(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
 

@@ -2,7 +2,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QVector>
@@ -40,28 +43,71 @@ int DocumentPrint::pagesCount() const
     return m_copy ? m_copy->pageCount() : 0;
 }
 
-void DocumentPrint::drawPage(QPainter *painter, int page) const
+void DocumentPrint::drawPage(QPainter *painter, int page, Drawing drawing) const
 {
     const QSizeF size = m_copy->pageSize();
     const QRectF onDocument(0, (page - 1) * size.height(), size.width(), size.height());
     painter->save();
     painter->setClipRect(QRectF(QPointF(0, 0), size));
     painter->translate(0, -onDocument.top());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = onDocument;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    m_copy->documentLayout()->draw(painter, context);
+    if (drawing == Drawing::Layout) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = onDocument;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        m_copy->documentLayout()->draw(painter, context);
+    } else {
+        drawGlyphs(painter, onDocument);
+    }
     painter->restore();
 }
 
-void DocumentPrint::drawPages(QPainter *painter, QPrinter *printer, int first, int last) const
+// The preview records pages as pictures, and a picture replays a recorded text item as a
+// left-to-right string, which puts the neutral characters of a right-to-left line in the wrong
+// place. Positioned glyphs are recorded as outlines and come back exactly as laid out.
+void DocumentPrint::drawGlyphs(QPainter *painter, const QRectF &onDocument) const
+{
+    QAbstractTextDocumentLayout *layout = m_copy->documentLayout();
+    const qreal width = m_copy->pageSize().width();
+    for (QTextBlock block = m_copy->begin(); block.isValid(); block = block.next()) {
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        if (!blockRect.intersects(onDocument))
+            continue;
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+            const qreal ruleWidth = length.type() == QTextLength::PercentageLength
+                ? width * length.rawValue() / 100 : length.value(width);
+            const qreal y = block.length() == 1 ? blockRect.center().y() : blockRect.bottom();
+            painter->setPen(QPen(QColor(160, 160, 160), 0));
+            painter->drawLine(QLineF(blockRect.left(), y, blockRect.left() + ruleWidth, y));
+        }
+        QTextLayout *text = block.layout();
+        const QPointF origin = text->position();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (!line.rect().translated(origin).intersects(onDocument))
+                continue;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QTextCharFormat chars = fragment.charFormat();
+                const QBrush brush = chars.foreground();
+                painter->setPen(brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color());
+                const auto runs = line.glyphRuns(fragment.position() - block.position(), fragment.length());
+                for (const QGlyphRun &run : runs)
+                    painter->drawGlyphRun(origin, run);
+            }
+        }
+    }
+}
+
+void DocumentPrint::drawPages(QPainter *painter, QPrinter *printer, int first, int last, Drawing drawing) const
 {
     if (!m_copy)
         return;
     for (int page = first; page <= last; ++page) {
         if (page != first)
             printer->newPage();
-        drawPage(painter, page);
+        drawPage(painter, page, drawing);
     }
 }
 
@@ -114,7 +160,7 @@ bool DocumentPrint::print(QPrinter *printer, int currentPage)
     for (int i = 0; i < sequence.size(); ++i) {
         if (i > 0)
             printer->newPage();
-        drawPage(&painter, sequence[i]);
+        drawPage(&painter, sequence[i], Drawing::Layout);
     }
     return painter.end();
 }

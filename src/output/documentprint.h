@@ -27,16 +27,20 @@ public:
     // Puts the margins on the printer and lays a copy of the document out on its pages.
     void formatPages(const QTextDocument &source, QPrinter *printer);
     int pagesCount() const;
+    // Layout: the document layout draws the text, as on paper. Glyphs: every line is drawn as
+    // positioned glyphs, for a painter that records what it is given (the preview).
+    enum class Drawing { Layout, Glyphs };
     // Draws the pages first..last (1-based) onto a painter open on the printer, with a new page
     // between two pages.
-    void drawPages(QPainter *painter, QPrinter *printer, int first, int last) const;
+    void drawPages(QPainter *painter, QPrinter *printer, int first, int last, Drawing drawing) const;
     // Prints what the printer's range asks for (all pages, a page range, the current page; a
     // selection prints nothing) with its copies and collation. False when nothing was printed.
     bool print(QPrinter *printer, int currentPage);
 
 private:
     void layOut(QPrinter *printer);
-    void drawPage(QPainter *painter, int page) const;
+    void drawPage(QPainter *painter, int page, Drawing drawing) const;
+    void drawGlyphs(QPainter *painter, const QRectF &onDocument) const;
 
     QMarginsF m_margins{20, 20, 20, 20};
     std::unique_ptr<QTextDocument> m_copy;
