@@ -233,6 +233,8 @@ void TfMain::buildControls()
     AdvOfficePager1->addTab(TabList, QStringLiteral("لیست سوالات"));
     AdvOfficePager1->addTab(TabView, QStringLiteral("نمایش سوال"));
     AdvOfficePager1->addTab(TabNull, QString());
+    // The view page is in front until the first branch change picks the list or the empty page.
+    AdvOfficePager1->setCurrentWidget(TabView);
 
     CountLabel = new QLabel(QStringLiteral("تعداد : ."), AdvOfficePager1);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));

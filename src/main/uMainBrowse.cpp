@@ -1,5 +1,6 @@
 #include "datatree.h"
 #include "picturebutton.h"
+#include "platform.h"
 #include "dataset.h"
 #include "questiondocument.h"
 #include "richview.h"
@@ -9,6 +10,7 @@
 #include "uMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +22,11 @@ void TfMain::wireBrowsing()
     connect(AdvOfficePager1, &QTabWidget::currentChanged, this, &TfMain::AdvOfficePager1Change);
     connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfMain::DBGrid1DblClick);
     connect(DM, &TDM::mainRecordChanged, this, &TfMain::composeMainView);
+    // The data module's messages reach the user through the platform's message box.
+    connect(DM, &TDM::message, this, [this](const QString &text) {
+        QWidget *owner = QApplication::activeModalWidget();
+        platform().showMessage(owner ? owner : this, text);
+    });
     connect(RzToolbarButton13, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton13Click);
     connect(RzToolbarButton14, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton14Click);
     connect(RzToolbarButton15, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton15Click);
@@ -89,7 +96,8 @@ void TfMain::RzToolbarButton16Click()
 
 void TfMain::composeMainView()
 {
-    if (AdvOfficePager1->currentWidget() != TabView)
+    // Only a page that is really on show is composed: not while the window is being set up.
+    if (AdvOfficePager1->currentWidget() != TabView || !isVisible())
         return;
     composeInto(RichView1);
 }

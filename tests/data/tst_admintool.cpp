@@ -1,0 +1,129 @@
+#include "admincommands.h"
+#include "appfolders.h"
+#include "database.h"
+#include "fontsettings.h"
+#include "passworddigest.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run
+{
+    int status = 0;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList &args, const QStringList &input = {})
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    QStringList lines = input;
+    AdminIo io{out, err, [&lines](const QString &, bool) { return lines.isEmpty() ? QString() : lines.takeFirst(); }};
+    r.status = runAdminCommand(args, QStringLiteral("/nonexistent-program-dir"), io);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+QVariant scalar(const QString &dir, const QString &sql)
+{
+    Database db;
+    db.setDirectory(AppFolders(dir).databaseDir());
+    db.open();
+    QSqlQuery q = db.exec(sql);
+    return q.next() ? q.value(0) : QVariant();
+}
+}
+
+class TestAdminTool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initCreatesEverythingOnce()
+    {
+        QTemporaryDir dir;
+        const Run made = admin({"init", "--sample", "--dir", dir.path()});
+        QCOMPARE(made.status, 0);
+        const AppFolders f(dir.path());
+        QVERIFY(QFile::exists(f.databaseFile()));
+        QVERIFY(QFile::exists(f.infoPage("Markaz.rtf")));
+        QVERIFY(QFile::exists(f.infoPage("Site.rtf")));
+        QVERIFY(QFile::exists(f.infoPage("Pasokh.rtf")));
+        QVERIFY(QFile::exists(f.deploymentSettings()));
+        const auto fonts = FontSettings::read(f.fontIni());
+        const auto initial = FontSettings::initial();
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(fonts[i].font, initial[i].font);
+            QCOMPARE(fonts[i].color, initial[i].color);
+            QCOMPARE(fonts[i].size, initial[i].size);
+        }
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM tbPic").toInt(), 1);
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM Users").toInt(), 0);  // no built-in account
+        QVERIFY(scalar(dir.path(), "SELECT COUNT(*) FROM Main").toInt() >= 20);
+        QCOMPARE(scalar(dir.path(), "SELECT MAX(LENGTH(Login)) > 0 AND MAX(LENGTH(Logo2)) > 0 FROM tbPic").toInt(), 1);
+        // Questions are stored with folded letters, as the editor stores them.
+        QCOMPARE(scalar(dir.path(), QString::fromUtf8("SELECT COUNT(*) FROM Main WHERE Q LIKE '%\u06A9%' OR A LIKE '%\u0649%'")).toInt(), 0);
+
+        const QByteArray before = [&] { QFile db(f.databaseFile()); db.open(QIODevice::ReadOnly); return db.readAll(); }();
+        const Run again = admin({"init", "--dir", dir.path()});
+        QCOMPARE(again.status, 1);
+        QVERIFY(again.err.contains("already exists"));
+        QFile db(f.databaseFile());
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), before);
+    }
+
+    void accounts()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
+        QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"abc"}).status, 0);
+        // The stored digest is plain MD5 of the password bytes.
+        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(),
+                 QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex()));
+        QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
+        // From a terminal the password is asked twice and must match.
+        QCOMPARE(admin({"user", "add", "o'neil", "--dir", dir.path()}, {"رمز", "رمز"}).status, 0);
+        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'o''neil'").toString(),
+                 passwordDigest(QStringLiteral("رمز")));
+        QCOMPARE(admin({"user", "passwd", "admin", "--dir", dir.path()}, {"one", "two"}).status, 1);
+        QCOMPARE(admin({"user", "passwd", "admin", "--password-stdin", "--dir", dir.path()}, {"new"}).status, 0);
+        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(), passwordDigest("new"));
+        QCOMPARE(admin({"user", "passwd", "nobody", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
+        QCOMPARE(admin({"user", "add", "empty", "--password-stdin", "--dir", dir.path()}, {""}).status, 1);
+        const Run list = admin({"user", "list", "--dir", dir.path()});
+        QCOMPARE(list.status, 0);
+        QCOMPARE(list.out, QStringLiteral("1\tadmin\n2\to'neil\n"));
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"frobnicate"};
+        QTest::newRow("unknown option") << QStringList{"init", "--force"};
+        QTest::newRow("dir without folder") << QStringList{"init", "--dir"};
+        QTest::newRow("user without name") << QStringList{"user", "add"};
+        QTest::newRow("password as argument") << QStringList{"user", "add", "admin", "secret"};
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        const Run r = admin(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.err.contains("usage"));
+    }
+
+    void missingKnowledgeBaseFails()
+    {
+        QTemporaryDir dir;
+        const Run r = admin({"user", "list", "--dir", dir.path()});
+        QCOMPARE(r.status, 1);
+    }
+};
+
+QTEST_MAIN(TestAdminTool)
+#include "tst_admintool.moc"
