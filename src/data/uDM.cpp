@@ -1,4 +1,5 @@
 #include "uDM.h"
+#include "branchdelete.h"
 #include "passworddigest.h"
 #include "subjectpath.h"
 
@@ -29,6 +30,12 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
     connect(tbMain, &DataSet::afterScroll, this, &TDM::tbMainAfterScroll);
     connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
+    // The path walk finds a branch through SubHTable: a branch added or changed through
+    // tbSubject must be there too.
+    connect(tbSubject, &Table::afterPost, this, [this] {
+        if (SubHTable->isActive() && SubHTable->state() == DataSet::Browse)
+            SubHTable->refresh();
+    });
 }
 
 QString TDM::MD5(const QString &text)
@@ -131,9 +138,11 @@ void TDM::tbMainAfterScroll(DataSet *)
     emit mainRecordChanged();
 }
 
-void TDM::tbSubjectBeforeDelete(Table *)
+void TDM::tbSubjectBeforeDelete(Table *table)
 {
-    tbMain->first();
-    while (!tbMain->eof())
-        tbMain->remove();
+    // The branch's questions, the branches below it and their questions go in the delete's own
+    // transaction, whatever branch tbMain happens to show.
+    deleteBranchContents(*Database, table->fieldByName(QStringLiteral("SubID")).asInteger());
+    if (tbMain->isActive())
+        tbMain->refresh();
 }

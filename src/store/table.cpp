@@ -20,7 +20,8 @@ Table::Table(Database *db, const QString &tableName, QObject *parent)
     : DataSet(parent), m_db(db), m_table(tableName)
 {
     connect(m_db, &Database::rolledBack, this, [this] {
-        if (m_active) {
+        // A cursor whose own post failed keeps its pending record, so the user loses nothing.
+        if (m_active && !m_posting) {
             m_state = Browse;
             m_modified = false;
             reloadAndKeep(key(), m_row);
@@ -259,6 +260,11 @@ void Table::post()
         }
     }
     qint64 k = 0;
+    struct PostingFlag {
+        bool &flag;
+        explicit PostingFlag(bool &f) : flag(f) { flag = true; }
+        ~PostingFlag() { flag = false; }
+    } posting(m_posting);
     Transaction t(*m_db);
     if (m_state == Insert) {
         QString sql;
