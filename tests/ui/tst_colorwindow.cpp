@@ -1,0 +1,214 @@
+#include "buttonedit.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "modalhelper.h"
+#include "storeerror.h"
+#include "uColor.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// The data module, an administrator's main window and the colour window over one knowledge base.
+struct ColorSession
+{
+    explicit ColorSession(Fixture &fx)
+    {
+        fx.exec("UPDATE tbPic SET TreeColor = 'clwhite', MainColor = '$00123456', LoginColor = 'clNavy'");
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        DM->AdminUser = true;
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        color = std::make_unique<TfColor>();
+        fColor = color.get();
+    }
+    ~ColorSession()
+    {
+        fColor = nullptr;
+        color.reset();
+        fMain = nullptr;
+        main.reset();
+        dm.reset();
+        DM = nullptr;
+    }
+
+    // Opens the window through "تنظیمات رنگ", runs the action on it and makes sure it is closed.
+    int open(const std::function<void(TfColor *)> &action)
+    {
+        auto fired = whenModalShows([&](QWidget *w) {
+            QCOMPARE(w, color.get());
+            action(color.get());
+            if (w->isVisible())
+                QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
+        });
+        main->N15->trigger();
+        [&] { QVERIFY(*fired); }();
+        return color->result();
+    }
+
+    QStringList stored(Fixture &fx) const
+    {
+        return {fx.scalar("SELECT TreeColor FROM tbPic").toString(), fx.scalar("SELECT MainColor FROM tbPic").toString(),
+                fx.scalar("SELECT LoginColor FROM tbPic").toString()};
+    }
+    QColor treeBackground() const { return main->dxDBTreeView1->palette().color(QPalette::Base); }
+    QColor mainBackground() const { return main->palette().color(QPalette::Window); }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfColor> color;
+};
+
+const QStringList kStored{"clwhite", "$00123456", "clNavy"};
+}
+
+class TestColorWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boxesFilledFromRecordAndSavedUnchanged()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        QCOMPARE(s.mainBackground(), QColor(0x56, 0x34, 0x12));
+        const int result = s.open([&](TfColor *c) {
+            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clwhite"));
+            QCOMPARE(c->MainEdit->text(), QStringLiteral("$00123456"));
+            QCOMPARE(c->LoginEdit->text(), QStringLiteral("clNavy"));
+            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(s.stored(fx), kStored);
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void dialogChoicesFillTheBoxes()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        fake.colorAnswers = {QColor(255, 0, 0), QColor(0x12, 0x34, 0x56), std::nullopt};
+        s.open([&](TfColor *c) {
+            c->TreeEdit->button()->click();
+            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
+            c->MainEditButtonClick();
+            QCOMPARE(c->MainEdit->text(), QStringLiteral("$00563412"));
+            // Cancelling the dialog leaves the box as it was.
+            c->LoginEditButtonClick();
+            QCOMPARE(c->LoginEdit->text(), QStringLiteral("clNavy"));
+            c->TreeEditButtonClick();
+            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
+        });
+        // Black the first time, then the colour last chosen, not the colour in the box;
+        // a cancelled dialog does not count as a choice.
+        QCOMPARE(fake.colorDialogInitial,
+                 (QVector<QColor>{Qt::black, QColor(255, 0, 0), QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)}));
+    }
+
+    void saveStoresThreeAndAppliesTwoAtOnce()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        fake.colorAnswers = {QColor(0, 128, 0)};
+        s.open([&](TfColor *c) {
+            c->TreeEditButtonClick();
+            c->MainEdit->setText(QStringLiteral("clSilver"));
+            c->LoginEdit->setText(QStringLiteral("clyellow"));
+            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
+        });
+        QCOMPARE(s.stored(fx), (QStringList{"clGreen", "clSilver", "clyellow"}));
+        QCOMPARE(s.treeBackground(), QColor(0, 128, 0));
+        QCOMPARE(s.mainBackground(), QColor(192, 192, 192));
+        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+    }
+
+    void cancelStoresAndChangesNothing()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        const QColor tree = s.treeBackground();
+        const QColor main = s.mainBackground();
+        fake.colorAnswers = {QColor(255, 0, 0), QColor(0, 0, 255)};
+        const int result = s.open([&](TfColor *c) {
+            c->TreeEditButtonClick();
+            c->MainEditButtonClick();
+            QTest::mouseClick(c->CancelButton, Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(s.stored(fx), kStored);
+        QCOMPARE(s.treeBackground(), tree);
+        QCOMPARE(s.mainBackground(), main);
+        // The next opening shows the stored texts again.
+        s.open([&](TfColor *c) { QCOMPARE(c->TreeEdit->text(), QStringLiteral("clwhite")); });
+    }
+
+    void textThatIsNoColourIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("name without prefix") << "TreeEdit" << "blue" << "پنل موضوعات";
+        QTest::newRow("empty") << "MainEdit" << "" << "رنگ زمینه صفحه اصلی";
+        QTest::newRow("bad hex") << "LoginEdit" << "$GG0000" << "رنگ زمینه صفحه ورود";
+        QTest::newRow("trailing blank") << "LoginEdit" << "clRed " << "رنگ زمینه صفحه ورود";
+        QTest::newRow("nine hex digits") << "MainEdit" << "$000000000" << "رنگ زمینه صفحه اصلی";
+    }
+
+    void textThatIsNoColourIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        const QColor tree = s.treeBackground();
+        const QColor main = s.mainBackground();
+        s.open([&](TfColor *c) {
+            // A good colour in another box must not be stored either.
+            c->TreeEdit->setText(QStringLiteral("clLime"));
+            c->findChild<ButtonEdit *>(box)->setText(text);
+            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
+            QCOMPARE(fake.messages.size(), 1);
+            QVERIFY(fake.messages.first().contains(label));
+            QVERIFY(c->isVisible());
+        });
+        QCOMPARE(s.stored(fx), kStored);
+        QCOMPARE(s.treeBackground(), tree);
+        QCOMPARE(s.mainBackground(), main);
+        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+    }
+
+    void failedPostAppliesNothingAndLeavesNoEdit()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        ColorSession s(fx);
+        const QColor tree = s.treeBackground();
+        fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        s.open([&](TfColor *c) {
+            c->TreeEdit->setText(QStringLiteral("clLime"));
+            QVERIFY_THROWS_EXCEPTION(StoreError, c->SaveButtonClick());
+            QVERIFY(c->isVisible());
+            QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        });
+        QCOMPARE(s.treeBackground(), tree);
+        fx.exec("DROP TRIGGER refuse");
+        QCOMPARE(s.stored(fx), kStored);
+    }
+};
+
+QTEST_MAIN(TestColorWindow)
+#include "tst_colorwindow.moc"
