@@ -1,18 +1,10 @@
 #include "query.h"
 #include "database.h"
+#include "sqlnames.h"
 #include "storeerror.h"
 
 #include <QSqlRecord>
 
-namespace {
-QString quoteIdent(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-constexpr int kPageSize = 128;
-}
 
 Query::Query(Database *db, QObject *parent) : DataSet(parent), m_db(db) {}
 

@@ -20,8 +20,7 @@ Table::Table(Database *db, const QString &tableName, QObject *parent)
     : DataSet(parent), m_db(db), m_table(tableName)
 {
     connect(m_db, &Database::rolledBack, this, [this] {
-        // A cursor whose own post failed keeps its pending record, so the user loses nothing.
-        if (m_active && !m_posting) {
+        if (m_active) {
             m_state = Browse;
             m_modified = false;
             reloadAndKeep(key(), m_row);
@@ -260,12 +259,9 @@ void Table::post()
         }
     }
     qint64 k = 0;
-    struct PostingFlag {
-        bool &flag;
-        explicit PostingFlag(bool &f) : flag(f) { flag = true; }
-        ~PostingFlag() { flag = false; }
-    } posting(m_posting);
-    Transaction t(*m_db);
+    // A post is one statement: when it fails nothing has changed, so no cursor reloads, and
+    // this one keeps its pending record for the user to correct or cancel.
+    Transaction t(*m_db, Transaction::OnFailure::KeepCursors);
     if (m_state == Insert) {
         QString sql;
         if (names.isEmpty()) {
