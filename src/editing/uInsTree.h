@@ -1,11 +1,34 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Adds one branch through tbSubject: at the top level (InsType "Root") or below the branch
+// current in the main window's tree ("Child"). The title box keeps its text between openings.
 class TfInsTree : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfInsTree(QWidget *parent = nullptr);
+
+    QString InsType;
+
+    QLabel *Label1;
+    QLineEdit *InsertEdit;
+    QPushButton *InsertButton;
+    QPushButton *CancelButton;
+
+    void InsertButtonClick();
+    void CancelButtonClick();
+
+    void done(int result) override;
+
+private:
+    // A record this window started and could not post yet, and the parent held for it.
+    bool m_pending = false;
+    qint64 m_heldParent = 0;
 };
 
 extern TfInsTree *fInsTree;

@@ -1,10 +1,103 @@
 #include "uPassword.h"
+#include "passwordstyle.h"
+#include "platform.h"
+#include "uDM.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 TfPassword *fPassword = nullptr;
+
+namespace {
+// A quiet diagonal weave behind the boxes.
+QImage backgroundTile()
+{
+    QImage tile(32, 32, QImage::Format_RGB32);
+    tile.fill(QColor(236, 240, 246));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((x + y) % 8 == 0)
+                tile.setPixelColor(x, y, QColor(226, 232, 242));
+    return tile;
+}
+}
 
 TfPassword::TfPassword(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fPassword"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral("تغییر کلمه عبور"));
+    setWindowTitle(QStringLiteral("تغيير کلمه عبور"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Window, QBrush(backgroundTile()));
+    setPalette(pal);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(14, 14, 14, 12);
+    layout->setVerticalSpacing(8);
+    auto *hashStyle = new HashPasswordStyle;
+    hashStyle->setParent(this);
+    auto addBox = [&](int row, const QString &caption, const char *name) {
+        auto *label = new QLabel(caption, this);
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setEchoMode(QLineEdit::Password);
+        box->setStyle(hashStyle);
+        box->setMinimumWidth(180);
+        box->installEventFilter(this);
+        label->setBuddy(box);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(box, row, 1);
+        return box;
+    };
+    OldPassEdit = addBox(0, QStringLiteral("کلمه عبور قبلي"), "OldPassEdit");
+    NewPassEdit1 = addBox(1, QStringLiteral("کلمه عبور جديد"), "NewPassEdit1");
+    NewPassEdit2 = addBox(2, QStringLiteral("تکرار"), "NewPassEdit2");
+    OkButton = new QPushButton(QStringLiteral("تائيد"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    // Enter is handled by the boxes themselves, once.
+    OkButton->setAutoDefault(false);
+    layout->addWidget(OkButton, 3, 0, 1, 2, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OkButton, &QPushButton::clicked, this, &TfPassword::OkButtonClick);
+}
+
+bool TfPassword::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == OldPassEdit || watched == NewPassEdit1 || watched == NewPassEdit2)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OldPassEditKeyPress(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfPassword::OldPassEditKeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        OkButton->click();
+}
+
+void TfPassword::OkButtonClick()
+{
+    // Only the account number and digests reach the statements, as bound values.
+    if (!DM->checkPassword(DM->UserID, OldPassEdit->text())) {
+        platform().showMessage(this, QStringLiteral("کلمه عبور قبلي صحيح نمي باشد"));
+        return;
+    }
+    if (NewPassEdit1->text() != NewPassEdit2->text()) {
+        platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
+        return;
+    }
+    DM->setPassword(DM->UserID, NewPassEdit1->text());
+    platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
+    close();
 }

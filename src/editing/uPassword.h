@@ -1,11 +1,29 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Replaces the password of the account signed in (DM->UserID). The boxes keep their text
+// between openings.
 class TfPassword : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfPassword(QWidget *parent = nullptr);
+
+    QLineEdit *OldPassEdit;
+    QLineEdit *NewPassEdit1;
+    QLineEdit *NewPassEdit2;
+    QPushButton *OkButton;
+
+    void OkButtonClick();
+    // Shared by the three boxes: Enter (a Qt key code) runs the confirm button.
+    void OldPassEditKeyPress(int key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 extern TfPassword *fPassword;

@@ -1,10 +1,258 @@
 #include "uZelkEdit.h"
+#include "letterfolding.h"
+#include "outputcommands.h"
+#include "questiontext.h"
+#include "richview.h"
+#include "table.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 TfZelkEdit *fZelkEdit = nullptr;
+
+namespace {
+// A soft paper texture behind the preview, like the main window's view.
+QImage previewTile()
+{
+    QImage tile(64, 64, QImage::Format_RGB32);
+    tile.fill(QColor(252, 251, 246));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (((x * 11 + y * 5) % 31) == 0)
+                tile.setPixelColor(x, y, QColor(244, 241, 230));
+    return tile;
+}
+
+bool isWriting(const Table *t)
+{
+    return t->isActive() && (t->state() == DataSet::Insert || t->state() == DataSet::Edit);
+}
+}
 
 TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fZelkEdit"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral("پرسش"));
+    setWindowTitle(QStringLiteral("ویرایش"));
+    resize(720, 560);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(PageControl);
+
+    TabEdit = new QWidget;
+    TabEdit->setObjectName(QStringLiteral("TabEdit"));
+    auto *editLayout = new QVBoxLayout(TabEdit);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter = new QSplitter(Qt::Vertical, TabEdit);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(false);
+
+    auto makePart = [this](const QString &caption, const char *labelName, const char *memoName, QLabel **label,
+                           QPlainTextEdit **memo) {
+        auto *part = new QWidget(Splitter);
+        auto *partLayout = new QVBoxLayout(part);
+        partLayout->setContentsMargins(0, 0, 0, 0);
+        partLayout->setSpacing(2);
+        *label = new QLabel(caption, part);
+        (*label)->setObjectName(QLatin1String(labelName));
+        QFont bold = (*label)->font();
+        bold.setBold(true);
+        (*label)->setFont(bold);
+        *memo = new QPlainTextEdit(part);
+        (*memo)->setObjectName(QLatin1String(memoName));
+        (*memo)->setLayoutDirection(Qt::RightToLeft);
+        QTextOption option = (*memo)->document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight);
+        (*memo)->document()->setDefaultTextOption(option);
+        partLayout->addWidget(*label);
+        partLayout->addWidget(*memo);
+        Splitter->addWidget(part);
+    };
+    makePart(QStringLiteral("پرسش:"), "QuestionLabel", "QuestionMemo", &QuestionLabel, &QuestionMemo);
+    makePart(QStringLiteral("پاسخ:"), "AnswerLabel", "AnswerMemo", &AnswerLabel, &AnswerMemo);
+    // The question part takes about 37 % of the height.
+    Splitter->setStretchFactor(0, 37);
+    Splitter->setStretchFactor(1, 63);
+    Splitter->setSizes({37, 63});
+    editLayout->addWidget(Splitter, 1);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 4, 0, 0);
+    SaveButton = new QPushButton(QStringLiteral("ذخیره"), TabEdit);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setAutoDefault(false);
+    CancelButton = new QPushButton(QStringLiteral("صرفنظر"), TabEdit);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    bar->addWidget(SaveButton);
+    bar->addWidget(CancelButton);
+    bar->addStretch(1);
+    editLayout->addLayout(bar);
+
+    TabQView = new QWidget;
+    TabQView->setObjectName(QStringLiteral("TabQView"));
+    auto *viewLayout = new QVBoxLayout(TabQView);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    PreviewView = new RichView(TabQView);
+    PreviewView->setObjectName(QStringLiteral("PreviewView"));
+    PreviewView->setTiledBackground(previewTile());
+    if (fMain)
+        PreviewView->setStyleSheetObject(fMain->RVStyle1);
+    viewLayout->addWidget(PreviewView);
+
+    PageControl->addTab(TabEdit, QStringLiteral("ویرایش"));
+    PageControl->addTab(TabQView, QStringLiteral("نمایش"));
+
+    PreviewMenu = new QMenu(this);
+    PreviewMenu->setObjectName(QStringLiteral("PreviewMenu"));
+    PreviewMenu->setLayoutDirection(Qt::RightToLeft);
+    CopyAction = PreviewMenu->addAction(QStringLiteral("کپی"));
+    CopyAction->setObjectName(QStringLiteral("CopyAction"));
+    SaveRtfAction = PreviewMenu->addAction(QStringLiteral("ذخیره rtf"));
+    SaveRtfAction->setObjectName(QStringLiteral("SaveRtfAction"));
+    PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
+    PrintAction->setObjectName(QStringLiteral("PrintAction"));
+    PrintAction->setVisible(false);
+    // The print item stays hidden and has no command.
+    OutputCommands::attach(PreviewView, CopyAction, SaveRtfAction, nullptr, this);
+    connect(PreviewView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
+
+    connect(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
+    connect(QuestionMemo, &QPlainTextEdit::textChanged, this,
+            [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
+    connect(AnswerMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
+    if (DM)
+        connect(DM->tbMain, &DataSet::currentChanged, this, [this] {
+            if (isVisible())
+                loadBoxes();
+        });
+
+    FormCreate();
+}
+
+void TfZelkEdit::FormCreate()
+{
+    // Pages change only through the caller's choice.
+    PageControl->tabBar()->hide();
+}
+
+void TfZelkEdit::setCurrentPage(QWidget *page)
+{
+    PageControl->setCurrentWidget(page);
+}
+
+QWidget *TfZelkEdit::currentPage() const
+{
+    return PageControl->currentWidget();
+}
+
+void TfZelkEdit::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfZelkEdit::FormShow()
+{
+    if (currentPage() == TabQView) {
+        AddRV();
+        return;
+    }
+    loadBoxes();
+    QuestionMemo->setFocus();
+}
+
+void TfZelkEdit::AddRV()
+{
+    if (!fMain)
+        return;
+    if (PreviewView->styleSheetObject() != fMain->RVStyle1)
+        PreviewView->setStyleSheetObject(fMain->RVStyle1);
+    fMain->composeInto(PreviewView);
+}
+
+void TfZelkEdit::loadBoxes()
+{
+    if (!DM || !DM->tbMain->isActive())
+        return;
+    Table *t = DM->tbMain;
+    const bool hasRecord = isWriting(t) || t->recordCount() > 0;
+    const QString q = hasRecord ? t->fieldByName(QStringLiteral("Q")).asString() : QString();
+    const QString a = hasRecord ? t->fieldByName(QStringLiteral("A")).asString() : QString();
+    m_loading = true;
+    // Setting an unchanged text would move the caret to the start while the user types.
+    if (QuestionMemo->toPlainText() != q)
+        QuestionMemo->setPlainText(q);
+    if (AnswerMemo->toPlainText() != a)
+        AnswerMemo->setPlainText(a);
+    m_loading = false;
+}
+
+void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
+{
+    if (m_loading || !DM || !isWriting(DM->tbMain))
+        return;
+    m_loading = true;
+    DM->tbMain->fieldByName(field).setAsString(box->toPlainText());
+    m_loading = false;
+}
+
+void TfZelkEdit::SaveButtonClick()
+{
+    Table *t = DM->tbMain;
+    // Stored texts and search words meet in one folded form.
+    const QString question = foldPersianLetters(QuestionMemo->toPlainText());
+    const QString answer = foldPersianLetters(AnswerMemo->toPlainText());
+    if (QuestionMemo->toPlainText() != question)
+        QuestionMemo->setPlainText(question);
+    if (AnswerMemo->toPlainText() != answer)
+        AnswerMemo->setPlainText(answer);
+    if (t->state() == DataSet::Browse)
+        t->edit();
+    t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(question));
+    t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
+    t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
+    Table *branches = DM->tbSubject;
+    const qint64 branch = branches->isActive() && branches->recordCount() > 0
+                              ? branches->fieldByName(QStringLiteral("SubID")).asInteger()
+                              : 0;
+    t->fieldByName(QStringLiteral("P")).setAsInteger(branch);
+    // The bound boxes deliver their texts with the post.
+    t->fieldByName(QStringLiteral("Q")).setAsString(question);
+    t->fieldByName(QStringLiteral("A")).setAsString(answer);
+    t->post();
+    DM->tbMainAfterScroll(t);
+    close();
+}
+
+void TfZelkEdit::CancelButtonClick()
+{
+    close();
+}
+
+void TfZelkEdit::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfZelkEdit::FormClose()
+{
+    if (DM && isWriting(DM->tbMain))
+        DM->tbMain->cancel();
 }

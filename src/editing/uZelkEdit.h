@@ -1,11 +1,66 @@
 #pragma once
 #include <QDialog>
 
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class RichView;
+
+// The question editor: writes a new question or changes the current one of tbMain (page
+// TabEdit), or shows the current question larger (page TabQView). The caller chooses the page
+// and puts tbMain into insert or edit state before opening it modally.
 class TfZelkEdit : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfZelkEdit(QWidget *parent = nullptr);
+
+    // Pages whose tabs are never shown.
+    QTabWidget *PageControl;
+    QWidget *TabEdit;
+    QWidget *TabQView;
+
+    QSplitter *Splitter;
+    QLabel *QuestionLabel;
+    QLabel *AnswerLabel;
+    // Bound to Q and A of tbMain's current record.
+    QPlainTextEdit *QuestionMemo;
+    QPlainTextEdit *AnswerMemo;
+    QPushButton *SaveButton;
+    QPushButton *CancelButton;
+
+    RichView *PreviewView;
+    QMenu *PreviewMenu;
+    QAction *CopyAction;
+    QAction *SaveRtfAction;
+    QAction *PrintAction;
+
+    void setCurrentPage(QWidget *page);
+    QWidget *currentPage() const;
+
+    // Composes tbMain's current record into the preview.
+    void AddRV();
+    void SaveButtonClick();
+    void CancelButtonClick();
+    // Runs on every close: a pending insert or edit of tbMain is cancelled.
+    void FormClose();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    // Box <-> record: the boxes show the record; typing writes into the record being edited.
+    void loadBoxes();
+    void storeBox(QPlainTextEdit *box, const QString &field);
+    bool m_loading = false;
 };
 
 extern TfZelkEdit *fZelkEdit;

@@ -1,4 +1,356 @@
+#include "MoveUnit.h"
+#include "artwork.h"
+#include "datatree.h"
+#include "imagebox.h"
+#include "picturebutton.h"
+#include "platform.h"
+#include "table.h"
+#include "uAbout.h"
+#include "uDM.h"
+#include "uInsTree.h"
 #include "uMain.h"
+#include "uPassword.h"
+#include "uZelkEdit.h"
 
-// The administrator's question and branch commands and the settings menu.
-void TfMain::buildAdminControls() {}
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItem>
+#include <QStyledItemDelegate>
+
+namespace {
+PictureButton *toolButton(QWidget *panel, const char *name, Artwork::Button art, int left, const QString &hint)
+{
+    auto *b = new PictureButton(panel);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, 3, 23, 22);
+    b->setPictures(Artwork::button(art, QSize(23, 22), false), Artwork::button(art, QSize(23, 22), true));
+    b->setToolTip(hint);
+    return b;
+}
+
+void styleToolPanel(QFrame *panel)
+{
+    panel->setStyleSheet(QStringLiteral("#%1 { background: rgb(228, 237, 248); border: 1px solid rgb(160, 180, 205); "
+                                        "border-radius: 6px; }")
+                             .arg(panel->objectName()));
+}
+
+// The tree's in-place title edit. A kept text (Enter, or the edit box losing the focus) is
+// handed over once the editor has closed, so the tree may rebuild its nodes when it is stored;
+// Escape hands over nothing. The tree's model is never written by the editor.
+class TitleEditDelegate : public QStyledItemDelegate
+{
+public:
+    TitleEditDelegate(TfMain *owner) : QStyledItemDelegate(owner), m_owner(owner)
+    {
+        connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { finish(); });
+    }
+
+    void begin(qint64 key) { m_key = key; m_kept.reset(); }
+    bool editing() const { return m_key != 0; }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            m_kept = line->text();
+    }
+
+private:
+    void finish()
+    {
+        const qint64 key = m_key;
+        const std::optional<QString> kept = m_kept;
+        m_key = 0;
+        m_kept.reset();
+        if (QStandardItem *item = m_owner->dxDBTreeView1->nodeOf(key))
+            item->setEditable(false);
+        if (key && kept)
+            m_owner->storeBranchTitle(key, *kept);
+    }
+
+    TfMain *m_owner;
+    qint64 m_key = 0;
+    mutable std::optional<QString> m_kept;
+};
+
+QString pictureFilter(const char *format)
+{
+    return qstrcmp(format, "PNG") == 0 ? QStringLiteral("PNG Image File (*.png)")
+                                        : QStringLiteral("JPEG Image File (*.jpg *.jpeg)");
+}
+
+const char *pictureFormat(const QString &field)
+{
+    return field.compare(QLatin1String("Logo1"), Qt::CaseInsensitive) == 0
+                   || field.compare(QLatin1String("Logo2"), Qt::CaseInsensitive) == 0
+               ? "PNG"
+               : "JPEG";
+}
+
+bool hasQuestions()
+{
+    return DM->tbMain->isActive() && DM->tbMain->recordCount() > 0;
+}
+
+bool hasBranches()
+{
+    return DM->tbSubject->isActive() && DM->tbSubject->recordCount() > 0;
+}
+
+TitleEditDelegate *titleEditor(TfMain *main)
+{
+    return static_cast<TitleEditDelegate *>(main->dxDBTreeView1->itemDelegate());
+}
+}
+
+void TfMain::buildAdminControls()
+{
+    using B = Artwork::Button;
+    styleToolPanel(ToolsPanel);
+    RzToolbarButton3 = toolButton(ToolsPanel, "RzToolbarButton3", B::NewQuestion, 5, QStringLiteral("سوال جدید"));
+    RzToolbarButton4 = toolButton(ToolsPanel, "RzToolbarButton4", B::DeleteItem, 34, QStringLiteral("حذف سوال"));
+    RzToolbarButton5 = toolButton(ToolsPanel, "RzToolbarButton5", B::EditItem, 63, QStringLiteral("ویرایش"));
+    RzToolbarButton6 = toolButton(ToolsPanel, "RzToolbarButton6", B::MoveToBranch, 96, QStringLiteral("انتقال به شاخه دیگر"));
+    connect(RzToolbarButton3, &PictureButton::clicked, this, &TfMain::RzToolbarButton3Click);
+    connect(RzToolbarButton4, &PictureButton::clicked, this, &TfMain::RzToolbarButton4Click);
+    connect(RzToolbarButton5, &PictureButton::clicked, this, &TfMain::RzToolbarButton5Click);
+    connect(RzToolbarButton6, &PictureButton::clicked, this, &TfMain::RzToolbarButton6Click);
+
+    styleToolPanel(TreePanel);
+    RzToolbarButton11 = toolButton(TreePanel, "RzToolbarButton11", B::ArrowUp, 6, QStringLiteral("انتقال به ریشه"));
+    RzToolbarButton12 = toolButton(TreePanel, "RzToolbarButton12", B::ArrowDown, 31, QStringLiteral("انتقال به ریشه"));
+    RzToolbarButton10 = toolButton(TreePanel, "RzToolbarButton10", B::MoveToBranch, 56, QStringLiteral("انتقال به شاخه دیگر"));
+    RzToolbarButton7 = toolButton(TreePanel, "RzToolbarButton7", B::ArrowRight, 82, QStringLiteral("انتقال به ریشه"));
+    RzToolbarButton8 = toolButton(TreePanel, "RzToolbarButton8", B::DeleteItem, 108, QStringLiteral("حذف شاخه"));
+    RzToolbarButton9 = toolButton(TreePanel, "RzToolbarButton9", B::EditItem, 136, QStringLiteral("ویرایش"));
+    RzMenuToolbarButton1 = toolButton(TreePanel, "RzMenuToolbarButton1", B::InsertBranch, 162, QStringLiteral("درج شاخه"));
+    for (PictureButton *b : {RzToolbarButton11, RzToolbarButton12, RzToolbarButton7})
+        connect(b, &PictureButton::clicked, this, &TfMain::RzToolbarButton7Click);
+    connect(RzToolbarButton8, &PictureButton::clicked, this, &TfMain::RzToolbarButton8Click);
+    connect(RzToolbarButton9, &PictureButton::clicked, this, &TfMain::RzToolbarButton9Click);
+    connect(RzToolbarButton10, &PictureButton::clicked, this, &TfMain::RzToolbarButton10Click);
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    PopupMenu3->setLayoutDirection(Qt::RightToLeft);
+    N20 = PopupMenu3->addAction(QStringLiteral("درج در ریشه"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N21 = PopupMenu3->addAction(QStringLiteral("درج در زیرشاخه"));
+    N21->setObjectName(QStringLiteral("N21"));
+    connect(N20, &QAction::triggered, this, &TfMain::N20Click);
+    connect(N21, &QAction::triggered, this, &TfMain::N21Click);
+    connect(RzMenuToolbarButton1, &PictureButton::clicked, this, [this] {
+        PopupMenu3->popup(RzMenuToolbarButton1->mapToGlobal(QPoint(RzMenuToolbarButton1->width(), RzMenuToolbarButton1->height())));
+    });
+
+    dxDBTreeView1->setItemDelegate(new TitleEditDelegate(this));
+
+    connect(N8, &QAction::triggered, this, &TfMain::N8Click);
+    connect(N9, &QAction::triggered, this, &TfMain::N9Click);
+    connect(N4041, &QAction::triggered, this, &TfMain::N4041Click);
+    connect(N16, &QAction::triggered, this, &TfMain::N16Click);
+    connect(N18, &QAction::triggered, this, &TfMain::N18Click);
+    connect(N19, &QAction::triggered, this, &TfMain::N19Click);
+    connect(N11, &QAction::triggered, this, &TfMain::N11Click);
+}
+
+void TfMain::RzToolbarButton3Click()
+{
+    DM->tbMain->insert();
+    fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
+    fZelkEdit->exec();
+}
+
+void TfMain::RzToolbarButton4Click()
+{
+    if (!hasQuestions())
+        return;
+    if (!platform().confirm(this, QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
+        return;
+    DM->tbMain->remove();
+}
+
+void TfMain::RzToolbarButton5Click()
+{
+    if (!hasQuestions())
+        return;
+    DM->tbMain->edit();
+    fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
+    fZelkEdit->exec();
+}
+
+void TfMain::RzToolbarButton6Click()
+{
+    if (!hasQuestions())
+        return;
+    MoveForm->ActType = QStringLiteral("MoveZelk");
+    MoveForm->exec();
+}
+
+void TfMain::RzToolbarButton7Click()
+{
+    if (!hasBranches())
+        return;
+    Table *t = DM->tbSubject;
+    if (t->fieldByName(QStringLiteral("Parent")).asInteger() == 0)
+        return;
+    t->edit();
+    t->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
+    t->post();
+}
+
+void TfMain::RzToolbarButton8Click()
+{
+    if (!hasBranches())
+        return;
+    const qint64 selected = dxDBTreeView1->selectedKey();
+    if (selected == 0)
+        return;
+    if (!platform().confirm(this, QStringLiteral("آیا از حذف شاخه اطمینان دارید؟")))
+        return;
+    Table *t = DM->tbSubject;
+    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != selected && !t->locate(QStringLiteral("SubID"), selected))
+        return;
+    // The cascade takes the branches below and all their questions in the same transaction.
+    t->remove();
+}
+
+void TfMain::RzToolbarButton9Click()
+{
+    if (!hasBranches())
+        return;
+    const qint64 key = DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
+    QStandardItem *item = dxDBTreeView1->nodeOf(key);
+    if (!item)
+        return;
+    if (dxDBTreeView1->selectedKey() != key)
+        dxDBTreeView1->selectKey(key);
+    // Only this node, and only now: the tree stays read-only for every other way of editing.
+    item->setEditable(true);
+    titleEditor(this)->begin(key);
+    dxDBTreeView1->setFocus();
+    dxDBTreeView1->edit(item->index());
+}
+
+void TfMain::storeBranchTitle(qint64 subId, const QString &title)
+{
+    Table *t = DM->tbSubject;
+    if (!t->isActive())
+        return;
+    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != subId && !t->locate(QStringLiteral("SubID"), subId))
+        return;
+    if (t->fieldByName(QStringLiteral("Title")).asString() == title)
+        return;
+    // Stored as typed, without letter folding.
+    t->edit();
+    t->fieldByName(QStringLiteral("Title")).setAsString(title);
+    try {
+        t->post();
+    } catch (...) {
+        t->cancel();
+        throw;
+    }
+}
+
+void TfMain::RzToolbarButton10Click()
+{
+    if (!hasBranches())
+        return;
+    MoveForm->ActType = QStringLiteral("MoveTree");
+    MoveForm->exec();
+}
+
+void TfMain::N20Click()
+{
+    fInsTree->InsType = QStringLiteral("Root");
+    fInsTree->exec();
+}
+
+void TfMain::N21Click()
+{
+    fInsTree->InsType = QStringLiteral("Child");
+    fInsTree->exec();
+}
+
+QImage TfMain::SavePic(const QString &fieldName)
+{
+    const char *format = pictureFormat(fieldName);
+    const QString path = platform().openFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
+    if (path.isEmpty())
+        return QImage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform().showMessage(this, QStringLiteral("فایل انتخاب شده خوانده نشد."));
+        return QImage();
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // A file the window could not read back later is not stored.
+    const QImage picture = StoredPicture::decode(bytes, format);
+    if (picture.isNull()) {
+        platform().showMessage(this, qstrcmp(format, "PNG") == 0
+                                         ? QStringLiteral("فایل انتخاب شده تصویر PNG نیست و ذخیره نشد.")
+                                         : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد."));
+        return QImage();
+    }
+    Table *pic = DM->tbPic;
+    pic->first();
+    pic->edit();
+    pic->fieldByName(fieldName).setValue(bytes);
+    try {
+        pic->post();
+    } catch (...) {
+        pic->cancel();
+        throw;
+    }
+    return picture;
+}
+
+void TfMain::N8Click()
+{
+    // The entry window reads it at the next start.
+    SavePic(QStringLiteral("Login"));
+}
+
+void TfMain::N9Click()
+{
+    const QImage picture = SavePic(QStringLiteral("Main"));
+    if (!picture.isNull())
+        ImageMain->setPicture(picture);
+}
+
+void TfMain::N4041Click()
+{
+    const QImage picture = SavePic(QStringLiteral("NullPage"));
+    if (!picture.isNull())
+        ImageNull->setPicture(picture);
+}
+
+void TfMain::N16Click()
+{
+    const QImage picture = SavePic(QStringLiteral("About"));
+    if (!picture.isNull() && fAbout)
+        fAbout->RzFormShape1->setPicture(picture);
+}
+
+void TfMain::N18Click()
+{
+    const QImage picture = SavePic(QStringLiteral("Logo1"));
+    if (!picture.isNull())
+        Image1->setPicture(picture);
+}
+
+void TfMain::N19Click()
+{
+    const QImage picture = SavePic(QStringLiteral("Logo2"));
+    if (!picture.isNull())
+        Image2->setPicture(picture);
+}
+
+void TfMain::N11Click()
+{
+    fPassword->exec();
+}

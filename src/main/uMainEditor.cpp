@@ -1,4 +1,9 @@
 #include "uMain.h"
+#include "uZelkEdit.h"
 
-// The question editor's preview of the current question.
-void TfMain::RzToolbarButton13Click() {}
+// The question editor shows the current question larger, on its preview page.
+void TfMain::RzToolbarButton13Click()
+{
+    fZelkEdit->setCurrentPage(fZelkEdit->TabQView);
+    fZelkEdit->exec();
+}

@@ -243,14 +243,15 @@ void Database::commit()
         emit committed();
 }
 
-void Database::rollback()
+void Database::rollback(bool announce)
 {
     if (m_depth <= 0)
         return;
     --m_depth;
     if (m_depth == 0) {
         exec(QStringLiteral("ROLLBACK"));
-        emit rolledBack();
+        if (announce)
+            emit rolledBack();
     } else {
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth));

@@ -41,7 +41,9 @@ public:
 
     void begin();
     void commit();
-    void rollback();
+    // announce: tell the cursors to reload (rolledBack). A transaction whose failure changed
+    // nothing any cursor shows may leave them as they are.
+    void rollback(bool announce = true);
     int transactionDepth() const { return m_depth; }
 
     int schemaVersion();
@@ -70,11 +72,16 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    enum class OnFailure { ReloadCursors, KeepCursors };
+    explicit Transaction(Database &db, OnFailure onFailure = OnFailure::ReloadCursors)
+        : m_db(db), m_announce(onFailure == OnFailure::ReloadCursors)
+    {
+        m_db.begin();
+    }
     ~Transaction()
     {
         if (!m_done) {
-            try { m_db.rollback(); } catch (...) {}
+            try { m_db.rollback(m_announce); } catch (...) {}
         }
     }
     void commit()
@@ -87,5 +94,6 @@ public:
 
 private:
     Database &m_db;
+    bool m_announce;
     bool m_done = false;
 };

@@ -79,7 +79,6 @@ private:
     QVector<QVariant> m_buffer;   // record being edited or inserted
     QVector<bool> m_changed;
     bool m_modified = false;
-    bool m_posting = false;
     int m_rowBeforeInsert = 0;
     // Page cache for valueAt: key -> value, per column.
     QHash<QString, QHash<qint64, QVariant>> m_pageCache;

@@ -1,0 +1,353 @@
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "modalhelper.h"
+#include "richview.h"
+#include "storeerror.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uZelkEdit.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+// The data module, the main window and the editor over one knowledge base.
+struct EditorSession
+{
+    explicit EditorSession(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        DM->AdminUser = true;
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        main->show();
+        editor = std::make_unique<TfZelkEdit>();
+        fZelkEdit = editor.get();
+    }
+    ~EditorSession()
+    {
+        fZelkEdit = nullptr;
+        editor.reset();
+        fMain = nullptr;
+        main.reset();
+        dm.reset();
+        DM = nullptr;
+    }
+    void selectBranch(qint64 subId) { QVERIFY(main->dxDBTreeView1->selectKey(subId)); }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfZelkEdit> editor;
+};
+
+QString text(Fixture &fx, const char *column, qint64 id)
+{
+    return fx.scalar(QStringLiteral("SELECT %1 FROM Main WHERE ID = ?").arg(QLatin1String(column)), {id}).toString();
+}
+
+const QString kAlefMaksura = QStringLiteral("\u0649");
+const QString kKeheh = QStringLiteral("\u06A9");
+const QString kFarsiYeh = QStringLiteral("\u06CC");
+const QString kYeh = QStringLiteral("\u064A");
+const QString kKaf = QStringLiteral("\u0643");
+}
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveNewQuestion_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("storedQ");
+        QTest::addColumn<QString>("storedA");
+        QTest::addColumn<QString>("listTitle");
+
+        const QString typed = QStringLiteral("مسئله ") + kAlefMaksura + kKeheh + kFarsiYeh;
+        const QString folded = QStringLiteral("مسئله ") + kYeh + kKaf + kFarsiYeh;
+        QTest::newRow("letters folded, Farsi Yeh kept") << typed << kKeheh + kAlefMaksura << folded << kKaf + kYeh << folded;
+        const QString longQ = QString(600, QChar(0x0628));
+        QTest::newRow("long question: Q whole, list title 500") << longQ << "a" << longQ << "a" << QString(500, QChar(0x0628));
+        QTest::newRow("blank-led question") << "\n\n  \tسوال  \n" << "" << "\n\n  \tسوال  \n" << "" << "سوال";
+        QTest::newRow("empty texts") << "" << "" << "" << "" << "";
+        const QString pair = QString::fromUtf8("\xF0\x9F\x93\x96");  // one character, two UTF-16 units
+        const QString cut = QString(499, QLatin1Char('x')) + pair + "tail";
+        QTest::newRow("no half surrogate pair") << cut << "" << cut << "" << QString(499, QLatin1Char('x'));
+    }
+    void saveNewQuestion()
+    {
+        QFETCH(QString, question);
+        QFETCH(QString, answer);
+        QFETCH(QString, storedQ);
+        QFETCH(QString, storedA);
+        QFETCH(QString, listTitle);
+        FakePlatform fake;
+        Fixture fx;
+        fx.addBranch("first");
+        const qint64 branch = fx.addBranch("second");
+        fx.addQuestion(branch, "old");
+        EditorSession s(fx);
+        s.selectBranch(branch);
+        QCOMPARE(DM->tbMain->recordCount(), 1);
+
+        auto shown = whenModalShows([&](QWidget *w) {
+            QCOMPARE(w, s.editor.get());
+            QCOMPARE(s.editor->currentPage(), s.editor->TabEdit);
+            QVERIFY(s.editor->QuestionMemo->isVisible());
+            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QString());
+            s.editor->QuestionMemo->setPlainText(question);
+            s.editor->AnswerMemo->setPlainText(answer);
+            s.editor->SaveButton->click();
+        });
+        s.main->RzToolbarButton3Click();
+        QVERIFY(*shown);
+        QVERIFY(!s.editor->isVisible());
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+
+        const qint64 id = fx.scalar("SELECT MAX(ID) FROM Main").toLongLong();
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
+        QCOMPARE(text(fx, "Q", id), storedQ);
+        QCOMPARE(text(fx, "A", id), storedA);
+        QCOMPARE(text(fx, "Q2", id), listTitle);
+        QCOMPARE(text(fx, "Lang", id), QStringLiteral("Fa"));
+        QCOMPARE(text(fx, "Mazhab", id), QStringLiteral("تشیع"));
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {id}).toLongLong(), branch);
+        // The folded texts were written back into the boxes.
+        QCOMPARE(s.editor->QuestionMemo->toPlainText(), storedQ);
+        QCOMPARE(s.editor->AnswerMemo->toPlainText(), storedA);
+        // The list shows the new question as its current row.
+        QCOMPARE(DM->tbMain->recordCount(), 2);
+        QCOMPARE(DM->tbMain->key(), id);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void editExistingQuestionAndRecomposeTheView()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 branch = fx.addBranch("فقه");
+        fx.addQuestion(branch, "one", "answer one");
+        const qint64 second = fx.addQuestion(branch, "two", "answer two");
+        fx.exec("UPDATE Main SET Lang = 'xx' WHERE ID = ?", {second});
+        EditorSession s(fx);
+        s.selectBranch(branch);
+        DM->tbMain->next();
+        s.main->setActivePage(s.main->TabView);
+        QVERIFY(s.main->RichView1->toPlainText().contains("two"));
+
+        auto shown = whenModalShows([&](QWidget *) {
+            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QStringLiteral("two"));
+            QCOMPARE(s.editor->AnswerMemo->toPlainText(), QStringLiteral("answer two"));
+            s.editor->QuestionMemo->selectAll();
+            QTest::keyClicks(s.editor->QuestionMemo, "changed ");
+            s.editor->QuestionMemo->insertPlainText(kKeheh);
+            s.editor->SaveButton->click();
+        });
+        s.main->RzToolbarButton5Click();
+        QVERIFY(*shown);
+        QCOMPARE(text(fx, "Q", second), "changed " + kKaf);
+        QCOMPARE(text(fx, "A", second), QStringLiteral("answer two"));
+        QCOMPARE(text(fx, "Q2", second), "changed " + kKaf);
+        QCOMPARE(text(fx, "Lang", second), QStringLiteral("Fa"));
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
+        // The main view shows the saved question.
+        QVERIFY(s.main->RichView1->toPlainText().contains("changed " + kKaf));
+    }
+
+    void leavingWithoutSaveStoresNothing_data()
+    {
+        QTest::addColumn<bool>("newQuestion");
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"cancel button", "close box", "escape"}) {
+            QTest::newRow(qPrintable(QStringLiteral("new, ") + how)) << true << how;
+            QTest::newRow(qPrintable(QStringLiteral("edit, ") + how)) << false << how;
+        }
+    }
+    void leavingWithoutSaveStoresNothing()
+    {
+        QFETCH(bool, newQuestion);
+        QFETCH(QString, how);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 branch = fx.addBranch("b");
+        const qint64 id = fx.addQuestion(branch, "stored q", "stored a");
+        EditorSession s(fx);
+        s.selectBranch(branch);
+
+        auto shown = whenModalShows([&](QWidget *) {
+            s.editor->QuestionMemo->setPlainText("typed q");
+            s.editor->AnswerMemo->setPlainText("typed a");
+            QCOMPARE(DM->tbMain->state(), newQuestion ? DataSet::Insert : DataSet::Edit);
+            if (how == "cancel button")
+                s.editor->CancelButton->click();
+            else if (how == "close box")
+                s.editor->close();
+            else
+                QTest::keyClick(s.editor->QuestionMemo, Qt::Key_Escape);
+        });
+        if (newQuestion)
+            s.main->RzToolbarButton3Click();
+        else
+            s.main->RzToolbarButton5Click();
+        QVERIFY(*shown);
+        QVERIFY(!s.editor->isVisible());
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+        QCOMPARE(text(fx, "Q", id), QStringLiteral("stored q"));
+        QCOMPARE(text(fx, "A", id), QStringLiteral("stored a"));
+        QCOMPARE(DM->tbMain->recordCount(), 1);
+        QCOMPARE(DM->tbMain->fieldByName("Q").asString(), QStringLiteral("stored q"));
+
+        // The next edit starts from what is stored.
+        auto again = whenModalShows([&](QWidget *) {
+            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QStringLiteral("stored q"));
+            s.editor->CancelButton->click();
+        });
+        s.main->RzToolbarButton5Click();
+        QVERIFY(*again);
+    }
+
+    void noCurrentBranchWritesZero()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        EditorSession s(fx);
+        QCOMPARE(DM->tbSubject->recordCount(), 0);
+        auto shown = whenModalShows([&](QWidget *) {
+            s.editor->QuestionMemo->setPlainText("orphan");
+            s.editor->SaveButton->click();
+        });
+        s.main->RzToolbarButton3Click();
+        QVERIFY(*shown);
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = 'orphan'").toLongLong(), 0);
+    }
+
+    void failedPostKeepsTheWindowAndTheText_data()
+    {
+        QTest::addColumn<bool>("newQuestion");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("new, corrected and saved") << true << true;
+        QTest::newRow("new, then cancelled") << true << false;
+        QTest::newRow("edit, corrected and saved") << false << true;
+        QTest::newRow("edit, then cancelled") << false << false;
+    }
+    void failedPostKeepsTheWindowAndTheText()
+    {
+        QFETCH(bool, newQuestion);
+        QFETCH(bool, retry);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 branch = fx.addBranch("b");
+        const qint64 id = fx.addQuestion(branch, "stored");
+        fx.exec("CREATE TRIGGER refuseInsert BEFORE INSERT ON Main WHEN new.Q LIKE 'boom%' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        fx.exec("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Main WHEN new.Q LIKE 'boom%' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        EditorSession s(fx);
+        s.selectBranch(branch);
+        const DataSet::State writing = newQuestion ? DataSet::Insert : DataSet::Edit;
+
+        auto shown = whenModalShows([&](QWidget *) {
+            s.editor->QuestionMemo->setPlainText("boom " + kKeheh);
+            s.editor->AnswerMemo->setPlainText("answer");
+            QVERIFY_THROWS_EXCEPTION(StoreError, s.editor->SaveButtonClick());
+            QVERIFY(s.editor->isVisible());
+            QCOMPARE(DM->tbMain->state(), writing);
+            // Nothing typed is lost; the folded form stays in view.
+            QCOMPARE(s.editor->QuestionMemo->toPlainText(), "boom " + kKaf);
+            QCOMPARE(s.editor->AnswerMemo->toPlainText(), QStringLiteral("answer"));
+            QCOMPARE(DM->Database->transactionDepth(), 0);
+            if (retry) {
+                s.editor->QuestionMemo->setPlainText("fixed");
+                s.editor->SaveButton->click();
+            } else {
+                s.editor->CancelButton->click();
+            }
+        });
+        if (newQuestion)
+            s.main->RzToolbarButton3Click();
+        else
+            s.main->RzToolbarButton5Click();
+        QVERIFY(*shown);
+        QVERIFY(!s.editor->isVisible());
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        const int expectedCount = newQuestion && retry ? 2 : 1;
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), expectedCount);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE Q LIKE 'boom%'").toInt(), 0);
+        QCOMPARE(text(fx, "Q", id), !newQuestion && retry ? QStringLiteral("fixed") : QStringLiteral("stored"));
+        if (retry)
+            QCOMPARE(fx.scalar("SELECT A FROM Main WHERE Q = 'fixed'").toString(), QStringLiteral("answer"));
+    }
+
+    void previewShowsTheCurrentQuestionAsTheMainView()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("احکام");
+        const qint64 branch = fx.addBranch("نماز", top);
+        fx.addQuestion(branch, "first", "a1");
+        fx.addQuestion(branch, "second\nline", "a2");
+        EditorSession s(fx);
+        s.selectBranch(branch);
+        s.main->setActivePage(s.main->TabView);
+        s.main->RzToolbarButton14Click();
+        const QString mainText = s.main->RichView1->toPlainText();
+        QVERIFY(mainText.contains("second"));
+
+        QString previewText;
+        bool tabsHidden = false;
+        bool boxesShown = true;
+        auto shown = whenModalShows([&](QWidget *) {
+            previewText = s.editor->PreviewView->toPlainText();
+            tabsHidden = !s.editor->PageControl->tabBar()->isVisible();
+            boxesShown = s.editor->QuestionMemo->isVisible();
+            // Copy from the preview's menu; the print item is hidden.
+            s.editor->PreviewView->selectAll();
+            s.editor->CopyAction->trigger();
+            QVERIFY(!s.editor->PrintAction->isVisible());
+            s.editor->close();
+        });
+        s.main->RzToolbarButton13Click();
+        QVERIFY(*shown);
+        QCOMPARE(previewText, mainText);
+        QVERIFY(previewText.contains(QStringLiteral("احکام/نماز")));
+        QVERIFY(tabsHidden);
+        QVERIFY(!boxesShown);
+        QCOMPARE(s.editor->PreviewView->styleSheetObject(), s.main->RVStyle1);
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(fake.clipboard.size(), 1);
+        QVERIFY(fake.clipboard.first().contains("second"));
+    }
+
+    void newQuestionOnAnEmptyBranchOpensTheEditPage()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addBranch("empty");
+        EditorSession s(fx);
+        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabNull);
+        s.editor->setCurrentPage(s.editor->TabQView);
+        QWidget *page = nullptr;
+        auto shown = whenModalShows([&](QWidget *) {
+            page = s.editor->currentPage();
+            s.editor->close();
+        });
+        s.main->RzToolbarButton3Click();
+        QVERIFY(*shown);
+        QCOMPARE(page, s.editor->TabEdit);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
