@@ -138,6 +138,35 @@ protected:
 
     // Administration (uMainAdmin.cpp): tool panels, settings menu, pictures.
     // -- administration members --
+public:
+    PictureButton *RzToolbarButton3, *RzToolbarButton4, *RzToolbarButton5, *RzToolbarButton6;
+    PictureButton *RzToolbarButton7, *RzToolbarButton8, *RzToolbarButton9, *RzToolbarButton10;
+    PictureButton *RzToolbarButton11, *RzToolbarButton12, *RzMenuToolbarButton1;
+    QMenu *PopupMenu3;
+    QAction *N20, *N21;
+    void RzToolbarButton3Click();
+    void RzToolbarButton4Click();
+    void RzToolbarButton5Click();
+    void RzToolbarButton6Click();
+    void RzToolbarButton7Click();
+    void RzToolbarButton8Click();
+    void RzToolbarButton9Click();
+    void RzToolbarButton10Click();
+    void N20Click();
+    void N21Click();
+    void N8Click();
+    void N9Click();
+    void N4041Click();
+    void N16Click();
+    void N18Click();
+    void N19Click();
+    void N11Click();
+    // Asks for a picture file and stores it, byte for byte, in the tbPic column. Returns the
+    // decoded picture, or a null image when nothing was stored.
+    QImage SavePic(const QString &fieldName);
+    // Writes a kept in-place title edit into the branch.
+    void storeBranchTitle(qint64 subId, const QString &title);
+protected:
 
     // Output commands (uMainOutput.cpp).
     // -- output members --
