@@ -1,0 +1,207 @@
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "passworddigest.h"
+#include "uDM.h"
+#include "uPassword.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QtTest>
+
+namespace {
+const QString kWrongOld = QStringLiteral("کلمه عبور قبلي صحيح نمي باشد");
+const QString kWrongRepeat = QStringLiteral("تكرار كلمه عبور صحيح نمي باشد");
+const QString kChanged = QStringLiteral("کلمه عبور تغيير يافت");
+
+// An account signed in through the data module, and the password window.
+struct PasswordSession
+{
+    PasswordSession(Fixture &fx, const QString &user, const QString &password)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        if (!user.isEmpty())
+            signedIn = DM->signIn(user, password);
+        window = std::make_unique<TfPassword>();
+        window->show();
+    }
+    ~PasswordSession()
+    {
+        window.reset();
+        dm.reset();
+        DM = nullptr;
+    }
+    void type(const QString &old, const QString &new1, const QString &new2)
+    {
+        window->OldPassEdit->setText(old);
+        window->NewPassEdit1->setText(new1);
+        window->NewPassEdit2->setText(new2);
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfPassword> window;
+    bool signedIn = false;
+};
+
+// Signs in afresh, as the next start of the program would.
+bool canSignIn(Fixture &fx, const QString &user, const QString &password)
+{
+    TDM other;
+    other.openKnowledgeBase(fx.folders().databaseDir(), QString());
+    return other.signIn(user, password);
+}
+}
+
+class TestPassword : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boxesHideTheirText()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        PasswordSession s(fx, QString(), QString());
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("تغيير کلمه عبور"));
+        for (QLineEdit *box : {s.window->OldPassEdit, s.window->NewPassEdit1, s.window->NewPassEdit2}) {
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('#'));
+        }
+        QCOMPARE(s.window->OkButton->text(), QStringLiteral("تائيد"));
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "secret" << "n3w pass" << "click";
+        QTest::newRow("enter in the first box") << "secret" << "n3w" << "old";
+        QTest::newRow("enter in the second box") << "secret" << "n3w" << "new1";
+        QTest::newRow("enter in the third box") << "secret" << "n3w" << "new2";
+        QTest::newRow("keypad enter") << "secret" << "n3w" << "keypad";
+        QTest::newRow("empty new password") << "secret" << "" << "click";
+        QTest::newRow("same as the old one") << "secret" << "secret" << "click";
+        QTest::newRow("quote marks") << "o'ld" << "x' or '1'='1" << "click";
+        QTest::newRow("persian") << "رمز" << "گذرواژه" << "click";
+    }
+    void change()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, how);
+        FakePlatform fake;
+        Fixture fx;
+        fx.addUser("other", passwordDigest("other"));
+        const qint64 id = fx.addUser("admin", passwordDigest(oldPassword));
+        PasswordSession s(fx, "admin", oldPassword);
+        QVERIFY(s.signedIn);
+        QCOMPARE(DM->UserID, id);
+        s.type(oldPassword, newPassword, newPassword);
+        if (how == "click")
+            s.window->OkButton->click();
+        else if (how == "old")
+            QTest::keyClick(s.window->OldPassEdit, Qt::Key_Return);
+        else if (how == "new1")
+            QTest::keyClick(s.window->NewPassEdit1, Qt::Key_Return);
+        else if (how == "new2")
+            QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        else
+            QTest::keyClick(s.window->OldPassEdit, Qt::Key_Enter);
+        // One confirmation, not one per way of pressing Enter.
+        QCOMPARE(fake.messages, QStringList{kChanged});
+        QVERIFY(!s.window->isVisible());
+        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), passwordDigest(newPassword));
+        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserName = 'other'").toString(), passwordDigest("other"));
+        QVERIFY(canSignIn(fx, "admin", newPassword));
+        if (newPassword != oldPassword)
+            QVERIFY(!canSignIn(fx, "admin", oldPassword));
+        // Still signed in as the same account.
+        QCOMPARE(DM->UserID, id);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("new1");
+        QTest::addColumn<QString>("new2");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong present password") << "Secret" << "a" << "a" << kWrongOld;
+        QTest::newRow("wrong present password and differing repetition") << "wrong" << "a" << "b" << kWrongOld;
+        QTest::newRow("differing repetition") << "secret" << "a" << "A" << kWrongRepeat;
+        QTest::newRow("repetition with a trailing blank") << "secret" << "a" << "a " << kWrongRepeat;
+        QTest::newRow("empty present password") << "" << "" << "" << kWrongOld;
+        QTest::newRow("text that would close a literal") << "' or '1'='1" << "a" << "a" << kWrongOld;
+    }
+    void refusals()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, new1);
+        QFETCH(QString, new2);
+        QFETCH(QString, message);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 id = fx.addUser("admin", passwordDigest("secret"));
+        PasswordSession s(fx, "admin", "secret");
+        s.type(old, new1, new2);
+        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QCOMPARE(fake.messages, QStringList{message});
+        QVERIFY(s.window->isVisible());
+        QCOMPARE(s.window->OldPassEdit->text(), old);
+        QCOMPARE(s.window->NewPassEdit2->text(), new2);
+        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), passwordDigest("secret"));
+        QVERIFY(canSignIn(fx, "admin", "secret"));
+    }
+
+    void noAccountSignedIn()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addUser("admin", passwordDigest(""));
+        PasswordSession s(fx, QString(), QString());
+        QCOMPARE(DM->UserID, 0);
+        s.type("", "x", "x");
+        s.window->OkButton->click();
+        QCOMPARE(fake.messages, QStringList{kWrongOld});
+        QCOMPARE(fx.scalar("SELECT Password FROM Users").toString(), passwordDigest(""));
+    }
+
+    void accountWithAnOlderDigest()
+    {
+        // Signed in before its digest was rewritten, the account's present password still counts.
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 id = fx.addUser("admin", legacyPasswordDigest("سلام"));
+        PasswordSession s(fx, QString(), QString());
+        DM->UserID = qint32(id);
+        DM->AdminUser = true;
+        s.type("سلام", "new", "new");
+        s.window->OkButton->click();
+        QCOMPARE(fake.messages, QStringList{kChanged});
+        QVERIFY(canSignIn(fx, "admin", "new"));
+        QVERIFY(!canSignIn(fx, "admin", "سلام"));
+    }
+
+    void boxesKeepTheirTextBetweenOpenings()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addUser("admin", passwordDigest("secret"));
+        PasswordSession s(fx, "admin", "secret");
+        s.type("secret", "one", "two");
+        s.window->OkButton->click();
+        s.window->close();
+        s.window->show();
+        QCOMPARE(s.window->OldPassEdit->text(), QStringLiteral("secret"));
+        QCOMPARE(s.window->NewPassEdit1->text(), QStringLiteral("one"));
+        QCOMPARE(s.window->NewPassEdit2->text(), QStringLiteral("two"));
+        s.window->NewPassEdit2->clear();
+        QTest::keyClicks(s.window->NewPassEdit2, "one");
+        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QCOMPARE(fake.messages, (QStringList{kWrongRepeat, kChanged}));
+        QVERIFY(canSignIn(fx, "admin", "one"));
+    }
+};
+
+QTEST_MAIN(TestPassword)
+#include "tst_password.moc"
