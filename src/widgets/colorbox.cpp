@@ -5,7 +5,8 @@
 #include <QPixmap>
 
 namespace {
-constexpr int kValueRole = Qt::UserRole + 1;
+// addItem keeps its user data under Qt::UserRole.
+constexpr int kValueRole = Qt::UserRole;
 
 QIcon swatch(const QColor &color)
 {
@@ -22,6 +23,8 @@ QIcon swatch(const QColor &color)
 ColorBox::ColorBox(QWidget *parent) : QComboBox(parent)
 {
     setMaxVisibleItems(16);
+    // A scrolling list of that many rows, not one as tall as the screen.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     const QStringList &names = ColorText::names();
     for (int i = 0; i < names.size(); ++i) {
         const ColorValue v = ColorText::valueOfName(i);

@@ -312,6 +312,48 @@ private slots:
         QCOMPARE(readFile(fx.folders().fontIni()), kInitialIni);
     }
 
+    void colourBoxKeepsNamesAndOneEntryForOthers()
+    {
+        FakePlatform fake;
+        ColorBox box;
+        const int named = box.count();
+        QVERIFY(!box.hasColor());
+        box.setColorValue(ColorText::fromText(QStringLiteral("clRed")));
+        QCOMPARE(box.currentText(), QStringLiteral("clRed"));
+        QCOMPARE(box.currentIndex(), ColorText::names().indexOf(QStringLiteral("clRed")));
+        QCOMPARE(box.count(), named);
+        box.setColorValue(0x00123456);
+        QCOMPARE(box.currentText(), QStringLiteral("$00123456"));
+        QCOMPARE(box.count(), named + 1);
+        box.setColorValue(0x00654321);
+        QCOMPARE(box.colorText(), QStringLiteral("$00654321"));
+        QCOMPARE(box.count(), named + 1);
+        box.setColorValue(ColorText::fromText(QStringLiteral("clWindowText")));
+        QCOMPARE(box.currentText(), QStringLiteral("clWindowText"));
+        QVERIFY(box.currentIndex() < named);
+        QCOMPARE(box.count(), named + 1);
+
+        // The last entry asks the colour dialog; cancelling keeps the colour the box held.
+        fake.colorAnswers = {std::nullopt, QColor(0, 0, 255)};
+        emit box.activated(box.otherColorIndex());
+        QCOMPARE(box.colorText(), QStringLiteral("clWindowText"));
+        emit box.activated(box.otherColorIndex());
+        QCOMPARE(box.colorText(), QStringLiteral("clBlue"));
+        QCOMPARE(fake.colorDialogInitial.size(), 2);
+    }
+
+    void fontBoxKeepsNamesThatAreNotInstalled()
+    {
+        FontNameBox box;
+        const int installed = box.count();
+        box.setFontName(QStringLiteral("B Koodak"));
+        box.setFontName(QStringLiteral("b koodak"));
+        QCOMPARE(box.fontName(), QStringLiteral("B Koodak"));
+        QCOMPARE(box.count(), installed + 1);
+        box.setFontName(QString());
+        QCOMPARE(box.fontName(), QString());
+    }
+
     void unwritableFileIsReportedAndNothingApplied()
     {
         FakePlatform fake;
