@@ -9,7 +9,6 @@
 #include "subjectpath.h"
 
 #include <QDir>
-#include <QFont>
 #include <QSqlQuery>
 #include <QTextDocument>
 
@@ -89,8 +88,7 @@ int runDocumentCommand(const QStringList &args, const QString &programDir, Admin
         RVStyle style;
         DocumentOutput::applyFontSettings(&style, folders.fontIni());
         QTextDocument document;
-        // The font the main window's question view gives its document.
-        document.setDefaultFont(QFont(QStringLiteral("Tahoma"), 8));
+        document.setDefaultFont(DocumentOutput::baseFont());
         QuestionDocument::compose(&document, style, content);
         if (DocumentOutput::writeFile(output, RtfWriter::write(document)) != DocumentOutput::WriteResult::Written) {
             io.err << "qakb-admin: cannot write " << QDir::toNativeSeparators(output) << "\n";

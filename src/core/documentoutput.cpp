@@ -10,6 +10,13 @@ namespace DocumentOutput {
 const int kMinZoom = 10;
 const int kMaxZoom = 500;
 
+QFont baseFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    return font;
+}
+
 QString rtfFileName(const QString &chosen)
 {
     const int slash = std::max(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\')));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 
 class RVStyle;
@@ -10,6 +11,10 @@ namespace DocumentOutput {
 // The name the save command writes: ".rtf" in place of the file name's extension, or added
 // when it has none. A dot in a folder name or at the start of the file name is no extension.
 QString rtfFileName(const QString &chosen);
+
+// The base font of a written question document: the windows' base font, Tahoma 8 points, so
+// that the file does not depend on the font the application happens to start with.
+QFont baseFont();
 
 enum class WriteResult { Written, CannotOpen, CannotWrite };
 // Writes the whole file or nothing: an existing file is replaced only once every byte is on

@@ -155,6 +155,10 @@ TPreviewForm::TPreviewForm(QWidget *owner) : QDialog(owner), m_printer(new QPrin
 
 TPreviewForm::~TPreviewForm()
 {
+    // Going away hides the zoom box, whose editor then reports its text once more.
+    disconnect(cmbZoom, nullptr, this, nullptr);
+    cmbZoom->removeEventFilter(this);
+    cmbZoom->lineEdit()->removeEventFilter(this);
     delete rvpp;  // before the printer it previews
     delete m_printer;
 }

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QDir>
 #include <QPointer>
+#include <QTextDocument>
+
+#include <memory>
 
 namespace OutputCommands {
 
@@ -45,7 +48,10 @@ bool saveAsRtf(RichView *view, QWidget *owner)
     if (chosen.isEmpty())
         return false;
     const QString path = DocumentOutput::rtfFileName(chosen);
-    const auto result = DocumentOutput::writeFile(path, RtfWriter::write(*view->document()));
+    // The view's own default font is whatever the application font was when it was made.
+    const std::unique_ptr<QTextDocument> copy(view->document()->clone());
+    copy->setDefaultFont(DocumentOutput::baseFont());
+    const auto result = DocumentOutput::writeFile(path, RtfWriter::write(*copy));
     if (result == DocumentOutput::WriteResult::Written)
         return true;
     const QString reason = result == DocumentOutput::WriteResult::CannotOpen

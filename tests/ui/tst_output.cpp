@@ -1,0 +1,651 @@
+#include "PreviewUnit.h"
+#include "admincommands.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "documentprint.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "fontsettings.h"
+#include "modalhelper.h"
+#include "outputcommands.h"
+#include "questiondocument.h"
+#include "richview.h"
+#include "rtfreader.h"
+#include "rtfwriter.h"
+#include "rvstyle.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+const QString kZoomMessage = QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد.");
+
+QStringList blockTexts(const QTextDocument &doc)
+{
+    QStringList texts;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        texts << b.text();
+    return texts;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString answerOfLines(int lines)
+{
+    QStringList all;
+    for (int i = 1; i <= lines; ++i)
+        all << QStringLiteral("سطر %1 از پاسخ، با متنی به اندازه یک خط کامل برای صفحه بندی.").arg(i);
+    return all.join(QLatin1Char('\n'));
+}
+
+// A question view with its own style sheet and a composed question.
+struct View
+{
+    explicit View(const QString &answer = QStringLiteral("پاسخ کوتاه"))
+    {
+        view.setStyleSheetObject(&style);
+        QuestionDocument::compose(view.document(), style,
+                                  {QStringLiteral("احکام/نماز"), QStringLiteral("آیا {نماز} مسافر \\ شکسته است؟"), answer});
+        view.resize(400, 300);
+    }
+    RVStyle style;
+    RichView view;
+};
+
+// The print dialog of a test: it checks what it was given and chooses as a user would.
+class PrintingPlatform : public FakePlatform
+{
+public:
+    std::function<bool(QPrinter *)> dialog;
+    int dialogs = 0;
+    bool printDialog(QWidget *, QPrinter *printer) override
+    {
+        ++dialogs;
+        return dialog ? dialog(printer) : false;
+    }
+};
+
+int pdfPageCount(const QString &path)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    const QString text = QString::fromLatin1(readAll(path));
+    int count = 0;
+    for (auto it = page.globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The box around everything that is not white.
+QRect inkBox(const QImage &image)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int);
+};
+
+// The data module and the main window over a knowledge base.
+struct MainSession
+{
+    explicit MainSession(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        setAppFolders(fx.folders());
+        window = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = window.get();
+    }
+    ~MainSession()
+    {
+        window.reset();
+        fMain = nullptr;
+        dm.reset();
+        DM = nullptr;
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> window;
+};
+
+void press(QWidget *w, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void leave(QWidget *w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+}
+
+class TestOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void copyPutsSelectionOnClipboard()
+    {
+        FakePlatform fake;
+        View v;
+        QAction copy(nullptr), save(nullptr);
+        QWidget owner;
+        OutputCommands::attach(&v.view, &copy, &save, nullptr, &owner);
+
+        const QTextCursor found = v.view.document()->find(QStringLiteral("مسافر \\ شکسته"));
+        QVERIFY(!found.isNull());
+        v.view.setTextCursor(found);
+        copy.trigger();
+        QCOMPARE(fake.clipboard, QStringList{QStringLiteral("مسافر \\ شکسته")});
+
+        // A selection across paragraphs keeps its line breaks.
+        QTextCursor across(v.view.document());
+        across.setPosition(v.view.document()->find(QStringLiteral("پرسش:")).selectionStart());
+        across.setPosition(v.view.document()->find(QStringLiteral("آیا")).selectionEnd(), QTextCursor::KeepAnchor);
+        v.view.setTextCursor(across);
+        copy.trigger();
+        QCOMPARE(fake.clipboard.last(), QStringLiteral("پرسش:\r\nآیا"));
+
+        QTextCursor none(v.view.document());
+        v.view.setTextCursor(none);
+        copy.trigger();
+        QCOMPARE(fake.clipboard.size(), 3);
+        QCOMPARE(fake.clipboard.last(), QString());
+    }
+
+    void saveWritesWholeDocument_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("notes.txt") << "notes.txt" << "notes.rtf";
+        QTest::newRow("notes") << "notes" << "notes.rtf";
+        QTest::newRow("notes.rtf") << "notes.rtf" << "notes.rtf";
+    }
+    void saveWritesWholeDocument()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        FakePlatform fake;
+        QTemporaryDir dir;
+        View v;
+        QAction copy(nullptr), save(nullptr);
+        QWidget owner;
+        OutputCommands::attach(&v.view, &copy, &save, nullptr, &owner);
+        // Only a part is selected; the file still holds the whole document.
+        v.view.setTextCursor(v.view.document()->find(QStringLiteral("نماز")));
+        fake.fileAnswers.push_back(dir.filePath(chosen));
+        save.trigger();
+
+        QCOMPARE(fake.lastFilter, QStringLiteral("Rich Text Format(*.rtf)"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        const QByteArray bytes = readAll(dir.filePath(written));
+        QTextDocument back;
+        QVERIFY(RtfReader::read(bytes, &back));
+        QCOMPARE(blockTexts(back), blockTexts(*v.view.document()));
+        QVERIFY(fake.errors.isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        FakePlatform fake;
+        QTemporaryDir dir;
+        View v;
+        QWidget owner;
+        QVERIFY(!OutputCommands::saveAsRtf(&v.view, &owner));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void failedSaveIsReported()
+    {
+        FakePlatform fake;
+        QTemporaryDir dir;
+        View v;
+        QWidget owner;
+        const QString missing = dir.filePath(QStringLiteral("no such folder/notes.txt"));
+        fake.fileAnswers.push_back(missing);
+        QVERIFY(!OutputCommands::saveAsRtf(&v.view, &owner));
+        QCOMPARE(fake.errors.size(), 1);
+        QVERIFY(fake.errors.first().startsWith(QStringLiteral("فایل ذخیره نشد")));
+        QVERIFY(fake.errors.first().contains(QStringLiteral("notes.rtf")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // The disk fills up while the file is written: the old file stays whole, no half-written
+    // file is left, and the user is told.
+    void fullDiskKeepsOldFile()
+    {
+        FakePlatform fake;
+        QTemporaryDir dir;
+        View v(answerOfLines(200));
+        QWidget owner;
+        const QString path = dir.filePath(QStringLiteral("notes.rtf"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{\\rtf1 old}");
+        }
+        fake.fileAnswers.push_back(path);
+        bool saved = true;
+        {
+            FileSizeLimit limit(4096);
+            saved = OutputCommands::saveAsRtf(&v.view, &owner);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path), QByteArray("{\\rtf1 old}"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes.rtf")});
+        QCOMPARE(fake.errors.size(), 1);
+    }
+
+    // The main window's context menu works on its view; the admin tool writes the same file.
+    void mainWindowSaveAndAdminDocumentAgree()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QTemporaryDir out;
+        auto fonts = FontSettings::initial();
+        fonts[FontSettings::NormalText].font = QStringLiteral("Nazli");
+        fonts[FontSettings::NormalText].size = QStringLiteral("15");
+        fonts[FontSettings::Titr].color = QStringLiteral("clGreen");
+        QVERIFY(FontSettings::write(fx.folders().fontIni(), fonts));
+        const qint64 top = fx.addBranch(QStringLiteral("احکام"));
+        const qint64 leaf = fx.addBranch(QStringLiteral("نماز/روزه"), top);
+        const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"), QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
+        MainSession s(fx);
+        TfMain &w = *s.window;
+        w.show();
+        QVERIFY(w.dxDBTreeView1->selectKey(leaf));
+        w.setActivePage(w.TabView);
+        QVERIFY2(w.RichView1->toPlainText().contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(w.RichView1->toPlainText()));
+
+        QVERIFY(!w.N6->isVisible());
+        fake.fileAnswers.push_back(out.filePath(QStringLiteral("window.doc")));
+        w.rtf1->trigger();
+        const QByteArray fromWindow = readAll(out.filePath(QStringLiteral("window.rtf")));
+        QVERIFY(!fromWindow.isEmpty());
+
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        AdminIo io{o, e, [](const QString &, bool) { return QString(); }};
+        const QString file = out.filePath(QStringLiteral("admin.rtf"));
+        QCOMPARE(runAdminCommand({QStringLiteral("document"), QString::number(key), QStringLiteral("-o"), file,
+                                  QStringLiteral("--dir"), fx.dir()},
+                                 QString(), io),
+                 0);
+        QCOMPARE(readAll(file), fromWindow);
+
+        QCOMPARE(runAdminCommand({QStringLiteral("document"), QString::number(key + 100), QStringLiteral("-o"),
+                                  out.filePath(QStringLiteral("none.rtf")), QStringLiteral("--dir"), fx.dir()},
+                                 QString(), io),
+                 1);
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("none.rtf"))));
+        QCOMPARE(runAdminCommand({QStringLiteral("document"), QString::number(key), QStringLiteral("--dir"), fx.dir()},
+                                 QString(), io),
+                 2);
+
+        w.N5->trigger();
+        QCOMPARE(fake.clipboard, QStringList{QString()});
+    }
+
+    void mainWindowPrintOpensAndFreesPreview()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 leaf = fx.addBranch(QStringLiteral("اخلاق"));
+        fx.addQuestion(leaf, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
+        MainSession s(fx);
+        TfMain &w = *s.window;
+        w.show();
+        QVERIFY(w.dxDBTreeView1->selectKey(leaf));
+        w.setActivePage(w.TabView);
+        QVERIFY(w.RichView1->toPlainText().contains(QStringLiteral("اخلاق")));
+        QPointer<TPreviewForm> seen;
+        QString status;
+        QMarginsF margins;
+        auto shown = whenModalShows([&](QWidget *m) {
+            seen = qobject_cast<TPreviewForm *>(m);
+            if (seen) {
+                QCOMPARE(PreviewForm, seen.data());
+                status = seen->lblPrintPreviewStatus->text();
+                margins = seen->printer()->pageLayout().margins(QPageLayout::Millimeter);
+            }
+            m->close();
+        });
+        w.N6->trigger();
+        QVERIFY(*shown);
+        QCOMPARE(status, QStringLiteral("1 از 1"));
+        QCOMPARE(PreviewForm, nullptr);
+        QVERIFY(seen.isNull());
+        QCOMPARE(margins.left(), 20.0);
+        QCOMPARE(margins.right(), 15.0);
+    }
+
+    void previewMargins()
+    {
+        View v;
+        TPreviewForm form;
+        QCOMPARE(form.RVPrint->margins(), QMarginsF(20, 20, 20, 20));
+        form.preview(*v.view.document());
+        const QMarginsF m = form.printer()->pageLayout().margins(QPageLayout::Millimeter);
+        QCOMPARE(m.left(), 20.0);
+        QCOMPARE(m.right(), 15.0);
+        QCOMPARE(m.top(), 15.0);
+        QCOMPARE(m.bottom(), 20.0);
+        QCOMPARE(form.windowTitle(), QStringLiteral("پيش نمايش چاپ"));
+        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(form.cmbZoom->count(), 9);
+        QCOMPARE(form.cmbZoom->itemText(7), QStringLiteral("عرض صفحه"));
+        QCOMPARE(form.cmbZoom->itemText(8), QStringLiteral("تمام صفحه"));
+    }
+
+    // The drawn page keeps inside the margins, right-aligned against the right margin, with no
+    // background, whichever way it is drawn.
+    void drawnPageKeepsMargins_data()
+    {
+        QTest::addColumn<int>("drawing");
+        QTest::newRow("paper") << int(DocumentPrint::Drawing::Layout);
+        QTest::newRow("preview") << int(DocumentPrint::Drawing::Glyphs);
+    }
+    void drawnPageKeepsMargins()
+    {
+        QFETCH(int, drawing);
+        View v;
+        QTextFrameFormat root = v.view.document()->rootFrame()->frameFormat();
+        root.setBackground(Qt::red);
+        v.view.document()->rootFrame()->setFrameFormat(root);
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        DocumentPrint print;
+        print.setRightMargin(15);
+        print.setTopMargin(15);
+        print.formatPages(*v.view.document(), &printer);
+        QCOMPARE(print.pagesCount(), 1);
+
+        const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+        QImage image(paper.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(printer.pageRect(QPrinter::DevicePixel).topLeft());
+        print.drawPages(&painter, &printer, 1, 1, DocumentPrint::Drawing(drawing));
+        painter.end();
+
+        const double perMm = printer.resolution() / 25.4;
+        const QRect ink = inkBox(image);
+        QVERIFY(!ink.isNull());
+        QVERIFY2(ink.left() >= qFloor(20 * perMm) - 1, qPrintable(QString::number(ink.left())));
+        QVERIFY2(ink.top() >= qFloor(15 * perMm) - 1, qPrintable(QString::number(ink.top())));
+        const int rightMargin = image.width() - qCeil(15 * perMm);
+        QVERIFY2(ink.right() <= rightMargin + 1, qPrintable(QString::number(ink.right())));
+        QVERIFY2(ink.right() >= rightMargin - 4, qPrintable(QString::number(ink.right())));
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3) {
+                const QColor c = image.pixelColor(x, y);
+                QVERIFY(!(c.red() > 200 && c.green() < 60 && c.blue() < 60));
+            }
+        // The first line, "موضوع: " and the path, starts at the right margin.
+        const QRect firstLine = inkBox(image.copy(0, ink.top(), image.width(), qCeil(4 * perMm)));
+        QVERIFY(firstLine.right() >= rightMargin - 4);
+        QVERIFY(firstLine.left() > image.width() / 2);
+    }
+
+    void onePageHasNoPageButtons()
+    {
+        View v;
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("1 از 1"));
+        for (QToolButton *b : {form.btnPrintFirst, form.btnPrintPrior, form.btnPrintNext, form.btnPrintLast})
+            QVERIFY(!b->isEnabled());
+    }
+
+    void pageButtonsWalkSeveralPages()
+    {
+        View v(answerOfLines(160));
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int count = form.RVPrint->pagesCount();
+        QVERIFY(count >= 3);
+        QCOMPARE(form.rvpp->pageCount(), count);
+        auto state = [&form] {
+            QString s;
+            s += form.btnPrintFirst->isEnabled() ? 'F' : '-';
+            s += form.btnPrintPrior->isEnabled() ? 'P' : '-';
+            s += form.btnPrintNext->isEnabled() ? 'N' : '-';
+            s += form.btnPrintLast->isEnabled() ? 'L' : '-';
+            return s + QLatin1Char(' ') + form.lblPrintPreviewStatus->text();
+        };
+        const QString of = QStringLiteral(" از %1").arg(count);
+        QCOMPARE(state(), QStringLiteral("--NL 1") + of);
+        form.btnPrintNext->click();
+        QCOMPARE(state(), QStringLiteral("FPNL 2") + of);
+        QCOMPARE(form.rvpp->currentPage(), 2);
+        form.btnPrintLast->click();
+        QCOMPARE(state(), QStringLiteral("FP-- %1").arg(count) + of);
+        form.btnPrintPrior->click();
+        QCOMPARE(state(), QStringLiteral("FPNL %1").arg(count - 1) + of);
+        form.btnPrintFirst->click();
+        QCOMPARE(state(), QStringLiteral("--NL 1") + of);
+        // The dispatch is by tag: a button with the tag of "last" goes to the last page.
+        QToolButton other;
+        other.setProperty("tag", 4);
+        form.btnPrintFirstClick(&other);
+        QCOMPARE(form.rvpp->currentPage(), count);
+    }
+
+    void zoomByTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("percent");  // 0: refused
+        QTest::newRow("150") << "150" << 150;
+        QTest::newRow("150%") << "150%" << 150;
+        QTest::newRow("10") << "10" << 10;
+        QTest::newRow("500%") << "500%" << 500;
+        QTest::newRow("5") << "5" << 0;
+        QTest::newRow("600") << "600" << 0;
+        QTest::newRow("abc") << "abc" << 0;
+    }
+    void zoomByTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, percent);
+        PrintingPlatform fake;
+        View v;
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const qreal before = form.rvpp->zoomFactor();
+        form.cmbZoom->setEditText(typed);
+        press(form.cmbZoom, Qt::Key_Return);
+        if (percent) {
+            QVERIFY(fake.errors.isEmpty());
+            QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), percent);
+            QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(percent));
+            return;
+        }
+        QCOMPARE(fake.errors, QStringList{kZoomMessage});
+        QCOMPARE(form.rvpp->zoomFactor(), before);
+        QCOMPARE(form.cmbZoom->currentText(), typed);
+        // Leaving the box with the same text asks again.
+        leave(form.cmbZoom);
+        QCOMPARE(fake.errors.size(), 2);
+        QCOMPARE(form.rvpp->zoomFactor(), before);
+    }
+
+    void fitModesShowTheirPercentage()
+    {
+        FakePlatform fake;
+        View v(answerOfLines(80));
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int width = qRound(form.rvpp->zoomFactor() * 100);
+        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(width));
+
+        form.cmbZoom->setCurrentIndex(8);
+        emit form.cmbZoom->activated(8);
+        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitInView);
+        const int page = qRound(form.rvpp->zoomFactor() * 100);
+        QVERIFY(page < width);
+        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(page));
+
+        form.cmbZoom->setCurrentIndex(7);
+        emit form.cmbZoom->activated(7);
+        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(width));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void clickOnPageSwitchesTo100AndBack()
+    {
+        View v;
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *view = form.rvpp->findChild<QGraphicsView *>();
+        QVERIFY(view);
+
+        const int fitted = qRound(form.rvpp->zoomFactor() * 100);
+        QVERIFY(fitted != 100);
+        const QPoint at = view->viewport()->rect().center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("100%"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // (Leaving the zoom box for the page applied its text, so the zoom it returns to is
+        // that percentage.)
+        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(fitted));
+        QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), fitted);
+    }
+
+    // What the print dialog chose reaches the printed file (Linux's "print to file" is a PDF).
+    void printWhatTheDialogChose_data()
+    {
+        QTest::addColumn<int>("range");  // QPrinter::PrintRange
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<int>("pages");  // -1: as many as the document has; 0: no file
+        QTest::newRow("all pages") << int(QPrinter::AllPages) << 0 << 0 << 1 << true << -1;
+        QTest::newRow("page 2 to 2") << int(QPrinter::PageRange) << 2 << 2 << 1 << true << 1;
+        QTest::newRow("pages 1 to 2, two copies collated") << int(QPrinter::PageRange) << 1 << 2 << 2 << true << 4;
+        QTest::newRow("pages 1 to 2, three copies uncollated") << int(QPrinter::PageRange) << 1 << 2 << 3 << false << 6;
+        QTest::newRow("selection prints nothing") << int(QPrinter::Selection) << 0 << 0 << 1 << true << 0;
+    }
+    void printWhatTheDialogChose()
+    {
+        QFETCH(int, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(int, pages);
+        PrintingPlatform fake;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        View v(answerOfLines(120));
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        const int count = form.RVPrint->pagesCount();
+        QVERIFY(count >= 2);
+        int offeredFrom = -1, offeredTo = -1;
+        fake.dialog = [&](QPrinter *printer) {
+            offeredFrom = printer->fromPage();
+            offeredTo = printer->toPage();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            printer->setPrintRange(QPrinter::PrintRange(range));
+            if (range == QPrinter::PageRange)
+                printer->setFromTo(from, to);
+            printer->setCopyCount(copies);
+            printer->setCollateCopies(collate);
+            return true;
+        };
+        form.btnPrintClick();
+        QCOMPARE(fake.dialogs, 1);
+        QCOMPARE(offeredFrom, 1);
+        QCOMPARE(offeredTo, count);
+        if (pages == 0) {
+            QVERIFY(!QFileInfo::exists(pdf));
+        } else {
+            QCOMPARE(pdfPageCount(pdf), pages < 0 ? count : pages);
+            QCOMPARE(form.printer()->docName(), QStringLiteral("Test"));
+        }
+        // The preview stays open on the same document.
+        QCOMPARE(form.rvpp->pageCount(), count);
+    }
+
+    void cancelledPrintDialogPrintsNothing()
+    {
+        PrintingPlatform fake;
+        View v;
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        QTemporaryDir dir;
+        form.printer()->setOutputFormat(QPrinter::PdfFormat);
+        form.printer()->setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
+        form.btnPrintClick();
+        QCOMPARE(fake.dialogs, 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.pdf"))));
+    }
+};
+
+QTEST_MAIN(TestOutput)
+#include "tst_output.moc"
