@@ -1,0 +1,387 @@
+#include "artwork.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "imagebox.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "richview.h"
+#include "rtfwriter.h"
+#include "uAbout.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uView.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+// The data module, the main window, the page window and the about window, as the program makes
+// them.
+struct Windows
+{
+    explicit Windows(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        view = std::make_unique<TfView>();
+        fView = view.get();
+        about = std::make_unique<TfAbout>();
+        fAbout = about.get();
+    }
+    ~Windows()
+    {
+        about.reset();
+        fAbout = nullptr;
+        view.reset();
+        fView = nullptr;
+        main.reset();
+        fMain = nullptr;
+        dm.reset();
+        DM = nullptr;
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfView> view;
+    std::unique_ptr<TfAbout> about;
+};
+
+// What the page window showed while it was open.
+struct Shown
+{
+    QString caption;
+    QString text;
+    int scroll = -1;
+    bool modal = false;
+};
+
+Shown openPage(QAction *item, int scrollBeforeClosing = 0)
+{
+    Shown shown;
+    auto fired = whenModalShows([&](QWidget *w) {
+        auto *view = qobject_cast<TfView *>(w);
+        if (!view) {
+            w->close();
+            return;
+        }
+        shown.caption = view->windowTitle();
+        shown.text = view->RichView1->toPlainText();
+        shown.scroll = view->RichView1->verticalScrollBar()->value();
+        shown.modal = view->isModal();
+        if (scrollBeforeClosing)
+            view->RichView1->verticalScrollBar()->setValue(scrollBeforeClosing);
+        view->close();
+    });
+    item->trigger();
+    if (!*fired)
+        qWarning("the page window did not open");
+    return shown;
+}
+
+void writePage(const QString &path, const QStringList &paragraphs, const QColor &colour = Qt::black,
+               const QString &family = QStringLiteral("Tahoma"), int size = 12)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat chars;
+    chars.setFontFamilies({family});
+    chars.setFontPointSize(size);
+    chars.setForeground(colour);
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            c.insertBlock();
+        c.insertText(paragraphs[i], chars);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(RtfWriter::write(doc));
+}
+
+QByteArray jpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// A white about picture with a blue banner and a grey seat for the close button.
+QImage bannerPicture()
+{
+    QImage image(870, 210, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(QRect(100, 40, 600, 120), QColor(30, 60, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 200, 200));
+    p.drawEllipse(QPoint(19, 19), 15, 15);
+    return image;
+}
+}
+
+class TestInfoWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void informationPages_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("N1") << "N1" << "Markaz.rtf" << QStringLiteral("معرفی Vesdarin");
+        QTest::newRow("N2") << "N2" << "Site.rtf" << QStringLiteral("سایتهای مرکز");
+        QTest::newRow("N4") << "N4" << "Pasokh.rtf" << QStringLiteral("عرصه های پاسخگویی");
+    }
+    void informationPages()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(QString, caption);
+        FakePlatform fake;
+        Fixture fx;
+        writePage(fx.folders().infoPage(file), {QStringLiteral("صفحه ") + file, QStringLiteral("بند دوم")});
+        Windows s(fx);
+        auto *action = s.main->findChild<QAction *>(item);
+        QVERIFY(action);
+        QVERIFY(s.main->PopupMenu1->actions().contains(action));
+        const Shown shown = openPage(action);
+        QVERIFY(shown.modal);
+        QCOMPARE(shown.caption, caption);
+        QCOMPARE(shown.text, QStringLiteral("صفحه ") + file + QStringLiteral("\nبند دوم"));
+        QCOMPARE(shown.scroll, 0);
+        QVERIFY(fake.messages.isEmpty() && fake.errors.isEmpty());
+    }
+
+    // Each showing clears the window and starts at the top, whichever page was shown before and
+    // however far it was scrolled.
+    void secondPageReplacesFirstAtTheTop()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QStringList many;
+        for (int i = 1; i <= 200; ++i)
+            many << QStringLiteral("بند شماره %1 از معرفی مرکز").arg(i);
+        writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), many);
+        writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("سایت ها")});
+        Windows s(fx);
+        const Shown first = openPage(s.main->N1, 100000);
+        QVERIFY(first.text.contains(QStringLiteral("بند شماره 200")));
+        QVERIFY(s.view->RichView1->verticalScrollBar()->value() > 0);
+        const Shown second = openPage(s.main->N2);
+        QCOMPARE(second.text, QStringLiteral("سایت ها"));
+        QCOMPARE(second.caption, QStringLiteral("سایتهای مرکز"));
+        const Shown again = openPage(s.main->N1);
+        QCOMPARE(again.scroll, 0);
+        QCOMPARE(again.text, first.text);
+    }
+
+    void unreadablePageLeavesWindowEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
+        QTest::newRow("missing file") << QByteArray();
+        QTest::newRow("not RTF") << QByteArray("this is plain text, not a page");
+        QTest::newRow("a folder in its place") << QByteArray("folder");
+    }
+    void unreadablePageLeavesWindowEmpty()
+    {
+        QFETCH(QByteArray, bytes);
+        FakePlatform fake;
+        Fixture fx;
+        writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), {QStringLiteral("معرفی")});
+        const QString path = fx.folders().infoPage(QStringLiteral("Pasokh.rtf"));
+        QFile::remove(path);
+        if (bytes == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!bytes.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        Windows s(fx);
+        QCOMPARE(openPage(s.main->N1).text, QStringLiteral("معرفی"));
+        const Shown shown = openPage(s.main->N4);
+        QCOMPARE(shown.caption, QStringLiteral("عرصه های پاسخگویی"));
+        QCOMPARE(shown.text, QString());
+        QVERIFY(fake.messages.isEmpty() && fake.errors.isEmpty());
+    }
+
+    void pageKeepsItsOwnFontsAndColours()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("نشانی سایت")}, QColor(200, 0, 0),
+                  QStringLiteral("Nazli"), 20);
+        Windows s(fx);
+        openPage(s.main->N2);
+        const QTextCharFormat f = s.view->RichView1->document()->begin().begin().fragment().charFormat();
+        QCOMPARE(f.foreground().color(), QColor(200, 0, 0));
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Nazli"));
+        QCOMPARE(f.fontPointSize(), 20.0);
+    }
+
+    void aboutOpensFromButtonAndLogo()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Windows s(fx);
+        for (int i = 0; i < 2; ++i) {
+            QString seen;
+            auto fired = whenModalShows([&](QWidget *w) {
+                seen = w->objectName();
+                w->close();
+            });
+            if (i == 0)
+                s.main->AdvGlowButton1->click();
+            else
+                s.main->Image2Click();
+            QVERIFY(*fired);
+            QCOMPARE(seen, QStringLiteral("fAbout"));
+        }
+    }
+
+    // The window is the picture's pixels that differ from its bottom-left pixel.
+    void aboutOutlineFollowsPicture()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {jpeg(bannerPicture())});
+        Windows s(fx);
+        TfAbout &about = *s.about;
+        QVERIFY(about.RzFormShape1->hasPicture());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QRegion mask = about.mask();
+        QVERIFY(mask.contains(QPoint(400, 100)));   // the banner
+        QVERIFY(mask.contains(QPoint(19, 19)));     // the seat of the close button
+        QVERIFY(!mask.contains(QPoint(5, 200)));     // white
+        QVERIFY(!mask.contains(QPoint(800, 100)));   // white
+        QVERIFY(!mask.contains(QPoint(400, 20)));    // white above the banner
+        QVERIFY(mask.boundingRect().right() < 720);
+
+        // The outline is cut once: a picture stored later is drawn within the first outline.
+        QImage wider(870, 210, QImage::Format_RGB32);
+        wider.fill(Qt::darkRed);
+        wider.setPixel(0, 209, qRgb(255, 255, 255));
+        about.RzFormShape1->setPicture(wider);
+        about.hide();
+        about.show();
+        QCOMPARE(about.mask(), mask);
+        about.hide();
+    }
+
+    void storedAboutPictureIsShaped()
+    {
+        FakePlatform fake;
+        Fixture fx;  // starts with the program's own about picture
+        Windows s(fx);
+        TfAbout &about = *s.about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QRegion mask = about.mask();
+        QVERIFY(!mask.isEmpty());
+        QVERIFY(!mask.contains(QPoint(0, 209)));
+        QVERIFY(!mask.contains(QPoint(2, 100)));
+        QVERIFY(mask.contains(QPoint(400, 105)));
+        QVERIFY(mask.contains(about.CloseButton->geometry()));
+        about.hide();
+    }
+
+    void badAboutPictureGivesPlainWindow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("not a jpeg at all");
+        QImage png(870, 210, QImage::Format_RGB32);
+        png.fill(Qt::blue);
+        QByteArray pngBytes;
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        QTest::newRow("a PNG") << pngBytes;
+        QTest::newRow("cut JPEG") << jpeg(bannerPicture()).left(40);
+    }
+    void badAboutPictureGivesPlainWindow()
+    {
+        QFETCH(QByteArray, bytes);
+        FakePlatform fake;
+        Fixture fx;
+        fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {bytes.isEmpty() ? QVariant() : QVariant(bytes)});
+        Windows s(fx);
+        TfAbout &about = *s.about;
+        QVERIFY(!about.RzFormShape1->hasPicture());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY(about.mask().isEmpty());
+        QCOMPARE(about.size(), QSize(870, 210));
+        QVERIFY(about.CloseButton->isVisible());
+        QCOMPARE(about.CloseButton->geometry(), QRect(8, 8, 23, 22));
+        QCOMPARE(about.CloseButton->toolTip(), QStringLiteral("بستن"));
+        about.hide();
+    }
+
+    void escapeAndCloseButtonClose()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Windows s(fx);
+        auto byEscape = whenModalShows([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+        s.about->exec();
+        QVERIFY(*byEscape);
+        QVERIFY(!s.about->isVisible());
+
+        auto byButton = whenModalShows([](QWidget *w) {
+            auto *about = qobject_cast<TfAbout *>(w);
+            QVERIFY(about);
+            QTest::mouseClick(about->CloseButton, Qt::LeftButton);
+        });
+        s.about->exec();
+        QVERIFY(*byButton);
+        QVERIFY(!s.about->isVisible());
+
+        // Other keys leave it open.
+        s.about->show();
+        QTest::keyClick(s.about.get(), Qt::Key_A);
+        QTest::keyClick(s.about.get(), Qt::Key_Return);
+        QVERIFY(s.about->isVisible());
+        s.about->hide();
+    }
+
+    void draggedByAnyPoint()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Windows s(fx);
+        TfAbout &about = *s.about;
+        about.move(100, 100);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QPoint start = about.pos();
+        QWidget *surface = about.RzFormShape1;
+        const QPoint local(600, 150);
+        const QPoint global = surface->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &press);
+        const QPoint moved = global + QPoint(40, -25);
+        QMouseEvent move(QEvent::MouseMove, surface->mapFromGlobal(moved), moved, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, surface->mapFromGlobal(moved), moved, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &release);
+        QCOMPARE(about.pos(), start + QPoint(40, -25));
+        about.hide();
+    }
+};
+
+QTEST_MAIN(TestInfoWindows)
+#include "tst_infowindows.moc"
