@@ -1,0 +1,874 @@
+#include "MoveUnit.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "imagebox.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "richview.h"
+#include "storeerror.h"
+#include "uAbout.h"
+#include "uDM.h"
+#include "uInsTree.h"
+#include "uMain.h"
+#include "uPassword.h"
+#include "uZelkEdit.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// The main window with every window its commands open, over one knowledge base.
+struct AdminSession
+{
+    explicit AdminSession(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        DM->AdminUser = true;
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        main->show();
+        editor = std::make_unique<TfZelkEdit>();
+        fZelkEdit = editor.get();
+        insert = std::make_unique<TfInsTree>();
+        fInsTree = insert.get();
+        picker = std::make_unique<TMoveForm>();
+        MoveForm = picker.get();
+        password = std::make_unique<TfPassword>();
+        fPassword = password.get();
+        about = std::make_unique<TfAbout>();
+        fAbout = about.get();
+    }
+    ~AdminSession()
+    {
+        fAbout = nullptr;
+        about.reset();
+        fPassword = nullptr;
+        password.reset();
+        MoveForm = nullptr;
+        picker.reset();
+        fInsTree = nullptr;
+        insert.reset();
+        fZelkEdit = nullptr;
+        editor.reset();
+        fMain = nullptr;
+        main.reset();
+        dm.reset();
+        DM = nullptr;
+    }
+    DataTree *tree() const { return main->dxDBTreeView1; }
+    void select(qint64 subId) { QVERIFY(tree()->selectKey(subId)); }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfZelkEdit> editor;
+    std::unique_ptr<TfInsTree> insert;
+    std::unique_ptr<TMoveForm> picker;
+    std::unique_ptr<TfPassword> password;
+    std::unique_ptr<TfAbout> about;
+};
+
+// Closes every modal window that shows while it lives, and names them.
+class ModalGuard
+{
+public:
+    ModalGuard()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = topModalWindow();
+            if (w && w->isVisible()) {
+                seen << w->objectName();
+                w->close();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+// The tree as text: "a(b(c) d) e"; siblings in their order, children in parentheses.
+QString shape(const QStandardItem *parent)
+{
+    QStringList parts;
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        const QStandardItem *item = parent->child(r);
+        QString s = item->text();
+        if (item->hasChildren())
+            s += QLatin1Char('(') + shape(item) + QLatin1Char(')');
+        parts << s;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+QString shape(DataTree *tree)
+{
+    return shape(tree->treeModel()->invisibleRootItem());
+}
+
+// An in-place editor is open on one of the tree's nodes.
+bool editingTitle(DataTree *tree)
+{
+    for (QLineEdit *e : tree->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return true;
+    return false;
+}
+
+bool anyEditable(const QStandardItem *parent)
+{
+    for (int r = 0; r < parent->rowCount(); ++r)
+        if (parent->child(r)->isEditable() || anyEditable(parent->child(r)))
+            return true;
+    return false;
+}
+
+qint64 branchId(Fixture &fx, const QString &title)
+{
+    return fx.scalar("SELECT SubID FROM Subject WHERE Title = ?", {title}).toLongLong();
+}
+
+QString titleOf(qint64 subId)
+{
+    Table *t = DM->tbSubject;
+    return t->isActive() && t->recordCount() > 0 && t->fieldByName("SubID").asInteger() == subId
+               ? t->fieldByName("Title").asString()
+               : QString();
+}
+
+QByteArray encoded(const QSize &size, const char *format, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+const QString kDeleteQuestion = QStringLiteral("آیا از حذف سوال اطمینان دارید؟");
+const QString kDeleteBranch = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
+const QString kJpegFilter = QStringLiteral("JPEG Image File (*.jpg *.jpeg)");
+const QString kPngFilter = QStringLiteral("PNG Image File (*.png)");
+}
+
+class TestAdminCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toolButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("new question") << "RzToolbarButton3" << "ToolsPanel" << 5 << "سوال جدید";
+        QTest::newRow("delete question") << "RzToolbarButton4" << "ToolsPanel" << 34 << "حذف سوال";
+        QTest::newRow("edit question") << "RzToolbarButton5" << "ToolsPanel" << 63 << "ویرایش";
+        QTest::newRow("move question") << "RzToolbarButton6" << "ToolsPanel" << 96 << "انتقال به شاخه دیگر";
+        QTest::newRow("up arrow") << "RzToolbarButton11" << "TreePanel" << 6 << "انتقال به ریشه";
+        QTest::newRow("down arrow") << "RzToolbarButton12" << "TreePanel" << 31 << "انتقال به ریشه";
+        QTest::newRow("move branch") << "RzToolbarButton10" << "TreePanel" << 56 << "انتقال به شاخه دیگر";
+        QTest::newRow("right arrow") << "RzToolbarButton7" << "TreePanel" << 82 << "انتقال به ریشه";
+        QTest::newRow("delete branch") << "RzToolbarButton8" << "TreePanel" << 108 << "حذف شاخه";
+        QTest::newRow("edit title") << "RzToolbarButton9" << "TreePanel" << 136 << "ویرایش";
+        QTest::newRow("insert menu") << "RzMenuToolbarButton1" << "TreePanel" << 162 << "درج شاخه";
+    }
+    void toolButtons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, panel);
+        QFETCH(int, left);
+        QFETCH(QString, hint);
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        auto *button = s.main->findChild<PictureButton *>(name);
+        QVERIFY(button);
+        QCOMPARE(button->parentWidget()->objectName(), panel);
+        QCOMPARE(button->geometry(), QRect(left, 3, 23, 22));
+        QCOMPARE(button->toolTip(), hint);
+        QVERIFY(button->isVisible());
+        QCOMPARE(s.main->N20->text(), QStringLiteral("درج در ریشه"));
+        QCOMPARE(s.main->N21->text(), QStringLiteral("درج در زیرشاخه"));
+        QCOMPARE(s.main->PopupMenu3->actions(), (QList<QAction *>{s.main->N20, s.main->N21}));
+    }
+
+    void commandsOnAnEmptyListDoNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("delete question") << "RzToolbarButton4";
+        QTest::newRow("edit question") << "RzToolbarButton5";
+        QTest::newRow("move question") << "RzToolbarButton6";
+    }
+    void commandsOnAnEmptyListDoNothing()
+    {
+        QFETCH(QString, name);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 full = fx.addBranch("full");
+        fx.addQuestion(full, "q");
+        const qint64 empty = fx.addBranch("empty");
+        AdminSession s(fx);
+        s.select(empty);
+        QCOMPARE(DM->tbMain->recordCount(), 0);
+        const QStringList messagesBefore = fake.messages;
+        ModalGuard guard;
+        s.main->findChild<PictureButton *>(name)->click();
+        QCOMPARE(guard.seen, QStringList());
+        QVERIFY(fake.confirmations.isEmpty());
+        QCOMPARE(fake.messages, messagesBefore);
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+    }
+
+    void commandsOnAnEmptyTreeDoNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *n : {"RzToolbarButton7", "RzToolbarButton11", "RzToolbarButton12", "RzToolbarButton8",
+                              "RzToolbarButton9", "RzToolbarButton10"})
+            QTest::newRow(n) << n;
+    }
+    void commandsOnAnEmptyTreeDoNothing()
+    {
+        QFETCH(QString, name);
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        QCOMPARE(DM->tbSubject->recordCount(), 0);
+        ModalGuard guard;
+        s.main->findChild<PictureButton *>(name)->click();
+        QCOMPARE(guard.seen, QStringList());
+        QVERIFY(fake.confirmations.isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(!editingTitle(s.tree()));
+        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+    }
+
+    void commandsThatOpenWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("new question") << "RzToolbarButton3" << "fZelkEdit" << "TabEdit";
+        QTest::newRow("edit question") << "RzToolbarButton5" << "fZelkEdit" << "TabEdit";
+        QTest::newRow("view question") << "RzToolbarButton13" << "fZelkEdit" << "TabQView";
+        QTest::newRow("move question") << "RzToolbarButton6" << "MoveForm" << "MoveZelk";
+        QTest::newRow("move branch") << "RzToolbarButton10" << "MoveForm" << "MoveTree";
+        QTest::newRow("insert at the top") << "N20" << "fInsTree" << "Root";
+        QTest::newRow("insert below") << "N21" << "fInsTree" << "Child";
+        QTest::newRow("password") << "N11" << "fPassword" << "";
+    }
+    void commandsThatOpenWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, mode);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(b, "q");
+        AdminSession s(fx);
+        s.select(b);
+        s.editor->setCurrentPage(mode == "TabEdit" ? s.editor->TabQView : s.editor->TabEdit);
+        s.picker->ActType = "Search";
+        s.insert->InsType = "?";
+        QString shown, seenMode;
+        auto fired = whenModalShows([&](QWidget *w) {
+            shown = w->objectName();
+            if (w == s.editor.get())
+                seenMode = s.editor->currentPage()->objectName();
+            else if (w == s.picker.get())
+                seenMode = s.picker->ActType;
+            else if (w == s.insert.get())
+                seenMode = s.insert->InsType;
+            w->close();
+        });
+        if (auto *action = s.main->findChild<QAction *>(command))
+            action->trigger();
+        else
+            s.main->findChild<PictureButton *>(command)->click();
+        QVERIFY(*fired);
+        QCOMPARE(shown, window);
+        QCOMPARE(seenMode, mode);
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
+    }
+
+    void deleteQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deleteQuestion()
+    {
+        QFETCH(bool, yes);
+        FakePlatform fake;
+        fake.confirmAnswers = {yes};
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(b, "one");
+        const qint64 two = fx.addQuestion(b, "two");
+        fx.addQuestion(b, "three");
+        AdminSession s(fx);
+        s.select(b);
+        s.main->setActivePage(s.main->TabView);
+        s.main->RzToolbarButton14Click();
+        QCOMPARE(DM->tbMain->key(), two);
+        s.main->RzToolbarButton4->click();
+        QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
+        QCOMPARE(DM->tbMain->recordCount(), yes ? 2 : 3);
+        // The list stands on the neighbour, which the view shows; the count waits for the next
+        // branch change.
+        const QString current = DM->tbMain->fieldByName("Q").asString();
+        QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
+        QVERIFY(s.main->RichView1->toPlainText().contains(current));
+        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 3"));
+    }
+
+    void deletingTheOnlyQuestionKeepsTheListPage()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(b, "only");
+        AdminSession s(fx);
+        s.select(b);
+        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabList);
+        s.main->RzToolbarButton4Click();
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+        QCOMPARE(DM->tbMain->recordCount(), 0);
+        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabList);
+        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 1"));
+    }
+
+    void moveQuestionThroughThePicker()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 from = fx.addBranch("from"), to = fx.addBranch("to");
+        fx.addQuestion(from, "stays");
+        const qint64 moving = fx.addQuestion(from, "moves");
+        AdminSession s(fx);
+        s.select(from);
+        DM->tbMain->next();
+        auto fired = whenModalShows([&](QWidget *) {
+            QVERIFY(DM->SubHTable->locate("SubID", to));
+            s.picker->OkButton->click();
+        });
+        s.main->RzToolbarButton6Click();
+        QVERIFY(*fired);
+        QVERIFY(!s.picker->isVisible());
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {moving}).toLongLong(), to);
+        QCOMPARE(DM->tbMain->recordCount(), 1);
+        QCOMPARE(DM->tbMain->fieldByName("Q").asString(), QStringLiteral("stays"));
+        // The tree stays on the branch the question left.
+        QCOMPARE(s.tree()->selectedKey(), from);
+    }
+
+    void moveBranchThroughThePicker()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 a = fx.addBranch("a"), a1 = fx.addBranch("a1", a), b = fx.addBranch("b");
+        fx.addQuestion(a1, "q");
+        AdminSession s(fx);
+        s.select(a);
+        QCOMPARE(shape(s.tree()), QStringLiteral("a(a1) b"));
+        QStringList refusedWith;
+        bool openAfterRefusal = false;
+        auto fired = whenModalShows([&](QWidget *) {
+            // Onto itself, and below its own sub-branch: refused, the picker stays open.
+            QVERIFY(DM->SubHTable->locate("SubID", a));
+            s.picker->OkButton->click();
+            QVERIFY(DM->SubHTable->locate("SubID", a1));
+            s.picker->OkButton->click();
+            refusedWith = fake.messages;
+            openAfterRefusal = s.picker->isVisible();
+            QVERIFY(DM->SubHTable->locate("SubID", b));
+            s.picker->OkButton->click();
+        });
+        s.main->RzToolbarButton10Click();
+        QVERIFY(*fired);
+        QCOMPARE(refusedWith, QStringList(2, QStringLiteral("شاخه انتخابی صحیح نمی باشد")));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {a}).toLongLong(), b);
+        QCOMPARE(shape(s.tree()), QStringLiteral("b(a(a1))"));
+        QCOMPARE(s.tree()->selectedKey(), a);
+        QCOMPARE(fx.scalar("SELECT P FROM Main").toLongLong(), a1);
+    }
+
+    void moveToTheTopLevel_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::addColumn<int>("posts");
+        for (const char *button : {"RzToolbarButton7", "RzToolbarButton11", "RzToolbarButton12"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, sub-branch").arg(button)))
+                << button << "child" << "top(other) child(grandchild)" << 1;
+            QTest::newRow(qPrintable(QStringLiteral("%1, top-level").arg(button)))
+                << button << "top" << "top(child(grandchild) other)" << 0;
+        }
+    }
+    void moveToTheTopLevel()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, branch);
+        QFETCH(QString, treeAfter);
+        QFETCH(int, posts);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("top");
+        const qint64 child = fx.addBranch("child", top, 7);
+        fx.addBranch("grandchild", child);
+        fx.addBranch("other", top, 9);
+        fx.addQuestion(child, "q");
+        AdminSession s(fx);
+        const qint64 id = branchId(fx, branch);
+        s.select(id);
+        QSignalSpy posted(DM->tbSubject, &Table::afterPost);
+        s.main->findChild<PictureButton *>(button)->click();
+        QCOMPARE(posted.count(), posts);
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), 0);
+        QCOMPARE(shape(s.tree()), treeAfter);
+        QCOMPARE(s.tree()->selectedKey(), id);
+        // The sibling order column is never written.
+        QCOMPARE(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {child}).toInt(), 7);
+        QVERIFY(fake.confirmations.isEmpty());
+    }
+
+    void deleteBranch_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deleteBranch()
+    {
+        QFETCH(bool, yes);
+        FakePlatform fake;
+        fake.confirmAnswers = {yes};
+        Fixture fx;
+        const qint64 first = fx.addBranch("first");
+        const qint64 doomed = fx.addBranch("doomed");
+        const qint64 sub = fx.addBranch("sub", doomed);
+        fx.addBranch("subsub", sub);
+        fx.addBranch("last");
+        fx.addQuestion(first, "f1");
+        fx.addQuestion(first, "f2");
+        fx.addQuestion(doomed, "d1");
+        fx.addQuestion(sub, "s1");
+        AdminSession s(fx);
+        s.select(doomed);
+        s.main->RzToolbarButton8->click();
+        QCOMPARE(fake.confirmations, QStringList{kDeleteBranch});
+        if (!yes) {
+            QCOMPARE(shape(s.tree()), QStringLiteral("first doomed(sub(subsub)) last"));
+            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 4);
+            QCOMPARE(s.tree()->selectedKey(), doomed);
+            return;
+        }
+        QCOMPARE(shape(s.tree()), QStringLiteral("first last"));
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
+        // The tree selected another branch and the list followed it.
+        const qint64 selected = s.tree()->selectedKey();
+        QVERIFY(selected != 0 && selected != doomed);
+        QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), selected);
+        QCOMPARE(DM->tbMain->filter(), QStringLiteral("P = %1").arg(selected));
+        const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
+        QCOMPARE(DM->tbMain->recordCount(), count);
+        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+    }
+
+    void deletingTheLastBranchEmptiesTreeAndList()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 only = fx.addBranch("only");
+        fx.addQuestion(only, "q");
+        AdminSession s(fx);
+        s.select(only);
+        s.main->RzToolbarButton8Click();
+        QCOMPARE(shape(s.tree()), QString());
+        QCOMPARE(DM->tbSubject->recordCount(), 0);
+        QCOMPARE(DM->tbMain->recordCount(), 0);
+        // And the branch commands now find nothing to act on.
+        s.main->RzToolbarButton8Click();
+        QCOMPARE(fake.confirmations.size(), 1);
+    }
+
+    void failedBranchDeleteLeavesTreeAndListAsTheyWere()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("top");
+        const qint64 sub = fx.addBranch("sub", top);
+        fx.addQuestion(top, "t");
+        fx.addQuestion(sub, "s");
+        fx.exec("CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN old.Q = 's' BEGIN SELECT RAISE(ABORT, 'no'); END");
+        AdminSession s(fx);
+        s.select(top);
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.main->RzToolbarButton8Click());
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
+        QCOMPARE(s.tree()->selectedKey(), top);
+        QCOMPARE(DM->tbMain->recordCount(), 1);
+        QCOMPARE(DM->Database->transactionDepth(), 0);
+    }
+
+    void titleEdit_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("enter keeps") << "enter" << true;
+        QTest::newRow("leaving keeps") << "focus" << true;
+        QTest::newRow("escape discards") << "escape" << false;
+    }
+    void titleEdit()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, kept);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("top");
+        const qint64 sub = fx.addBranch("old title", top);
+        fx.addQuestion(sub, "q");
+        AdminSession s(fx);
+        s.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+        s.select(sub);
+        s.main->RzToolbarButton9->click();
+        QVERIFY(editingTitle(s.tree()));
+        auto *editor = qobject_cast<QLineEdit *>(s.tree()->indexWidget(s.tree()->currentIndex()));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("old title"));
+        // Typed as it is: no folding, blanks kept.
+        const QString typed = QStringLiteral(" عنوان \u0649\u06A9 ");
+        editor->setText(typed);
+        if (ending == "enter")
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (ending == "escape")
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else
+            s.main->SearchEdit->setFocus();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QString expected = kept ? typed : QStringLiteral("old title");
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {sub}).toString(), expected);
+        QVERIFY(!editingTitle(s.tree()));
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(%1)").arg(expected));
+        QCOMPARE(s.tree()->selectedKey(), sub);
+        QCOMPARE(titleOf(sub), expected);
+        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QVERIFY(!anyEditable(s.tree()->treeModel()->invisibleRootItem()));
+        // The branch's path follows the new title.
+        QCOMPARE(DM->ShowTreePath(QString::number(sub)), QStringLiteral("top/") + expected);
+        // The tree is read-only again: the edit key starts nothing.
+        s.tree()->setFocus();
+        QTest::keyClick(s.tree(), Qt::Key_F2);
+        QVERIFY(!editingTitle(s.tree()));
+    }
+
+    void insertBranch_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("emptyTree");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::newRow("root") << "N20" << false << "a(b) new";
+        QTest::newRow("child") << "N21" << false << "a(b(new))";
+        QTest::newRow("root, empty tree") << "N20" << true << "new";
+        QTest::newRow("child, empty tree") << "N21" << true << "new";
+    }
+    void insertBranch()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, emptyTree);
+        QFETCH(QString, treeAfter);
+        FakePlatform fake;
+        Fixture fx;
+        qint64 b = 0;
+        if (!emptyTree) {
+            const qint64 a = fx.addBranch("a");
+            b = fx.addBranch("b", a);
+            fx.addQuestion(b, "q");
+        }
+        AdminSession s(fx);
+        if (b)
+            s.select(b);
+        auto fired = whenModalShows([&](QWidget *) {
+            s.insert->InsertEdit->setText("new");
+            s.insert->InsertButton->click();
+        });
+        s.main->findChild<QAction *>(command)->trigger();
+        QVERIFY(*fired);
+        QVERIFY(!s.insert->isVisible());
+        const qint64 added = branchId(fx, "new");
+        QVERIFY(added > 0);
+        const qint64 parent = command == "N21" ? b : 0;
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {added}).toLongLong(), parent);
+        QVERIFY(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {added}).isNull());
+        QCOMPARE(shape(s.tree()), treeAfter);
+        // The new branch is selected and the branch change ran for it.
+        QCOMPARE(s.tree()->selectedKey(), added);
+        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabNull);
+        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 0"));
+        QCOMPARE(DM->ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
+    }
+
+    void insertedTitleIsStoredAsTyped()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        const QString typed = QStringLiteral("  \u0649\u06A9 'x' ");
+        auto fired = whenModalShows([&](QWidget *) {
+            s.insert->InsertEdit->setText(typed);
+            s.insert->InsertButton->click();
+        });
+        s.main->N20Click();
+        QVERIFY(*fired);
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject").toString(), typed);
+        // An empty title, or one another branch has, is posted unchanged.
+        auto again = whenModalShows([&](QWidget *) {
+            s.insert->InsertEdit->clear();
+            s.insert->InsertButton->click();
+        });
+        s.main->N20Click();
+        QVERIFY(*again);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = ''").toInt(), 1);
+    }
+
+    void cancelledInsertKeepsTheTitleForNextTime()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addBranch("a");
+        AdminSession s(fx);
+        auto fired = whenModalShows([&](QWidget *) {
+            s.insert->InsertEdit->setText("draft");
+            s.insert->CancelButton->click();
+        });
+        s.main->N21Click();
+        QVERIFY(*fired);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
+        QString seen;
+        auto again = whenModalShows([&](QWidget *) {
+            seen = s.insert->InsertEdit->text();
+            s.insert->close();
+        });
+        s.main->N20Click();
+        QVERIFY(*again);
+        QCOMPARE(seen, QStringLiteral("draft"));
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
+        QCOMPARE(shape(s.tree()), QStringLiteral("a"));
+    }
+
+    void failedInsert_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("cancel discards the pending record") << "cancel";
+        QTest::newRow("close box discards it too") << "close";
+        QTest::newRow("corrected and inserted below the branch held") << "retry";
+    }
+    void failedInsert()
+    {
+        QFETCH(QString, then);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 a = fx.addBranch("a");
+        fx.addBranch("z");
+        fx.exec("CREATE TRIGGER refuse BEFORE INSERT ON Subject WHEN new.Title = 'boom' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        AdminSession s(fx);
+        s.select(a);
+        auto fired = whenModalShows([&](QWidget *) {
+            s.insert->InsertEdit->setText("boom");
+            QVERIFY_THROWS_EXCEPTION(StoreError, s.insert->InsertButtonClick());
+            QVERIFY(s.insert->isVisible());
+            QCOMPARE(DM->tbSubject->state(), DataSet::Insert);
+            QCOMPARE(s.insert->InsertEdit->text(), QStringLiteral("boom"));
+            if (then == "cancel") {
+                s.insert->CancelButton->click();
+            } else if (then == "close") {
+                s.insert->close();
+            } else {
+                s.insert->InsertEdit->setText("fine");
+                s.insert->InsertButton->click();
+            }
+        });
+        s.main->N21Click();
+        QVERIFY(*fired);
+        QVERIFY(!s.insert->isVisible());
+        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = 'boom'").toInt(), 0);
+        if (then == "retry") {
+            QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE Title = 'fine'").toLongLong(), a);
+            QCOMPARE(shape(s.tree()), QStringLiteral("a(fine) z"));
+        } else {
+            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
+            QCOMPARE(shape(s.tree()), QStringLiteral("a z"));
+            QCOMPARE(s.tree()->selectedKey(), a);
+        }
+    }
+
+    void storePicture_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("control");  // the picture shown at once; empty: none
+        QTest::newRow("entry window") << "N8" << "Login" << "JPEG" << "";
+        QTest::newRow("main background") << "N9" << "Main" << "JPEG" << "ImageMain";
+        QTest::newRow("empty page") << "N4041" << "NullPage" << "JPEG" << "ImageNull";
+        QTest::newRow("about window") << "N16" << "About" << "JPEG" << "RzFormShape1";
+        QTest::newRow("logo") << "N18" << "Logo1" << "PNG" << "Image1";
+        QTest::newRow("logo hover") << "N19" << "Logo2" << "PNG" << "Image2";
+    }
+    void storePicture()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, format);
+        QFETCH(QString, control);
+        FakePlatform fake;
+        Fixture fx;
+        QTemporaryDir files;
+        AdminSession s(fx);
+        const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
+        const QByteArray bytes = encoded(QSize(37, 23), qPrintable(format), Qt::darkCyan);
+        const QString path = writeFile(files, format == "PNG" ? "pic.png" : "pic.jpg", bytes);
+        QList<ImageBox *> boxes = s.main->findChildren<ImageBox *>();
+        boxes << s.about->RzFormShape1;
+        QHash<ImageBox *, QSize> before;
+        for (ImageBox *b : boxes)
+            before.insert(b, b->picture().size());
+
+        // Cancelled: nothing stored, nothing shown.
+        s.main->findChild<QAction *>(command)->trigger();
+        QCOMPARE(fake.lastFilter, format == "PNG" ? kPngFilter : kJpegFilter);
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
+
+        fake.fileAnswers = {path};
+        s.main->findChild<QAction *>(command)->trigger();
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), bytes);
+        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        for (ImageBox *b : boxes) {
+            const QSize expected = b->objectName() == control ? QSize(37, 23) : before.value(b);
+            QCOMPARE(b->picture().size(), expected);
+        }
+    }
+
+    void picturesOfTheOtherKindAreOffered()
+    {
+        // Each command sets the filter of its own kind, whichever ran before.
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        QStringList filters;
+        for (QAction *a : {s.main->N18, s.main->N9, s.main->N19, s.main->N8, s.main->N4041, s.main->N16}) {
+            a->trigger();
+            filters << fake.lastFilter;
+        }
+        QCOMPARE(filters, (QStringList{kPngFilter, kJpegFilter, kPngFilter, kJpegFilter, kJpegFilter, kJpegFilter}));
+    }
+
+    void fileThatIsNotAPictureOfTheKindIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray text = "not a picture at all\n";
+        QTest::newRow("text for the background") << "N9" << "Main" << "main.jpg" << text;
+        QTest::newRow("PNG for the background") << "N9" << "Main" << "main.png" << encoded({8, 8}, "PNG", Qt::red);
+        QTest::newRow("JPEG for the logo") << "N18" << "Logo1" << "logo.jpg" << encoded({8, 8}, "JPEG", Qt::red);
+        QTest::newRow("empty file for the entry window") << "N8" << "Login" << "login.jpg" << QByteArray();
+        QTest::newRow("cut-off JPEG for the about window")
+            << "N16" << "About" << "about.jpg" << encoded({64, 64}, "JPEG", Qt::red).left(20);
+    }
+    void fileThatIsNotAPictureOfTheKindIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        FakePlatform fake;
+        Fixture fx;
+        QTemporaryDir files;
+        AdminSession s(fx);
+        const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
+        const QSize shown = s.main->ImageMain->picture().size();
+        fake.fileAnswers = {writeFile(files, fileName, bytes)};
+        s.main->findChild<QAction *>(command)->trigger();
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(fake.messages.first().contains(QStringLiteral("ذخیره نشد")));
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
+        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        QCOMPARE(s.main->ImageMain->picture().size(), shown);
+    }
+
+    void missingFileIsReportedAndNothingStored()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        const QByteArray stored = fx.scalar("SELECT Main FROM tbPic").toByteArray();
+        fake.fileAnswers = {QStringLiteral("/no/such/folder/picture.jpg")};
+        s.main->N9Click();
+        QCOMPARE(fake.messages.size(), 1);
+        QCOMPARE(fx.scalar("SELECT Main FROM tbPic").toByteArray(), stored);
+    }
+
+    void newBackgroundShowsAfterARestart()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QTemporaryDir files;
+        const QByteArray bytes = encoded(QSize(95, 74), "JPEG", Qt::darkYellow);
+        {
+            AdminSession s(fx);
+            fake.fileAnswers = {writeFile(files, "bg.jpeg", bytes)};
+            s.main->N9Click();
+        }
+        AdminSession again(fx);
+        QCOMPARE(again.main->ImageMain->picture().size(), QSize(95, 74));
+    }
+};
+
+QTEST_MAIN(TestAdminCommands)
+#include "tst_admincommands.moc"
