@@ -63,6 +63,11 @@ void TfMain::applyBackgroundColors(const QColor &tree, const QColor &window)
     QPalette p = dxDBTreeView1->palette();
     p.setColor(QPalette::Base, tree);
     dxDBTreeView1->setPalette(p);
+    // Under the window's style sheet the tree does not hand its palette on to the viewport
+    // that paints the background.
+    QPalette v = dxDBTreeView1->viewport()->palette();
+    v.setColor(QPalette::Base, tree);
+    dxDBTreeView1->viewport()->setPalette(v);
     p = palette();
     p.setColor(QPalette::Window, window);
     setPalette(p);

@@ -60,7 +60,8 @@ struct ColorSession
         return {fx.scalar("SELECT TreeColor FROM tbPic").toString(), fx.scalar("SELECT MainColor FROM tbPic").toString(),
                 fx.scalar("SELECT LoginColor FROM tbPic").toString()};
     }
-    QColor treeBackground() const { return main->dxDBTreeView1->palette().color(QPalette::Base); }
+    // What the tree shows: it has no branches here, so every pixel is background.
+    QColor treeBackground() const { return main->dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
     QColor mainBackground() const { return main->palette().color(QPalette::Window); }
 
     std::unique_ptr<TDM> dm;
