@@ -164,7 +164,6 @@ void TMoveForm::OkButtonClick()
         branches->edit();
         branches->fieldByName(QStringLiteral("Parent")).setAsInteger(chosen);
         branches->post();
-        DM->SubHTable->refresh();
         accept();
     }
 }

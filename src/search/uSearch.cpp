@@ -3,6 +3,7 @@
 #include "artwork.h"
 #include "datasetmodel.h"
 #include "menuiconstyle.h"
+#include "outputcommands.h"
 #include "platform.h"
 #include "query.h"
 #include "questiondocument.h"
@@ -273,6 +274,7 @@ void TfSearch::buildMenu()
     rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), 6);
     N6 = item("N6", QStringLiteral("چاپ"), 4);
     N6->setVisible(false);
+    OutputCommands::attach(RichViewEdit1, N5, rtf1, N6, this);
     connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
 }

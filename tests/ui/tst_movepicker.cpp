@@ -1,0 +1,327 @@
+#include "MoveUnit.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "shadedgrid.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uSearch.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItem>
+#include <QtTest>
+
+namespace {
+struct Windows
+{
+    explicit Windows(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        DM->AdminUser = true;
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        search = std::make_unique<TfSearch>();
+        fSearch = search.get();
+        picker = std::make_unique<TMoveForm>();
+        MoveForm = picker.get();
+    }
+    ~Windows()
+    {
+        picker.reset();
+        MoveForm = nullptr;
+        search.reset();
+        fSearch = nullptr;
+        main.reset();
+        fMain = nullptr;
+        dm.reset();
+        DM = nullptr;
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfSearch> search;
+    std::unique_ptr<TMoveForm> picker;
+};
+
+// احکام / نماز / نماز جمعه, احکام / روزه, and اعتقادات at the top.
+struct Tree
+{
+    explicit Tree(Fixture &fx)
+    {
+        ids["R1"] = fx.addBranch(QStringLiteral("احکام"));
+        ids["C1"] = fx.addBranch(QStringLiteral("نماز"), ids["R1"]);
+        ids["G1"] = fx.addBranch(QStringLiteral("نماز جمعه"), ids["C1"]);
+        ids["C2"] = fx.addBranch(QStringLiteral("روزه"), ids["R1"]);
+        ids["R2"] = fx.addBranch(QStringLiteral("اعتقادات"));
+        ids["q1"] = fx.addQuestion(ids["C1"], QStringLiteral("پرسش یک"));
+        ids["q2"] = fx.addQuestion(ids["C1"], QStringLiteral("پرسش دو"));
+        ids["q3"] = fx.addQuestion(ids["G1"], QStringLiteral("پرسش سه"));
+    }
+    QHash<QString, qint64> ids;
+};
+
+QString subjectRows(Fixture &fx)
+{
+    return fx.scalar("SELECT group_concat(SubID || ':' || Title || ':' || COALESCE(Parent, ''), '|') FROM "
+                     "(SELECT * FROM Subject ORDER BY SubID)")
+        .toString();
+}
+
+qint64 parentNode(DataTree *tree, qint64 key)
+{
+    QStandardItem *item = tree->nodeOf(key);
+    return item && item->parent() ? item->parent()->data(DataTree::KeyRole).toLongLong() : 0;
+}
+
+// Opens the picker modally, selects a branch in its tree and confirms. Returns the picker's
+// result; a refused confirmation is cancelled after the check.
+int confirmIn(TMoveForm *picker, qint64 branch, std::function<void()> whileOpen = {})
+{
+    auto fired = whenModalShows([=](QWidget *w) {
+        QCOMPARE(w, picker);
+        picker->dxDBTreeView2->selectKey(branch);
+        picker->OkButton->click();
+        if (picker->isVisible()) {
+            if (whileOpen)
+                whileOpen();
+            picker->CancelButton->click();
+        }
+    });
+    const int result = picker->exec();
+    [&] { QVERIFY(*fired); }();
+    return result;
+}
+}
+
+class TestMovePicker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void moveTree_data()
+    {
+        QTest::addColumn<QString>("moving");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("onto itself") << "C1" << "C1" << true;
+        QTest::newRow("onto its child") << "C1" << "G1" << true;
+        QTest::newRow("onto its grandchild") << "R1" << "G1" << true;
+        QTest::newRow("onto its present parent") << "C1" << "R1" << false;
+        QTest::newRow("onto a sibling") << "C1" << "C2" << false;
+        QTest::newRow("onto another top-level branch") << "C1" << "R2" << false;
+        QTest::newRow("a top-level branch below another") << "R1" << "R2" << false;
+    }
+    void moveTree()
+    {
+        QFETCH(QString, moving);
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        const qint64 id = t.ids[moving];
+        QVERIFY(w.main->dxDBTreeView1->selectKey(id));
+        const QString before = subjectRows(fx);
+        const int questions = DM->tbMain->recordCount();
+
+        w.picker->ActType = "MoveTree";
+        bool stayedOpen = false;
+        const int result = confirmIn(w.picker.get(), t.ids[target], [&] {
+            stayedOpen = true;
+            QCOMPARE(subjectRows(fx), before);
+        });
+        if (refused) {
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه انتخابی صحیح نمی باشد")});
+            QVERIFY(stayedOpen);
+            QCOMPARE(result, int(QDialog::Rejected));
+            QCOMPARE(subjectRows(fx), before);
+            return;
+        }
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(!stayedOpen);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), t.ids[target]);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
+        // Questions and sub-branches go with the branch; both trees show it in its new place.
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {id}).toInt(), moving == "C1" ? 2 : 0);
+        QCOMPARE(parentNode(w.main->dxDBTreeView1, id), t.ids[target]);
+        QCOMPARE(parentNode(w.picker->dxDBTreeView2, id), t.ids[target]);
+        QCOMPARE(parentNode(w.main->dxDBTreeView1, t.ids["G1"]), t.ids["C1"]);
+        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), id);
+        QCOMPARE(DM->tbMain->recordCount(), questions);
+    }
+
+    void moveQuestion_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("leftInList");
+        QTest::newRow("to another branch") << "R2" << 1;
+        QTest::newRow("to its own branch") << "C1" << 2;
+    }
+    void moveQuestion()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, leftInList);
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
+        QCOMPARE(DM->tbMain->recordCount(), 2);
+        QVERIFY(DM->tbMain->locate("ID", t.ids["q2"]));
+        const QString countLabel = w.main->CountLabel->text();
+
+        w.picker->ActType = "MoveZelk";
+        QCOMPARE(confirmIn(w.picker.get(), t.ids[target]), int(QDialog::Accepted));
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
+        // The list follows; the count waits for the next branch change.
+        QCOMPARE(DM->tbMain->recordCount(), leftInList);
+        QCOMPARE(w.main->DBGrid1->model()->rowCount(), leftInList);
+        QCOMPARE(w.main->CountLabel->text(), countLabel);
+        // The main tree did not move.
+        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void searchScopeConfirmAndCancel()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        const qint64 mainBranch = w.main->dxDBTreeView1->selectedKey();
+        const QString before = subjectRows(fx);
+
+        w.picker->ActType = "Search";
+        QCOMPARE(confirmIn(w.picker.get(), t.ids["C2"]), int(QDialog::Accepted));
+        QCOMPARE(w.search->RzRadioButton2->text(), QStringLiteral("روزه"));
+        QCOMPARE(w.picker->chosenBranch(), t.ids["C2"]);
+
+        // Cancel: no caption, yet the picker keeps the branch last selected in it.
+        auto fired = whenModalShows([&](QWidget *) {
+            w.picker->dxDBTreeView2->selectKey(t.ids["G1"]);
+            w.picker->CancelButton->click();
+        });
+        QCOMPARE(w.picker->exec(), int(QDialog::Rejected));
+        QVERIFY(*fired);
+        QCOMPARE(w.search->RzRadioButton2->text(), QStringLiteral("روزه"));
+        QCOMPARE(w.picker->chosenBranch(), t.ids["G1"]);
+        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
+
+        QCOMPARE(subjectRows(fx), before);
+        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), mainBranch);
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    // Enter belongs to the title search box: it searches, and never confirms a move.
+    void enterInTheSearchBoxSearchesOnly()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
+        const QString before = subjectRows(fx);
+        w.picker->ActType = "MoveTree";
+        bool stayedOpen = false;
+        auto fired = whenModalShows([&](QWidget *) {
+            w.picker->TreeSearchEdit->setText(QStringLiteral("روزه"));
+            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Return);
+            QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), t.ids["C2"]);
+            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Enter);
+            stayedOpen = w.picker->isVisible();
+            w.picker->TreeSearchEdit->setText(QStringLiteral("هیچ"));
+            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Return);
+            QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), t.ids["C2"]);
+            w.picker->CancelButton->click();
+        });
+        QCOMPARE(w.picker->exec(), int(QDialog::Rejected));
+        QVERIFY(*fired);
+        QVERIFY(stayedOpen);
+        QCOMPARE(subjectRows(fx), before);
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر يافت نشد!")});
+        // The picker's search moved its own tree only.
+        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+    }
+
+    void pickerShowsTheBranchesAsTheyAre()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        QVERIFY(w.picker->dxDBTreeView2->selectKey(t.ids["R2"]));
+        DM->tbSubject->insert();
+        DM->tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
+        DM->tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
+        DM->tbSubject->post();
+        const qint64 added = DM->tbSubject->fieldByName("SubID").asInteger();
+        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C2"]));
+        DM->tbSubject->remove();
+        QVERIFY(!fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {t.ids["C2"]}).toInt());
+
+        bool deletedShown = true;
+        bool addedShown = false;
+        auto fired = whenModalShows([&](QWidget *) {
+            deletedShown = w.picker->dxDBTreeView2->nodeOf(t.ids["C2"]) != nullptr;
+            addedShown = w.picker->dxDBTreeView2->nodeOf(added) != nullptr;
+            w.picker->CancelButton->click();
+        });
+        w.picker->ActType = "MoveTree";
+        w.picker->exec();
+        QVERIFY(*fired);
+        QVERIFY(!deletedShown);
+        QVERIFY(addedShown);
+
+        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
+        QCOMPARE(confirmIn(w.picker.get(), added), int(QDialog::Accepted));
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {t.ids["C1"]}).toLongLong(), added);
+        // It opens on the branch chosen at its last use.
+        qint64 openedOn = 0;
+        fired = whenModalShows([&](QWidget *) {
+            openedOn = w.picker->dxDBTreeView2->selectedKey();
+            w.picker->CancelButton->click();
+        });
+        w.picker->exec();
+        QVERIFY(*fired);
+        QCOMPARE(openedOn, added);
+    }
+
+    void windowLooksRight()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Tree t(fx);
+        Windows w(fx);
+        QCOMPARE(w.picker->objectName(), QStringLiteral("MoveForm"));
+        QCOMPARE(w.picker->windowTitle(), QStringLiteral("انتخاب شاخه"));
+        QCOMPARE(w.picker->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(w.picker->dxDBTreeView2->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(w.picker->Label1->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
+        QCOMPARE(w.picker->OkButton->text(), QStringLiteral("تأييد"));
+        QCOMPARE(w.picker->CancelButton->text(), QStringLiteral("صرفنظر"));
+        QVERIFY(!w.picker->OkButton->autoDefault() && !w.picker->OkButton->isDefault());
+        QCOMPARE(w.picker->dxDBTreeView2->editTriggers(), QAbstractItemView::NoEditTriggers);
+        // Its tree is over SubHTable: selecting there leaves the main window's tree alone.
+        QCOMPARE(w.picker->dxDBTreeView2->table(), DM->SubHTable);
+        const qint64 mainBranch = w.main->dxDBTreeView1->selectedKey();
+        QVERIFY(w.picker->dxDBTreeView2->selectKey(t.ids["G1"]));
+        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), mainBranch);
+        QCOMPARE(w.picker->chosenBranch(), t.ids["G1"]);
+        // Deleting with the Delete key deletes nothing.
+        QTest::keyClick(w.picker->dxDBTreeView2, Qt::Key_Delete);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
+    }
+};
+
+QTEST_MAIN(TestMovePicker)
+#include "tst_movepicker.moc"

@@ -1,0 +1,463 @@
+#include "MoveUnit.h"
+#include "datasetmodel.h"
+#include "datatree.h"
+#include "deploymentsettings.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "questiondocument.h"
+#include "richview.h"
+#include "shadedgrid.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uSearch.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+struct Windows
+{
+    explicit Windows(Fixture &fx)
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        setAppFolders(fx.folders());
+        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
+        fMain = main.get();
+        search = std::make_unique<TfSearch>();
+        fSearch = search.get();
+        picker = std::make_unique<TMoveForm>();
+        MoveForm = picker.get();
+    }
+    ~Windows()
+    {
+        picker.reset();
+        MoveForm = nullptr;
+        search.reset();
+        fSearch = nullptr;
+        main.reset();
+        fMain = nullptr;
+        dm.reset();
+        DM = nullptr;
+    }
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfSearch> search;
+    std::unique_ptr<TMoveForm> picker;
+};
+
+// احکام / نماز / نماز جمعه, احکام / روزه, اعتقادات; five questions, three of which hold "نماز"
+// in the question and one more in the answer.
+struct Kb
+{
+    explicit Kb(Fixture &fx)
+    {
+        ids["R1"] = fx.addBranch(QStringLiteral("احکام"));
+        ids["C1"] = fx.addBranch(QStringLiteral("نماز"), ids["R1"]);
+        ids["G"] = fx.addBranch(QStringLiteral("نماز جمعه"), ids["C1"]);
+        ids["C2"] = fx.addBranch(QStringLiteral("روزه"), ids["R1"]);
+        ids["R2"] = fx.addBranch(QStringLiteral("اعتقادات"));
+        ids["h1"] = fx.addQuestion(ids["C1"], QStringLiteral("حکم نماز مسافر"), QStringLiteral("شکسته است"));
+        ids["h2"] = fx.addQuestion(ids["G"], QStringLiteral("نماز جمعه واجب است؟"), QStringLiteral("تخییری"));
+        ids["h3"] = fx.addQuestion(ids["R2"], QStringLiteral("نماز و اعتقاد"), QStringLiteral("سطر یک\nسطر دو"));
+        ids["h4"] = fx.addQuestion(ids["C2"], QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد"));
+        ids["h5"] = fx.addQuestion(ids["C1"], QStringLiteral("وضو"), QStringLiteral("پاسخ وضو"));
+    }
+    QHash<QString, qint64> ids;
+};
+
+QString count(int n)
+{
+    return QStringLiteral("تعداد موارد يافت شده   ") + QString::number(n);
+}
+
+QStringList listed(TfSearch *s)
+{
+    QStringList out;
+    QAbstractItemModel *m = s->DBGrid1->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+    return out;
+}
+
+QStringList paragraphs(RichView *view)
+{
+    QStringList out;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+        out << (QuestionDocument::isRule(b) ? QStringLiteral("<rule>") : b.text());
+    return out;
+}
+
+QStringList document(const QString &path, const QString &q, const QString &a)
+{
+    QStringList out{QStringLiteral("موضوع: ") + path, "<rule>", QStringLiteral("پرسش:")};
+    out << q.split('\n') << "<rule>" << QStringLiteral("پاسخ:") << a.split('\n');
+    return out;
+}
+
+void runSearch(TfSearch *s, const QString &text, int column = 0)
+{
+    s->SearchEdit->setText(text);
+    s->ComboBox1->setCurrentIndex(column);
+    s->SearchButton->click();
+}
+}
+
+class TestSearchWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void searchListsHits_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("hits");
+        const QStringList three{QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟"),
+                                QStringLiteral("نماز و اعتقاد")};
+        QTest::newRow("question") << 0 << QStringLiteral("نماز") << three;
+        QTest::newRow("answer") << 1 << QStringLiteral("نماز") << QStringList{QStringLiteral("روزه مسافر")};
+        QTest::newRow("both") << 2 << QStringLiteral("نماز") << (QStringList(three) << QStringLiteral("روزه مسافر"));
+        QTest::newRow("and") << 0 << QStringLiteral("نماز+مسافر") << QStringList{QStringLiteral("حکم نماز مسافر")};
+        QTest::newRow("except") << 0 << QStringLiteral("نماز-مسافر")
+                                << QStringList{QStringLiteral("نماز جمعه واجب است؟"), QStringLiteral("نماز و اعتقاد")};
+        QTest::newRow("or") << 0 << QStringLiteral("وضو\u00D7روزه")
+                            << QStringList{QStringLiteral("روزه مسافر"), QStringLiteral("وضو")};
+        QTest::newRow("keyword entry") << 3 << QStringLiteral("نماز") << QStringList();
+        QTest::newRow("no hits") << 0 << QStringLiteral("ناموجود") << QStringList();
+    }
+    void searchListsHits()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QStringList, hits);
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        runSearch(s, text, column);
+        QCOMPARE(fake.messages, QStringList{count(hits.size())});
+        QCOMPARE(s->CountLabel->text(), count(hits.size()));
+        QCOMPARE(listed(s), hits);
+        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void enterSearchesOnceAndEmptyTextDoesNothing()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        s->SearchEdit->setText(QStringLiteral("نماز"));
+        QTest::keyClick(s->SearchEdit, Qt::Key_Return);
+        QCOMPARE(fake.messages, QStringList{count(3)});
+        s->ComboBox1->setCurrentIndex(2);
+        QTest::keyClick(s->ComboBox1, Qt::Key_Enter);
+        QCOMPARE(fake.messages, QStringList({count(3), count(4)}));
+        QCOMPARE(s->ComboBox1->currentIndex(), 2);
+        // Other keys are typing.
+        QTest::keyClicks(s->SearchEdit, "x");
+        QCOMPARE(fake.messages.size(), 2);
+
+        // An empty box: no message, and the hits and the count stay.
+        s->SearchEdit->clear();
+        QTest::keyClick(s->SearchEdit, Qt::Key_Return);
+        s->SearchButton->click();
+        QCOMPARE(fake.messages.size(), 2);
+        QCOMPARE(s->CountLabel->text(), count(4));
+        QCOMPARE(listed(s).size(), 4);
+        // A lone space is a search.
+        s->SearchEdit->setText(" ");
+        s->SearchButton->click();
+        QCOMPARE(fake.messages.last(), count(5));
+    }
+
+    void operatorButtons_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("and") << "a" << "AndButton" << "a+";
+        QTest::newRow("or") << "a" << "OrButton" << QStringLiteral("a\u00D7");
+        QTest::newRow("except") << "a " << "ExceptButton" << "a -";
+        QTest::newRow("empty box and") << "" << "AndButton" << "";
+        QTest::newRow("empty box or") << "" << "OrButton" << "";
+        QTest::newRow("empty box except") << "" << "ExceptButton" << "";
+    }
+    void operatorButtons()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(QString, after);
+        FakePlatform fake;
+        Fixture fx;
+        Windows w(fx);
+        w.search->SearchEdit->setText(before);
+        auto *b = w.search->findChild<QPushButton *>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(w.search->SearchEdit->text(), after);
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void fullViewAndNavigation()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        runSearch(s, QStringLiteral("نماز"));
+        const QStringList h1 = document(QStringLiteral("احکام/نماز"), QStringLiteral("حکم نماز مسافر"), QStringLiteral("شکسته است"));
+        const QStringList h2 = document(QStringLiteral("احکام/نماز/نماز جمعه"), QStringLiteral("نماز جمعه واجب است؟"),
+                                        QStringLiteral("تخییری"));
+        const QStringList h3 = document(QStringLiteral("اعتقادات"), QStringLiteral("نماز و اعتقاد"), QStringLiteral("سطر یک\nسطر دو"));
+
+        // The full view shows a hit only once its tab is shown.
+        QVERIFY(s->RichViewEdit1->document()->isEmpty());
+        const QModelIndex second = s->DBGrid1->model()->index(1, 0);
+        const QPoint at = s->DBGrid1->visualRect(second).center();
+        // A real double click: a click, then the double-click event.
+        QTest::mouseClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
+        QCOMPARE(paragraphs(s->RichViewEdit1), h2);
+        QCOMPARE(s->RichViewEdit1->styleSheetObject(), w.main->RVStyle1);
+
+        s->LastButton->click();
+        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
+        s->NextButton->click();
+        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
+        QCOMPARE(DM->QrySearch->recNo(), 3);
+        s->FirstButton->click();
+        QCOMPARE(paragraphs(s->RichViewEdit1), h1);
+        s->PriorButton->click();
+        QCOMPARE(paragraphs(s->RichViewEdit1), h1);
+        s->NextButton->click();
+        QCOMPARE(paragraphs(s->RichViewEdit1), h2);
+        QCOMPARE(s->DBGrid1->currentIndex().row(), 1);
+
+        // A row chosen in the list is the one the full view shows next.
+        s->RzPageControl1->setCurrentWidget(s->SearchListTab);
+        s->DBGrid1->setCurrentIndex(s->DBGrid1->model()->index(2, 0));
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
+        QVERIFY(fake.messages.size() == 1 && fake.errors.isEmpty());
+        s->hide();
+    }
+
+    void beforeTheFirstSearchNothingHappens()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        for (QToolButton *b : {s->FirstButton, s->PriorButton, s->NextButton, s->LastButton})
+            b->click();
+        s->DBGrid1DblClick();
+        QVERIFY(s->RichViewEdit1->document()->isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(fake.errors.isEmpty());
+        QCOMPARE(s->CountLabel->text(), QStringLiteral("تعداد"));
+    }
+
+    void noHitsComposeAnEmptyHit()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        runSearch(s, QStringLiteral("ناموجود"));
+        QVERIFY(s->CountLabel->text().endsWith('0'));
+        QCOMPARE(s->DBGrid1->model()->rowCount(), 0);
+        fake.messages.clear();
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
+        QCOMPARE(paragraphs(s->RichViewEdit1), document(QString(), QString(), QString()));
+        s->NextButton->click();
+        QCOMPARE(fake.messages.size(), 2);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void scopeComesFromThePicker()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        const QString branchCaption = QStringLiteral("انتخاب شاخه");
+
+        auto fired = whenModalShows([&](QWidget *m) {
+            QCOMPARE(m, w.picker.get());
+            QCOMPARE(w.picker->ActType, QStringLiteral("Search"));
+            w.picker->dxDBTreeView2->selectKey(kb.ids["C1"]);
+            w.picker->OkButton->click();
+        });
+        s->RzRadioButton2->click();
+        QVERIFY(*fired);
+        QVERIFY(s->RzRadioButton2->isChecked());
+        QCOMPARE(s->RzRadioButton2->text(), QStringLiteral("نماز"));
+        QCOMPARE(s->scopeBranch(), std::optional<qint64>(kb.ids["C1"]));
+
+        runSearch(s, QStringLiteral("نماز"), 2);
+        QCOMPARE(listed(s), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
+        QCOMPARE(s->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
+
+        // Showing a hit moves the picker's table to the top of its path; the scope stays.
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("احکام"));
+        runSearch(s, QStringLiteral("مسافر"), 2);
+        QCOMPARE(listed(s), QStringList{QStringLiteral("حکم نماز مسافر")});
+        QCOMPARE(s->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
+        QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), kb.ids["C1"]);
+
+        // A click on the selected radio opens nothing.
+        auto again = whenModalShows([](QWidget *m) { m->close(); }, 300);
+        s->RzRadioButton2->click();
+        QTest::qWait(400);
+        QVERIFY(!*again);
+
+        s->RzRadioButton1->click();
+        QCOMPARE(s->RzRadioButton2->text(), branchCaption);
+        runSearch(s, QStringLiteral("مسافر"), 2);
+        QCOMPARE(listed(s).size(), 2);
+
+        // Cancelled: the caption stays, the branch left selected is the scope.
+        fired = whenModalShows([&](QWidget *) {
+            w.picker->dxDBTreeView2->selectKey(kb.ids["R2"]);
+            w.picker->CancelButton->click();
+        });
+        s->RzRadioButton2->click();
+        QVERIFY(*fired);
+        QCOMPARE(s->RzRadioButton2->text(), branchCaption);
+        runSearch(s, QStringLiteral("نماز"), 0);
+        QCOMPARE(listed(s), QStringList{QStringLiteral("نماز و اعتقاد")});
+        QCOMPARE(s->Par, QString::number(kb.ids["R2"]));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void stateIsKeptBetweenOpenings()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        QStringList shown;
+        auto fired = whenModalShows([&](QWidget *m) {
+            QCOMPARE(m, s);
+            runSearch(s, QStringLiteral("نماز"), 2);
+            s->DBGrid1->setCurrentIndex(s->DBGrid1->model()->index(3, 0));
+            s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+            shown = paragraphs(s->RichViewEdit1);
+            s->close();
+        });
+        w.main->AdvGlowButton2->click();
+        QVERIFY(*fired);
+        QVERIFY(!s->isVisible());
+
+        fired = whenModalShows([&](QWidget *m) {
+            QCOMPARE(m, s);
+            QCOMPARE(s->SearchEdit->text(), QStringLiteral("نماز"));
+            QCOMPARE(s->ComboBox1->currentIndex(), 2);
+            QCOMPARE(s->CountLabel->text(), count(4));
+            QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
+            QCOMPARE(listed(s).size(), 4);
+            QCOMPARE(DM->QrySearch->recNo(), 4);
+            QCOMPARE(paragraphs(s->RichViewEdit1), shown);
+            s->close();
+        });
+        w.main->AdvGlowButton2->click();
+        QVERIFY(*fired);
+        QCOMPARE(shown, document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
+    }
+
+    void rowsAreShaded()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        runSearch(s, QStringLiteral("نماز"), 2);
+        DM->QrySearch->moveTo(1);
+        const QColor odd(0xEE, 0xEB, 0xDD);
+        const QColor selected(0xD5, 0xCD, 0xAA);
+        QCOMPARE(s->DBGrid1->cellBackground(0), odd);
+        QCOMPARE(s->DBGrid1->cellBackground(1), selected);
+        QCOMPARE(s->DBGrid1->cellBackground(2), odd);
+        QVERIFY(!s->DBGrid1->cellBackground(3).isValid());
+        DM->QrySearch->moveTo(2);
+        QCOMPARE(s->DBGrid1->cellBackground(2), selected);
+        QVERIFY(!s->DBGrid1->cellBackground(1).isValid());
+    }
+
+    void windowLooksRight()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Windows w(fx);
+        TfSearch *s = w.search.get();
+        QCOMPARE(s->objectName(), QStringLiteral("fSearch"));
+        QCOMPARE(s->windowTitle(), QStringLiteral("جستجو"));
+        QCOMPARE(s->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(s->RzGroupBox1->title(), QStringLiteral("دامنه جستجو"));
+        QCOMPARE(s->RzGroupBox2->title(), QStringLiteral("محل جستجو"));
+        QCOMPARE(s->RzRadioButton1->text(), QStringLiteral("همه موضوعات"));
+        QVERIFY(s->RzRadioButton1->isChecked());
+        QCOMPARE(s->RzRadioButton2->text(), QStringLiteral("انتخاب شاخه"));
+        QCOMPARE(s->ComboBox1->count(), 4);
+        QCOMPARE(s->ComboBox1->itemText(2), QStringLiteral("پرسش و پاسخ"));
+        QCOMPARE(s->ComboBox1->currentIndex(), 0);
+        QCOMPARE(s->SearchButton->text(), QStringLiteral("جستجو"));
+        QCOMPARE(s->RzPageControl1->tabText(0), QStringLiteral("ليست نتايج"));
+        QCOMPARE(s->RzPageControl1->tabText(1), QStringLiteral("نمايش كامل"));
+        QCOMPARE(s->RzPageControl1->tabPosition(), QTabWidget::South);
+        QCOMPARE(s->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("پرسش"));
+        QCOMPARE(s->FirstButton->toolTip(), QStringLiteral("اولين پرسش"));
+        QCOMPARE(s->LastButton->toolTip(), QStringLiteral("آخرين پرسش"));
+        QCOMPARE(s->N5->text(), QStringLiteral("کپی"));
+        QCOMPARE(s->rtf1->text(), QStringLiteral("ذخیره rtf"));
+        QVERIFY(s->N5->isVisible() && s->rtf1->isVisible() && !s->N6->isVisible());
+        // Enter in the box must not reach a default button as well.
+        for (QPushButton *b : s->findChildren<QPushButton *>())
+            QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
+
+        // The copy entry works on the full view.
+        s->RichViewEdit1->setPlainText(QStringLiteral("متن"));
+        s->RichViewEdit1->selectAll();
+        s->N5->trigger();
+        QCOMPARE(fake.clipboard, QStringList{QStringLiteral("متن")});
+
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(s->SearchEdit, &in);
+        QCOMPARE(fake.keyboardSwitches, 1);
+        QApplication::sendEvent(s->ComboBox1, &in);
+        QCOMPARE(fake.keyboardSwitches, 1);
+    }
+};
+
+QTEST_MAIN(TestSearchWindow)
+#include "tst_searchwindow.moc"
