@@ -163,7 +163,8 @@ void TfSearch::buildControls()
     columns->addWidget(ComboBox1);
     SearchButton = new QPushButton(QStringLiteral("جستجو"), RzPanel1);
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
-    SearchButton->setFixedWidth(80);
+    // 80 wide, wider where the caption needs it.
+    SearchButton->setMinimumWidth(80);
     SearchButton->setAutoDefault(false);
     SearchButton->setIcon(QIcon(QPixmap::fromImage(Artwork::button(Artwork::Button::Magnifier, {18, 18}, false))));
     row2->addWidget(RzGroupBox1);
