@@ -64,12 +64,14 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
         auto *part = new QWidget(Splitter);
         auto *partLayout = new QVBoxLayout(part);
         partLayout->setContentsMargins(0, 0, 0, 0);
-        partLayout->setSpacing(2);
+        partLayout->setSpacing(4);
         *label = new QLabel(caption, part);
         (*label)->setObjectName(QLatin1String(labelName));
         QFont bold = (*label)->font();
         bold.setBold(true);
         (*label)->setFont(bold);
+        // Room for the dots below the letters.
+        (*label)->setContentsMargins(0, 2, 0, 4);
         *memo = new QPlainTextEdit(part);
         (*memo)->setObjectName(QLatin1String(memoName));
         (*memo)->setLayoutDirection(Qt::RightToLeft);

@@ -143,7 +143,9 @@ void TfMain::buildAdminControls()
     connect(N20, &QAction::triggered, this, &TfMain::N20Click);
     connect(N21, &QAction::triggered, this, &TfMain::N21Click);
     connect(RzMenuToolbarButton1, &PictureButton::clicked, this, [this] {
-        PopupMenu3->popup(RzMenuToolbarButton1->mapToGlobal(QPoint(RzMenuToolbarButton1->width(), RzMenuToolbarButton1->height())));
+        // Drops down below the button, its right edge under the button's right edge.
+        const QPoint corner = RzMenuToolbarButton1->mapToGlobal(QPoint(RzMenuToolbarButton1->width(), RzMenuToolbarButton1->height()));
+        PopupMenu3->popup(corner - QPoint(PopupMenu3->sizeHint().width(), 0));
     });
 
     dxDBTreeView1->setItemDelegate(new TitleEditDelegate(this));
