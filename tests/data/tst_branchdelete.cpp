@@ -88,6 +88,10 @@ private slots:
         QCOMPARE(dm->tbSubject->recordCount(), branchesLeft.size());
         // The list of the deleted branch is empty, not stale.
         QCOMPARE(dm->tbMain->recordCount(), 0);
+        // The file and the word index stay sound.
+        QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        fx.exec("INSERT INTO QText(QText) VALUES ('integrity-check')");
+        fx.exec("INSERT INTO AText(AText) VALUES ('integrity-check')");
     }
 
     void questionsOfOtherBranchesStayWhateverTheListShows()
