@@ -304,26 +304,7 @@ void TfMain::buildMenus()
 
 void TfMain::applyFontSettings()
 {
-    const auto values = FontSettings::read(AppFolders(m_baseDir).fontIni());
-    const auto initial = FontSettings::initial();
-    using G = FontSettings::Group;
-    const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);
-    RVStyle1->setTextStyle(0, text.family, text.pointSize, text.color);
-    const auto titr = FontSettings::resolve(values[G::Titr], initial[G::Titr]);
-    RVStyle1->setTextStyle(1, titr.family, titr.pointSize, titr.color);
-
-    auto applyTo = [](QWidget *w, const FontSettings::Applied &a) {
-        QFont f = w->font();
-        f.setFamily(a.family);
-        f.setPointSize(a.pointSize);
-        w->setFont(f);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, a.color);
-        p.setColor(QPalette::WindowText, a.color);
-        w->setPalette(p);
-    };
-    applyTo(DBGrid1, FontSettings::resolve(values[G::List], initial[G::List]));
-    applyTo(dxDBTreeView1, FontSettings::resolve(values[G::Tree], initial[G::Tree]));
+    applyFonts(FontSettings::read(AppFolders(m_baseDir).fontIni()));
 }
 
 void TfMain::FormCreate()
@@ -336,17 +317,12 @@ void TfMain::FormCreate()
     LoadPic2(Image2, QStringLiteral("Logo2"));
 
     // A colour text that cannot be read keeps the colour the window was designed with.
-    ColorValue value = 0;
-    if (ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &value)) {
-        QPalette p = dxDBTreeView1->palette();
-        p.setColor(QPalette::Base, ColorText::toQColor(value));
-        dxDBTreeView1->setPalette(p);
-    }
-    if (ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &value)) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, ColorText::toQColor(value));
-        setPalette(p);
-    }
+    ColorValue tree = 0, window = 0;
+    applyBackgroundColors(
+        ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &tree)
+            ? ColorText::toQColor(tree) : dxDBTreeView1->palette().color(QPalette::Base),
+        ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &window)
+            ? ColorText::toQColor(window) : palette().color(QPalette::Window));
 
     const bool admin = DM->AdminUser;
     N7->menuAction()->setVisible(admin);
