@@ -52,6 +52,14 @@ public:
     void begin(qint64 key) { m_key = key; m_kept.reset(); }
     bool editing() const { return m_key != 0; }
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->setLayoutDirection(Qt::RightToLeft);
+        return editor;
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
