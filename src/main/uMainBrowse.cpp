@@ -40,10 +40,16 @@ void TfMain::dxDBTreeView1Change()
     DM->tbMain->refresh();
     const int count = DM->tbMain->recordCount();
     QTabBar *tabs = AdvOfficePager1->tabBar();
-    const bool any = count != 0;
-    tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), any);
-    tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), any);
-    setActivePage(any ? TabList : TabNull);
+    // The page goes first: hiding the tab of the page in front would bring another one forward.
+    if (count != 0) {
+        tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), true);
+        tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), true);
+        setActivePage(TabList);
+    } else {
+        setActivePage(TabNull);
+        tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), false);
+        tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), false);
+    }
     CountLabel->setText(QStringLiteral("تعداد سوالات : ") + QString::number(count));
 }
 
@@ -107,9 +113,9 @@ void TfMain::composeInto(RichView *view)
     Table *t = DM->tbMain;
     const bool hasRecord = t->isActive() && (t->recordCount() > 0 || t->state() == DataSet::Insert);
     QuestionDocument::Content content;
-    const QString p = hasRecord ? t->fieldByName(QStringLiteral("P")).asString() : QString();
-    content.path = DM->ShowTreePath(p);
+    // Without a current record (an empty branch) there is no path to complain about.
     if (hasRecord) {
+        content.path = DM->ShowTreePath(t->fieldByName(QStringLiteral("P")).asString());
         content.question = t->fieldByName(QStringLiteral("Q")).asString();
         content.answer = t->fieldByName(QStringLiteral("A")).asString();
     }

@@ -147,7 +147,10 @@ private slots:
         QVERIFY(tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabList)));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 12);
 
+        // From the view page of a full branch to an empty one: no page in between composes.
+        w.DBGrid1DblClick();
         QVERIFY(w.dxDBTreeView1->selectKey(empty));
+        QVERIFY(fake.messages.isEmpty());
         QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), empty);
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabNull);
         QCOMPARE(w.TitleLabel->text(), QStringLiteral("بدون       سوال"));
