@@ -1,6 +1,6 @@
 #include "MoveUnit.h"
+#include "appsession.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "imagebox.h"
@@ -30,57 +30,12 @@
 #include <QtTest>
 
 namespace {
-// The main window with every window its commands open, over one knowledge base.
-struct AdminSession
+// An administrator's session with the main window shown, as after entry.
+struct AdminSession : AppSession
 {
-    explicit AdminSession(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        DM->AdminUser = true;
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        main->show();
-        editor = std::make_unique<TfZelkEdit>();
-        fZelkEdit = editor.get();
-        insert = std::make_unique<TfInsTree>();
-        fInsTree = insert.get();
-        picker = std::make_unique<TMoveForm>();
-        MoveForm = picker.get();
-        password = std::make_unique<TfPassword>();
-        fPassword = password.get();
-        about = std::make_unique<TfAbout>();
-        fAbout = about.get();
-    }
-    ~AdminSession()
-    {
-        fAbout = nullptr;
-        about.reset();
-        fPassword = nullptr;
-        password.reset();
-        MoveForm = nullptr;
-        picker.reset();
-        fInsTree = nullptr;
-        insert.reset();
-        fZelkEdit = nullptr;
-        editor.reset();
-        fMain = nullptr;
-        main.reset();
-        dm.reset();
-        DM = nullptr;
-    }
-    DataTree *tree() const { return main->dxDBTreeView1; }
+    explicit AdminSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
+    DataTree *tree() const { return fMain->dxDBTreeView1; }
     void select(qint64 subId) { QVERIFY(tree()->selectKey(subId)); }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfZelkEdit> editor;
-    std::unique_ptr<TfInsTree> insert;
-    std::unique_ptr<TMoveForm> picker;
-    std::unique_ptr<TfPassword> password;
-    std::unique_ptr<TfAbout> about;
 };
 
 // Closes every modal window that shows while it lives, and names them.
@@ -209,15 +164,15 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        auto *button = s.main->findChild<PictureButton *>(name);
+        auto *button = fMain->findChild<PictureButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->parentWidget()->objectName(), panel);
         QCOMPARE(button->geometry(), QRect(left, 3, 23, 22));
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(button->isVisible());
-        QCOMPARE(s.main->N20->text(), QStringLiteral("درج در ریشه"));
-        QCOMPARE(s.main->N21->text(), QStringLiteral("درج در زیرشاخه"));
-        QCOMPARE(s.main->PopupMenu3->actions(), (QList<QAction *>{s.main->N20, s.main->N21}));
+        QCOMPARE(fMain->N20->text(), QStringLiteral("درج در ریشه"));
+        QCOMPARE(fMain->N21->text(), QStringLiteral("درج در زیرشاخه"));
+        QCOMPARE(fMain->PopupMenu3->actions(), (QList<QAction *>{fMain->N20, fMain->N21}));
     }
 
     void commandsOnAnEmptyListDoNothing_data()
@@ -240,7 +195,7 @@ private slots:
         QCOMPARE(DM->tbMain->recordCount(), 0);
         const QStringList messagesBefore = fake.messages;
         ModalGuard guard;
-        s.main->findChild<PictureButton *>(name)->click();
+        fMain->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QCOMPARE(fake.messages, messagesBefore);
@@ -263,7 +218,7 @@ private slots:
         AdminSession s(fx);
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         ModalGuard guard;
-        s.main->findChild<PictureButton *>(name)->click();
+        fMain->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.messages.isEmpty());
@@ -296,24 +251,24 @@ private slots:
         fx.addQuestion(b, "q");
         AdminSession s(fx);
         s.select(b);
-        s.editor->setCurrentPage(mode == "TabEdit" ? s.editor->TabQView : s.editor->TabEdit);
-        s.picker->ActType = "Search";
-        s.insert->InsType = "?";
+        fZelkEdit->setCurrentPage(mode == "TabEdit" ? fZelkEdit->TabQView : fZelkEdit->TabEdit);
+        MoveForm->ActType = "Search";
+        fInsTree->InsType = "?";
         QString shown, seenMode;
         auto fired = whenModalShows([&](QWidget *w) {
             shown = w->objectName();
-            if (w == s.editor.get())
-                seenMode = s.editor->currentPage()->objectName();
-            else if (w == s.picker.get())
-                seenMode = s.picker->ActType;
-            else if (w == s.insert.get())
-                seenMode = s.insert->InsType;
+            if (w == fZelkEdit)
+                seenMode = fZelkEdit->currentPage()->objectName();
+            else if (w == MoveForm)
+                seenMode = MoveForm->ActType;
+            else if (w == fInsTree)
+                seenMode = fInsTree->InsType;
             w->close();
         });
-        if (auto *action = s.main->findChild<QAction *>(command))
+        if (auto *action = fMain->findChild<QAction *>(command))
             action->trigger();
         else
-            s.main->findChild<PictureButton *>(command)->click();
+            fMain->findChild<PictureButton *>(command)->click();
         QVERIFY(*fired);
         QCOMPARE(shown, window);
         QCOMPARE(seenMode, mode);
@@ -341,10 +296,10 @@ private slots:
         fx.addQuestion(b, "three");
         AdminSession s(fx);
         s.select(b);
-        s.main->setActivePage(s.main->TabView);
-        s.main->RzToolbarButton14Click();
+        fMain->setActivePage(fMain->TabView);
+        fMain->RzToolbarButton14Click();
         QCOMPARE(DM->tbMain->key(), two);
-        s.main->RzToolbarButton4->click();
+        fMain->RzToolbarButton4->click();
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
         QCOMPARE(DM->tbMain->recordCount(), yes ? 2 : 3);
@@ -352,8 +307,8 @@ private slots:
         // branch change.
         const QString current = DM->tbMain->fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
-        QVERIFY(s.main->RichView1->toPlainText().contains(current));
-        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 3"));
+        QVERIFY(fMain->RichView1->toPlainText().contains(current));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 3"));
     }
 
     void deletingTheOnlyQuestionKeepsTheListPage()
@@ -364,12 +319,12 @@ private slots:
         fx.addQuestion(b, "only");
         AdminSession s(fx);
         s.select(b);
-        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabList);
-        s.main->RzToolbarButton4Click();
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
+        fMain->RzToolbarButton4Click();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
-        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabList);
-        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 1"));
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 1"));
     }
 
     void moveQuestionThroughThePicker()
@@ -384,11 +339,11 @@ private slots:
         DM->tbMain->next();
         auto fired = whenModalShows([&](QWidget *) {
             QVERIFY(DM->SubHTable->locate("SubID", to));
-            s.picker->OkButton->click();
+            MoveForm->OkButton->click();
         });
-        s.main->RzToolbarButton6Click();
+        fMain->RzToolbarButton6Click();
         QVERIFY(*fired);
-        QVERIFY(!s.picker->isVisible());
+        QVERIFY(!MoveForm->isVisible());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {moving}).toLongLong(), to);
         QCOMPARE(DM->tbMain->recordCount(), 1);
         QCOMPARE(DM->tbMain->fieldByName("Q").asString(), QStringLiteral("stays"));
@@ -410,15 +365,15 @@ private slots:
         auto fired = whenModalShows([&](QWidget *) {
             // Onto itself, and below its own sub-branch: refused, the picker stays open.
             QVERIFY(DM->SubHTable->locate("SubID", a));
-            s.picker->OkButton->click();
+            MoveForm->OkButton->click();
             QVERIFY(DM->SubHTable->locate("SubID", a1));
-            s.picker->OkButton->click();
+            MoveForm->OkButton->click();
             refusedWith = fake.messages;
-            openAfterRefusal = s.picker->isVisible();
+            openAfterRefusal = MoveForm->isVisible();
             QVERIFY(DM->SubHTable->locate("SubID", b));
-            s.picker->OkButton->click();
+            MoveForm->OkButton->click();
         });
-        s.main->RzToolbarButton10Click();
+        fMain->RzToolbarButton10Click();
         QVERIFY(*fired);
         QCOMPARE(refusedWith, QStringList(2, QStringLiteral("شاخه انتخابی صحیح نمی باشد")));
         QVERIFY(openAfterRefusal);
@@ -458,7 +413,7 @@ private slots:
         const qint64 id = branchId(fx, branch);
         s.select(id);
         QSignalSpy posted(DM->tbSubject, &Table::afterPost);
-        s.main->findChild<PictureButton *>(button)->click();
+        fMain->findChild<PictureButton *>(button)->click();
         QCOMPARE(posted.count(), posts);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), 0);
         QCOMPARE(shape(s.tree()), treeAfter);
@@ -491,7 +446,7 @@ private slots:
         fx.addQuestion(sub, "s1");
         AdminSession s(fx);
         s.select(doomed);
-        s.main->RzToolbarButton8->click();
+        fMain->RzToolbarButton8->click();
         QCOMPARE(fake.confirmations, QStringList{kDeleteBranch});
         if (!yes) {
             QCOMPARE(shape(s.tree()), QStringLiteral("first doomed(sub(subsub)) last"));
@@ -509,7 +464,7 @@ private slots:
         QCOMPARE(DM->tbMain->filter(), QStringLiteral("P = %1").arg(selected));
         const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
         QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
     }
 
     void deletingTheLastBranchEmptiesTreeAndList()
@@ -520,12 +475,12 @@ private slots:
         fx.addQuestion(only, "q");
         AdminSession s(fx);
         s.select(only);
-        s.main->RzToolbarButton8Click();
+        fMain->RzToolbarButton8Click();
         QCOMPARE(shape(s.tree()), QString());
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
         // And the branch commands now find nothing to act on.
-        s.main->RzToolbarButton8Click();
+        fMain->RzToolbarButton8Click();
         QCOMPARE(fake.confirmations.size(), 1);
     }
 
@@ -540,7 +495,7 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN old.Q = 's' BEGIN SELECT RAISE(ABORT, 'no'); END");
         AdminSession s(fx);
         s.select(top);
-        QVERIFY_THROWS_EXCEPTION(StoreError, s.main->RzToolbarButton8Click());
+        QVERIFY_THROWS_EXCEPTION(StoreError, fMain->RzToolbarButton8Click());
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
@@ -567,10 +522,10 @@ private slots:
         const qint64 sub = fx.addBranch("old title", top);
         fx.addQuestion(sub, "q");
         AdminSession s(fx);
-        s.main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+        fMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fMain));
         s.select(sub);
-        s.main->RzToolbarButton9->click();
+        fMain->RzToolbarButton9->click();
         QVERIFY(editingTitle(s.tree()));
         auto *editor = qobject_cast<QLineEdit *>(s.tree()->indexWidget(s.tree()->currentIndex()));
         QVERIFY(editor);
@@ -583,7 +538,7 @@ private slots:
         else if (ending == "escape")
             QTest::keyClick(editor, Qt::Key_Escape);
         else
-            s.main->SearchEdit->setFocus();
+            fMain->SearchEdit->setFocus();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -630,12 +585,12 @@ private slots:
         if (b)
             s.select(b);
         auto fired = whenModalShows([&](QWidget *) {
-            s.insert->InsertEdit->setText("new");
-            s.insert->InsertButton->click();
+            fInsTree->InsertEdit->setText("new");
+            fInsTree->InsertButton->click();
         });
-        s.main->findChild<QAction *>(command)->trigger();
+        fMain->findChild<QAction *>(command)->trigger();
         QVERIFY(*fired);
-        QVERIFY(!s.insert->isVisible());
+        QVERIFY(!fInsTree->isVisible());
         const qint64 added = branchId(fx, "new");
         QVERIFY(added > 0);
         const qint64 parent = command == "N21" ? b : 0;
@@ -644,8 +599,8 @@ private slots:
         QCOMPARE(shape(s.tree()), treeAfter);
         // The new branch is selected and the branch change ran for it.
         QCOMPARE(s.tree()->selectedKey(), added);
-        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabNull);
-        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : 0"));
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 0"));
         QCOMPARE(DM->ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
     }
 
@@ -656,18 +611,18 @@ private slots:
         AdminSession s(fx);
         const QString typed = QStringLiteral("  \u0649\u06A9 'x' ");
         auto fired = whenModalShows([&](QWidget *) {
-            s.insert->InsertEdit->setText(typed);
-            s.insert->InsertButton->click();
+            fInsTree->InsertEdit->setText(typed);
+            fInsTree->InsertButton->click();
         });
-        s.main->N20Click();
+        fMain->N20Click();
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject").toString(), typed);
         // An empty title, or one another branch has, is posted unchanged.
         auto again = whenModalShows([&](QWidget *) {
-            s.insert->InsertEdit->clear();
-            s.insert->InsertButton->click();
+            fInsTree->InsertEdit->clear();
+            fInsTree->InsertButton->click();
         });
-        s.main->N20Click();
+        fMain->N20Click();
         QVERIFY(*again);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = ''").toInt(), 1);
     }
@@ -679,18 +634,18 @@ private slots:
         fx.addBranch("a");
         AdminSession s(fx);
         auto fired = whenModalShows([&](QWidget *) {
-            s.insert->InsertEdit->setText("draft");
-            s.insert->CancelButton->click();
+            fInsTree->InsertEdit->setText("draft");
+            fInsTree->CancelButton->click();
         });
-        s.main->N21Click();
+        fMain->N21Click();
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QString seen;
         auto again = whenModalShows([&](QWidget *) {
-            seen = s.insert->InsertEdit->text();
-            s.insert->close();
+            seen = fInsTree->InsertEdit->text();
+            fInsTree->close();
         });
-        s.main->N20Click();
+        fMain->N20Click();
         QVERIFY(*again);
         QCOMPARE(seen, QStringLiteral("draft"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
@@ -716,23 +671,23 @@ private slots:
         AdminSession s(fx);
         s.select(a);
         auto fired = whenModalShows([&](QWidget *) {
-            s.insert->InsertEdit->setText("boom");
-            QVERIFY_THROWS_EXCEPTION(StoreError, s.insert->InsertButtonClick());
-            QVERIFY(s.insert->isVisible());
+            fInsTree->InsertEdit->setText("boom");
+            QVERIFY_THROWS_EXCEPTION(StoreError, fInsTree->InsertButtonClick());
+            QVERIFY(fInsTree->isVisible());
             QCOMPARE(DM->tbSubject->state(), DataSet::Insert);
-            QCOMPARE(s.insert->InsertEdit->text(), QStringLiteral("boom"));
+            QCOMPARE(fInsTree->InsertEdit->text(), QStringLiteral("boom"));
             if (then == "cancel") {
-                s.insert->CancelButton->click();
+                fInsTree->CancelButton->click();
             } else if (then == "close") {
-                s.insert->close();
+                fInsTree->close();
             } else {
-                s.insert->InsertEdit->setText("fine");
-                s.insert->InsertButton->click();
+                fInsTree->InsertEdit->setText("fine");
+                fInsTree->InsertButton->click();
             }
         });
-        s.main->N21Click();
+        fMain->N21Click();
         QVERIFY(*fired);
-        QVERIFY(!s.insert->isVisible());
+        QVERIFY(!fInsTree->isVisible());
         QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = 'boom'").toInt(), 0);
         if (then == "retry") {
@@ -771,19 +726,19 @@ private slots:
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
         const QByteArray bytes = encoded(QSize(37, 23), qPrintable(format), Qt::darkCyan);
         const QString path = writeFile(files, format == "PNG" ? "pic.png" : "pic.jpg", bytes);
-        QList<ImageBox *> boxes = s.main->findChildren<ImageBox *>();
-        boxes << s.about->RzFormShape1;
+        QList<ImageBox *> boxes = fMain->findChildren<ImageBox *>();
+        boxes << fAbout->RzFormShape1;
         QHash<ImageBox *, QSize> before;
         for (ImageBox *b : boxes)
             before.insert(b, b->picture().size());
 
         // Cancelled: nothing stored, nothing shown.
-        s.main->findChild<QAction *>(command)->trigger();
+        fMain->findChild<QAction *>(command)->trigger();
         QCOMPARE(fake.lastFilter, format == "PNG" ? kPngFilter : kJpegFilter);
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
 
         fake.fileAnswers = {path};
-        s.main->findChild<QAction *>(command)->trigger();
+        fMain->findChild<QAction *>(command)->trigger();
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), bytes);
         QCOMPARE(DM->tbPic->state(), DataSet::Browse);
@@ -800,7 +755,7 @@ private slots:
         Fixture fx;
         AdminSession s(fx);
         QStringList filters;
-        for (QAction *a : {s.main->N18, s.main->N9, s.main->N19, s.main->N8, s.main->N4041, s.main->N16}) {
+        for (QAction *a : {fMain->N18, fMain->N9, fMain->N19, fMain->N8, fMain->N4041, fMain->N16}) {
             a->trigger();
             filters << fake.lastFilter;
         }
@@ -832,14 +787,14 @@ private slots:
         QTemporaryDir files;
         AdminSession s(fx);
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
-        const QSize shown = s.main->ImageMain->picture().size();
+        const QSize shown = fMain->ImageMain->picture().size();
         fake.fileAnswers = {writeFile(files, fileName, bytes)};
-        s.main->findChild<QAction *>(command)->trigger();
+        fMain->findChild<QAction *>(command)->trigger();
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(fake.messages.first().contains(QStringLiteral("ذخیره نشد")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
         QCOMPARE(DM->tbPic->state(), DataSet::Browse);
-        QCOMPARE(s.main->ImageMain->picture().size(), shown);
+        QCOMPARE(fMain->ImageMain->picture().size(), shown);
     }
 
     void missingFileIsReportedAndNothingStored()
@@ -849,7 +804,7 @@ private slots:
         AdminSession s(fx);
         const QByteArray stored = fx.scalar("SELECT Main FROM tbPic").toByteArray();
         fake.fileAnswers = {QStringLiteral("/no/such/folder/picture.jpg")};
-        s.main->N9Click();
+        fMain->N9Click();
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT Main FROM tbPic").toByteArray(), stored);
     }
@@ -863,10 +818,10 @@ private slots:
         {
             AdminSession s(fx);
             fake.fileAnswers = {writeFile(files, "bg.jpeg", bytes)};
-            s.main->N9Click();
+            fMain->N9Click();
         }
         AdminSession again(fx);
-        QCOMPARE(again.main->ImageMain->picture().size(), QSize(95, 74));
+        QCOMPARE(fMain->ImageMain->picture().size(), QSize(95, 74));
     }
 };
 

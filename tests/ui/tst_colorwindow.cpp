@@ -1,6 +1,6 @@
+#include "appsession.h"
 #include "buttonedit.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "modalhelper.h"
@@ -15,44 +15,29 @@
 #include <QtTest>
 
 namespace {
-// The data module, an administrator's main window and the colour window over one knowledge base.
-struct ColorSession
+// An administrator's session over a knowledge base whose three stored colours all differ.
+struct ColorSession : AppSession
 {
-    explicit ColorSession(Fixture &fx)
+    explicit ColorSession(Fixture &fx) : AppSession(withColours(fx), AppSession::Admin) {}
+    // Stored before the windows are made, since the main window reads them then.
+    static Fixture &withColours(Fixture &fx)
     {
         fx.exec("UPDATE tbPic SET TreeColor = 'clwhite', MainColor = '$00123456', LoginColor = 'clNavy'");
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        DM->AdminUser = true;
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        color = std::make_unique<TfColor>();
-        fColor = color.get();
-    }
-    ~ColorSession()
-    {
-        fColor = nullptr;
-        color.reset();
-        fMain = nullptr;
-        main.reset();
-        dm.reset();
-        DM = nullptr;
+        return fx;
     }
 
     // Opens the window through "تنظیمات رنگ", runs the action on it and makes sure it is closed.
     int open(const std::function<void(TfColor *)> &action)
     {
         auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, color.get());
-            action(color.get());
+            QCOMPARE(w, fColor);
+            action(fColor);
             if (w->isVisible())
                 QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
         });
-        main->N15->trigger();
+        fMain->N15->trigger();
         [&] { QVERIFY(*fired); }();
-        return color->result();
+        return fColor->result();
     }
 
     QStringList stored(Fixture &fx) const
@@ -61,12 +46,8 @@ struct ColorSession
                 fx.scalar("SELECT LoginColor FROM tbPic").toString()};
     }
     // What the tree shows: it has no branches here, so every pixel is background.
-    QColor treeBackground() const { return main->dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
-    QColor mainBackground() const { return main->palette().color(QPalette::Window); }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfColor> color;
+    QColor treeBackground() const { return fMain->dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
+    QColor mainBackground() const { return fMain->palette().color(QPalette::Window); }
 };
 
 const QStringList kStored{"clwhite", "$00123456", "clNavy"};

@@ -1,5 +1,5 @@
+#include "appsession.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "modalhelper.h"
@@ -17,36 +17,11 @@
 #include <QtTest>
 
 namespace {
-// The data module, the main window and the editor over one knowledge base.
-struct EditorSession
+// An administrator's session with the main window shown, as after entry.
+struct EditorSession : AppSession
 {
-    explicit EditorSession(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        DM->AdminUser = true;
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        main->show();
-        editor = std::make_unique<TfZelkEdit>();
-        fZelkEdit = editor.get();
-    }
-    ~EditorSession()
-    {
-        fZelkEdit = nullptr;
-        editor.reset();
-        fMain = nullptr;
-        main.reset();
-        dm.reset();
-        DM = nullptr;
-    }
-    void selectBranch(qint64 subId) { QVERIFY(main->dxDBTreeView1->selectKey(subId)); }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfZelkEdit> editor;
+    explicit EditorSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
+    void selectBranch(qint64 subId) { QVERIFY(fMain->dxDBTreeView1->selectKey(subId)); }
 };
 
 QString text(Fixture &fx, const char *column, qint64 id)
@@ -101,17 +76,17 @@ private slots:
         QCOMPARE(DM->tbMain->recordCount(), 1);
 
         auto shown = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, s.editor.get());
-            QCOMPARE(s.editor->currentPage(), s.editor->TabEdit);
-            QVERIFY(s.editor->QuestionMemo->isVisible());
-            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QString());
-            s.editor->QuestionMemo->setPlainText(question);
-            s.editor->AnswerMemo->setPlainText(answer);
-            s.editor->SaveButton->click();
+            QCOMPARE(w, fZelkEdit);
+            QCOMPARE(fZelkEdit->currentPage(), fZelkEdit->TabEdit);
+            QVERIFY(fZelkEdit->QuestionMemo->isVisible());
+            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QString());
+            fZelkEdit->QuestionMemo->setPlainText(question);
+            fZelkEdit->AnswerMemo->setPlainText(answer);
+            fZelkEdit->SaveButton->click();
         });
-        s.main->RzToolbarButton3Click();
+        fMain->RzToolbarButton3Click();
         QVERIFY(*shown);
-        QVERIFY(!s.editor->isVisible());
+        QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
 
         const qint64 id = fx.scalar("SELECT MAX(ID) FROM Main").toLongLong();
@@ -123,8 +98,8 @@ private slots:
         QCOMPARE(text(fx, "Mazhab", id), QStringLiteral("تشیع"));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {id}).toLongLong(), branch);
         // The folded texts were written back into the boxes.
-        QCOMPARE(s.editor->QuestionMemo->toPlainText(), storedQ);
-        QCOMPARE(s.editor->AnswerMemo->toPlainText(), storedA);
+        QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), storedQ);
+        QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), storedA);
         // The list shows the new question as its current row.
         QCOMPARE(DM->tbMain->recordCount(), 2);
         QCOMPARE(DM->tbMain->key(), id);
@@ -142,18 +117,18 @@ private slots:
         EditorSession s(fx);
         s.selectBranch(branch);
         DM->tbMain->next();
-        s.main->setActivePage(s.main->TabView);
-        QVERIFY(s.main->RichView1->toPlainText().contains("two"));
+        fMain->setActivePage(fMain->TabView);
+        QVERIFY(fMain->RichView1->toPlainText().contains("two"));
 
         auto shown = whenModalShows([&](QWidget *) {
-            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QStringLiteral("two"));
-            QCOMPARE(s.editor->AnswerMemo->toPlainText(), QStringLiteral("answer two"));
-            s.editor->QuestionMemo->selectAll();
-            QTest::keyClicks(s.editor->QuestionMemo, "changed ");
-            s.editor->QuestionMemo->insertPlainText(kKeheh);
-            s.editor->SaveButton->click();
+            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QStringLiteral("two"));
+            QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), QStringLiteral("answer two"));
+            fZelkEdit->QuestionMemo->selectAll();
+            QTest::keyClicks(fZelkEdit->QuestionMemo, "changed ");
+            fZelkEdit->QuestionMemo->insertPlainText(kKeheh);
+            fZelkEdit->SaveButton->click();
         });
-        s.main->RzToolbarButton5Click();
+        fMain->RzToolbarButton5Click();
         QVERIFY(*shown);
         QCOMPARE(text(fx, "Q", second), "changed " + kKaf);
         QCOMPARE(text(fx, "A", second), QStringLiteral("answer two"));
@@ -161,7 +136,7 @@ private slots:
         QCOMPARE(text(fx, "Lang", second), QStringLiteral("Fa"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         // The main view shows the saved question.
-        QVERIFY(s.main->RichView1->toPlainText().contains("changed " + kKaf));
+        QVERIFY(fMain->RichView1->toPlainText().contains("changed " + kKaf));
     }
 
     void leavingWithoutSaveStoresNothing_data()
@@ -185,22 +160,22 @@ private slots:
         s.selectBranch(branch);
 
         auto shown = whenModalShows([&](QWidget *) {
-            s.editor->QuestionMemo->setPlainText("typed q");
-            s.editor->AnswerMemo->setPlainText("typed a");
+            fZelkEdit->QuestionMemo->setPlainText("typed q");
+            fZelkEdit->AnswerMemo->setPlainText("typed a");
             QCOMPARE(DM->tbMain->state(), newQuestion ? DataSet::Insert : DataSet::Edit);
             if (how == "cancel button")
-                s.editor->CancelButton->click();
+                fZelkEdit->CancelButton->click();
             else if (how == "close box")
-                s.editor->close();
+                fZelkEdit->close();
             else
-                QTest::keyClick(s.editor->QuestionMemo, Qt::Key_Escape);
+                QTest::keyClick(fZelkEdit->QuestionMemo, Qt::Key_Escape);
         });
         if (newQuestion)
-            s.main->RzToolbarButton3Click();
+            fMain->RzToolbarButton3Click();
         else
-            s.main->RzToolbarButton5Click();
+            fMain->RzToolbarButton5Click();
         QVERIFY(*shown);
-        QVERIFY(!s.editor->isVisible());
+        QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(text(fx, "Q", id), QStringLiteral("stored q"));
@@ -210,10 +185,10 @@ private slots:
 
         // The next edit starts from what is stored.
         auto again = whenModalShows([&](QWidget *) {
-            QCOMPARE(s.editor->QuestionMemo->toPlainText(), QStringLiteral("stored q"));
-            s.editor->CancelButton->click();
+            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QStringLiteral("stored q"));
+            fZelkEdit->CancelButton->click();
         });
-        s.main->RzToolbarButton5Click();
+        fMain->RzToolbarButton5Click();
         QVERIFY(*again);
     }
 
@@ -224,10 +199,10 @@ private slots:
         EditorSession s(fx);
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         auto shown = whenModalShows([&](QWidget *) {
-            s.editor->QuestionMemo->setPlainText("orphan");
-            s.editor->SaveButton->click();
+            fZelkEdit->QuestionMemo->setPlainText("orphan");
+            fZelkEdit->SaveButton->click();
         });
-        s.main->RzToolbarButton3Click();
+        fMain->RzToolbarButton3Click();
         QVERIFY(*shown);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = 'orphan'").toLongLong(), 0);
     }
@@ -258,28 +233,28 @@ private slots:
         const DataSet::State writing = newQuestion ? DataSet::Insert : DataSet::Edit;
 
         auto shown = whenModalShows([&](QWidget *) {
-            s.editor->QuestionMemo->setPlainText("boom " + kKeheh);
-            s.editor->AnswerMemo->setPlainText("answer");
-            QVERIFY_THROWS_EXCEPTION(StoreError, s.editor->SaveButtonClick());
-            QVERIFY(s.editor->isVisible());
+            fZelkEdit->QuestionMemo->setPlainText("boom " + kKeheh);
+            fZelkEdit->AnswerMemo->setPlainText("answer");
+            QVERIFY_THROWS_EXCEPTION(StoreError, fZelkEdit->SaveButtonClick());
+            QVERIFY(fZelkEdit->isVisible());
             QCOMPARE(DM->tbMain->state(), writing);
             // Nothing typed is lost; the folded form stays in view.
-            QCOMPARE(s.editor->QuestionMemo->toPlainText(), "boom " + kKaf);
-            QCOMPARE(s.editor->AnswerMemo->toPlainText(), QStringLiteral("answer"));
+            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), "boom " + kKaf);
+            QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), QStringLiteral("answer"));
             QCOMPARE(DM->Database->transactionDepth(), 0);
             if (retry) {
-                s.editor->QuestionMemo->setPlainText("fixed");
-                s.editor->SaveButton->click();
+                fZelkEdit->QuestionMemo->setPlainText("fixed");
+                fZelkEdit->SaveButton->click();
             } else {
-                s.editor->CancelButton->click();
+                fZelkEdit->CancelButton->click();
             }
         });
         if (newQuestion)
-            s.main->RzToolbarButton3Click();
+            fMain->RzToolbarButton3Click();
         else
-            s.main->RzToolbarButton5Click();
+            fMain->RzToolbarButton5Click();
         QVERIFY(*shown);
-        QVERIFY(!s.editor->isVisible());
+        QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
         const int expectedCount = newQuestion && retry ? 2 : 1;
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), expectedCount);
@@ -299,31 +274,31 @@ private slots:
         fx.addQuestion(branch, "second\nline", "a2");
         EditorSession s(fx);
         s.selectBranch(branch);
-        s.main->setActivePage(s.main->TabView);
-        s.main->RzToolbarButton14Click();
-        const QString mainText = s.main->RichView1->toPlainText();
+        fMain->setActivePage(fMain->TabView);
+        fMain->RzToolbarButton14Click();
+        const QString mainText = fMain->RichView1->toPlainText();
         QVERIFY(mainText.contains("second"));
 
         QString previewText;
         bool tabsHidden = false;
         bool boxesShown = true;
         auto shown = whenModalShows([&](QWidget *) {
-            previewText = s.editor->PreviewView->toPlainText();
-            tabsHidden = !s.editor->PageControl->tabBar()->isVisible();
-            boxesShown = s.editor->QuestionMemo->isVisible();
+            previewText = fZelkEdit->PreviewView->toPlainText();
+            tabsHidden = !fZelkEdit->PageControl->tabBar()->isVisible();
+            boxesShown = fZelkEdit->QuestionMemo->isVisible();
             // Copy from the preview's menu; the print item is hidden.
-            s.editor->PreviewView->selectAll();
-            s.editor->CopyAction->trigger();
-            QVERIFY(!s.editor->PrintAction->isVisible());
-            s.editor->close();
+            fZelkEdit->PreviewView->selectAll();
+            fZelkEdit->CopyAction->trigger();
+            QVERIFY(!fZelkEdit->PrintAction->isVisible());
+            fZelkEdit->close();
         });
-        s.main->RzToolbarButton13Click();
+        fMain->RzToolbarButton13Click();
         QVERIFY(*shown);
         QCOMPARE(previewText, mainText);
         QVERIFY(previewText.contains(QStringLiteral("احکام/نماز")));
         QVERIFY(tabsHidden);
         QVERIFY(!boxesShown);
-        QCOMPARE(s.editor->PreviewView->styleSheetObject(), s.main->RVStyle1);
+        QCOMPARE(fZelkEdit->PreviewView->styleSheetObject(), fMain->RVStyle1);
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
         QCOMPARE(fake.clipboard.size(), 1);
         QVERIFY(fake.clipboard.first().contains("second"));
@@ -335,16 +310,16 @@ private slots:
         Fixture fx;
         fx.addBranch("empty");
         EditorSession s(fx);
-        QCOMPARE(s.main->AdvOfficePager1->currentWidget(), s.main->TabNull);
-        s.editor->setCurrentPage(s.editor->TabQView);
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
+        fZelkEdit->setCurrentPage(fZelkEdit->TabQView);
         QWidget *page = nullptr;
         auto shown = whenModalShows([&](QWidget *) {
-            page = s.editor->currentPage();
-            s.editor->close();
+            page = fZelkEdit->currentPage();
+            fZelkEdit->close();
         });
-        s.main->RzToolbarButton3Click();
+        fMain->RzToolbarButton3Click();
         QVERIFY(*shown);
-        QCOMPARE(page, s.editor->TabEdit);
+        QCOMPARE(page, fZelkEdit->TabEdit);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
     }
 };

@@ -1,7 +1,7 @@
+#include "appsession.h"
 #include "colorbox.h"
 #include "colortext.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "fontnamebox.h"
@@ -47,49 +47,30 @@ const QByteArray kInitialIni = "[NormalText]\r\nFont=B Koodak\r\nColor=clBlack\r
                                "[List]\r\nFont=Tahoma\r\nColor=clBlack\r\nSize=8\r\n\r\n"
                                "[Tree]\r\nFont=Tahoma\r\nColor=clBlack\r\nSize=8\r\n\r\n";
 
-// The data module, the main window (which reads Font.ini at creation) and the font window.
-struct FontSession
+// A reader's session with every window; the main window reads Font.ini when it is made.
+struct FontSession : AppSession
 {
-    explicit FontSession(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        font = std::make_unique<TfFont>();
-        fFont = font.get();
-    }
-    ~FontSession()
-    {
-        fFont = nullptr;
-        font.reset();
-        fMain = nullptr;
-        main.reset();
-        dm.reset();
-        DM = nullptr;
-    }
+    explicit FontSession(Fixture &fx) : AppSession(fx) {}
 
     // Opens the window from the main window's "فونت" button, runs the action on it and
     // makes sure it is closed afterwards; returns the window's result.
     int open(const std::function<void(TfFont *)> &action)
     {
         auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, font.get());
-            action(font.get());
+            QCOMPARE(w, fFont);
+            action(fFont);
             if (w->isVisible())
                 QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
         });
-        main->AdvGlowButton3->click();
+        fMain->AdvGlowButton3->click();
         [&] { QVERIFY(*fired); }();
-        return font->result();
+        return fFont->result();
     }
 
     // Twelve values as the controls show them, in the file's order.
     std::array<FontSetting, 4> shown() const
     {
-        const TfFont &f = *font;
+        const TfFont &f = *fFont;
         auto row = [](const char *section, FontNameBox *n, QLineEdit *s, ColorBox *c) {
             return FontSetting{QString::fromLatin1(section), n->fontName(), c->colorText(), s->text()};
         };
@@ -98,10 +79,6 @@ struct FontSession
                  row("List", f.ListFontCmb, f.ListSizeEdit, f.ListColorCmb),
                  row("Tree", f.TreeFontCmb, f.TreeSizeEdit, f.TreeColorCmb)}};
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfFont> font;
 };
 
 bool sameValues(const std::array<FontSetting, 4> &a, const std::array<FontSetting, 4> &b)
@@ -129,9 +106,9 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
-        QCOMPARE(s.main->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
         // A question on show in the main window takes the new styles without being recomposed.
-        QuestionDocument::compose(s.main->RichView1->document(), *s.main->RVStyle1, {"p", "q", "a"});
+        QuestionDocument::compose(fMain->RichView1->document(), *fMain->RVStyle1, {"p", "q", "a"});
 
         const int result = s.open([&](TfFont *f) {
             QCOMPARE(f->TextFontCmb->fontName(), QStringLiteral("Arial"));
@@ -146,24 +123,24 @@ private slots:
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(fake.errors.isEmpty());
 
-        const RVStyle &style = *s.main->RVStyle1;
+        const RVStyle &style = *fMain->RVStyle1;
         QCOMPARE(style.textStyle(0).fontName, QStringLiteral("B Koodak"));
         QCOMPARE(style.textStyle(0).size, 13);
         QCOMPARE(style.textStyle(0).color, QColor(Qt::black));
         QCOMPARE(style.textStyle(1).fontName, QStringLiteral("B Davat"));
         QCOMPARE(style.textStyle(1).size, 14);
         QCOMPARE(style.textStyle(1).color, QColor(Qt::blue));
-        for (QWidget *w : {static_cast<QWidget *>(s.main->DBGrid1), static_cast<QWidget *>(s.main->dxDBTreeView1)}) {
+        for (QWidget *w : {static_cast<QWidget *>(fMain->DBGrid1), static_cast<QWidget *>(fMain->dxDBTreeView1)}) {
             QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(w->font().pointSize(), 8);
             QCOMPARE(w->palette().color(QPalette::Text), QColor(Qt::black));
         }
-        const QTextBlock heading = s.main->RichView1->document()->begin().next().next();
+        const QTextBlock heading = fMain->RichView1->document()->begin().next().next();
         QCOMPARE(firstFragmentFormat(heading).fontPointSize(), 14.0);
         QCOMPARE(firstFragmentFormat(heading).foreground().color(), QColor(Qt::blue));
         QCOMPARE(firstFragmentFormat(heading.next()).fontPointSize(), 13.0);
         // The subject label is not covered by the file.
-        QCOMPARE(firstFragmentFormat(s.main->RichView1->document()->begin()).fontPointSize(), 9.0);
+        QCOMPARE(firstFragmentFormat(fMain->RichView1->document()->begin()).fontPointSize(), 9.0);
     }
 
     void initialSettingsClosedWriteNothing()
@@ -183,12 +160,12 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(readFile(ini), kCustomIni);
         QCOMPARE(QFileInfo(ini).lastModified(), written);
-        QCOMPARE(s.main->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
 
         // The next opening shows the file again, not what was left in the controls.
         s.open([&](TfFont *) {});
         QVERIFY(sameValues(s.shown(), FontSettings::read(ini)));
-        QCOMPARE(s.font->TextFontCmb->fontName(), QStringLiteral("Arial"));
+        QCOMPARE(fFont->TextFontCmb->fontName(), QStringLiteral("Arial"));
     }
 
     void writtenFileReadsBackIntoSameControls()
@@ -218,11 +195,11 @@ private slots:
         QCOMPARE(confirmed[3].color, QStringLiteral("$00ABCDEF"));
 
         // Scramble the controls, then let the next showing fill them from the file.
-        s.font->InitialButtonClick();
+        fFont->InitialButtonClick();
         s.open([&](TfFont *) {});
         QVERIFY(sameValues(s.shown(), confirmed));
-        QCOMPARE(s.font->TextFontCmb->fontName(), QStringLiteral("Not Installed Font"));
-        QCOMPARE(s.font->TreeSizeEdit->text(), QStringLiteral("10"));
+        QCOMPARE(fFont->TextFontCmb->fontName(), QStringLiteral("Not Installed Font"));
+        QCOMPARE(fFont->TreeSizeEdit->text(), QStringLiteral("10"));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -264,8 +241,8 @@ private slots:
             QVERIFY(f->isVisible());
         });
         QCOMPARE(readFile(ini), kCustomIni);
-        QCOMPARE(s.main->RVStyle1->textStyle(0).size, 20);
-        QCOMPARE(s.main->DBGrid1->font().pointSize(), 11);
+        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(fMain->DBGrid1->font().pointSize(), 11);
     }
 
     void unreadableColourIsReportedOnceAndFillingStops()
@@ -276,7 +253,7 @@ private slots:
         QByteArray bad = kCustomIni;
         bad.replace("Color=clGreen", "Color=blue");
         FontSession s(fx);
-        s.font->InitialButtonClick();
+        fFont->InitialButtonClick();
         writeFile(ini, bad);
         s.open([&](TfFont *f) {
             QTRY_COMPARE(fake.errors.size(), 1);
@@ -370,7 +347,7 @@ private slots:
             QCOMPARE(fake.messages.size(), 1);
             QVERIFY(f->isVisible());
         });
-        QCOMPARE(s.main->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
         QVERIFY(QFileInfo(ini).isDir());
     }
 };

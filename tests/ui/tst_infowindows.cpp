@@ -1,5 +1,5 @@
+#include "appsession.h"
 #include "artwork.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "imagebox.h"
@@ -23,40 +23,6 @@
 #include <QtTest>
 
 namespace {
-// The data module, the main window, the page window and the about window, as the program makes
-// them.
-struct Windows
-{
-    explicit Windows(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        view = std::make_unique<TfView>();
-        fView = view.get();
-        about = std::make_unique<TfAbout>();
-        fAbout = about.get();
-    }
-    ~Windows()
-    {
-        about.reset();
-        fAbout = nullptr;
-        view.reset();
-        fView = nullptr;
-        main.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfView> view;
-    std::unique_ptr<TfAbout> about;
-};
-
 // What the page window showed while it was open.
 struct Shown
 {
@@ -152,10 +118,10 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         writePage(fx.folders().infoPage(file), {QStringLiteral("صفحه ") + file, QStringLiteral("بند دوم")});
-        Windows s(fx);
-        auto *action = s.main->findChild<QAction *>(item);
+        AppSession s(fx);
+        auto *action = fMain->findChild<QAction *>(item);
         QVERIFY(action);
-        QVERIFY(s.main->PopupMenu1->actions().contains(action));
+        QVERIFY(fMain->PopupMenu1->actions().contains(action));
         const Shown shown = openPage(action);
         QVERIFY(shown.modal);
         QCOMPARE(shown.caption, caption);
@@ -175,14 +141,14 @@ private slots:
             many << QStringLiteral("بند شماره %1 از معرفی مرکز").arg(i);
         writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), many);
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("سایت ها")});
-        Windows s(fx);
-        const Shown first = openPage(s.main->N1, 100000);
+        AppSession s(fx);
+        const Shown first = openPage(fMain->N1, 100000);
         QVERIFY(first.text.contains(QStringLiteral("بند شماره 200")));
-        QVERIFY(s.view->RichView1->verticalScrollBar()->value() > 0);
-        const Shown second = openPage(s.main->N2);
+        QVERIFY(fView->RichView1->verticalScrollBar()->value() > 0);
+        const Shown second = openPage(fMain->N2);
         QCOMPARE(second.text, QStringLiteral("سایت ها"));
         QCOMPARE(second.caption, QStringLiteral("سایتهای مرکز"));
-        const Shown again = openPage(s.main->N1);
+        const Shown again = openPage(fMain->N1);
         QCOMPARE(again.scroll, 0);
         QCOMPARE(again.text, first.text);
     }
@@ -209,9 +175,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        Windows s(fx);
-        QCOMPARE(openPage(s.main->N1).text, QStringLiteral("معرفی"));
-        const Shown shown = openPage(s.main->N4);
+        AppSession s(fx);
+        QCOMPARE(openPage(fMain->N1).text, QStringLiteral("معرفی"));
+        const Shown shown = openPage(fMain->N4);
         QCOMPARE(shown.caption, QStringLiteral("عرصه های پاسخگویی"));
         QCOMPARE(shown.text, QString());
         QVERIFY(fake.messages.isEmpty() && fake.errors.isEmpty());
@@ -223,9 +189,9 @@ private slots:
         Fixture fx;
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("نشانی سایت")}, QColor(200, 0, 0),
                   QStringLiteral("Nazli"), 20);
-        Windows s(fx);
-        openPage(s.main->N2);
-        const QTextCharFormat f = s.view->RichView1->document()->begin().begin().fragment().charFormat();
+        AppSession s(fx);
+        openPage(fMain->N2);
+        const QTextCharFormat f = fView->RichView1->document()->begin().begin().fragment().charFormat();
         QCOMPARE(f.foreground().color(), QColor(200, 0, 0));
         QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Nazli"));
         QCOMPARE(f.fontPointSize(), 20.0);
@@ -235,7 +201,7 @@ private slots:
     {
         FakePlatform fake;
         Fixture fx;
-        Windows s(fx);
+        AppSession s(fx);
         for (int i = 0; i < 2; ++i) {
             QString seen;
             auto fired = whenModalShows([&](QWidget *w) {
@@ -243,9 +209,9 @@ private slots:
                 w->close();
             });
             if (i == 0)
-                s.main->AdvGlowButton1->click();
+                fMain->AdvGlowButton1->click();
             else
-                s.main->Image2Click();
+                fMain->Image2Click();
             QVERIFY(*fired);
             QCOMPARE(seen, QStringLiteral("fAbout"));
         }
@@ -257,8 +223,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {jpeg(bannerPicture())});
-        Windows s(fx);
-        TfAbout &about = *s.about;
+        AppSession s(fx);
+        TfAbout &about = *fAbout;
         QVERIFY(about.RzFormShape1->hasPicture());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -285,8 +251,8 @@ private slots:
     {
         FakePlatform fake;
         Fixture fx;  // starts with the program's own about picture
-        Windows s(fx);
-        TfAbout &about = *s.about;
+        AppSession s(fx);
+        TfAbout &about = *fAbout;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         const QRegion mask = about.mask();
@@ -318,8 +284,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {bytes.isEmpty() ? QVariant() : QVariant(bytes)});
-        Windows s(fx);
-        TfAbout &about = *s.about;
+        AppSession s(fx);
+        TfAbout &about = *fAbout;
         QVERIFY(!about.RzFormShape1->hasPicture());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -335,35 +301,35 @@ private slots:
     {
         FakePlatform fake;
         Fixture fx;
-        Windows s(fx);
+        AppSession s(fx);
         auto byEscape = whenModalShows([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
-        s.about->exec();
+        fAbout->exec();
         QVERIFY(*byEscape);
-        QVERIFY(!s.about->isVisible());
+        QVERIFY(!fAbout->isVisible());
 
         auto byButton = whenModalShows([](QWidget *w) {
             auto *about = qobject_cast<TfAbout *>(w);
             QVERIFY(about);
             QTest::mouseClick(about->CloseButton, Qt::LeftButton);
         });
-        s.about->exec();
+        fAbout->exec();
         QVERIFY(*byButton);
-        QVERIFY(!s.about->isVisible());
+        QVERIFY(!fAbout->isVisible());
 
         // Other keys leave it open.
-        s.about->show();
-        QTest::keyClick(s.about.get(), Qt::Key_A);
-        QTest::keyClick(s.about.get(), Qt::Key_Return);
-        QVERIFY(s.about->isVisible());
-        s.about->hide();
+        fAbout->show();
+        QTest::keyClick(fAbout, Qt::Key_A);
+        QTest::keyClick(fAbout, Qt::Key_Return);
+        QVERIFY(fAbout->isVisible());
+        fAbout->hide();
     }
 
     void draggedByAnyPoint()
     {
         FakePlatform fake;
         Fixture fx;
-        Windows s(fx);
-        TfAbout &about = *s.about;
+        AppSession s(fx);
+        TfAbout &about = *fAbout;
         about.move(100, 100);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));

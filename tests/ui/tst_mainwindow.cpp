@@ -1,3 +1,4 @@
+#include "appsession.h"
 #include "datatree.h"
 #include "deploymentsettings.h"
 #include "fakeplatform.h"
@@ -27,32 +28,21 @@ QStringList paragraphs(const QTextDocument *doc)
     return out;
 }
 
-// One knowledge base, the data module and the main window over it, for one test.
-struct MainSession
+// Every window over one knowledge base, the main window shown; its site buttons lead to
+// addresses of their own.
+struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx, bool admin = false)
+        : AppSession(fx, (admin ? AppSession::Admin : AppSession::Reader) | AppSession::ShowMain, sites())
     {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        DM->AdminUser = admin;
-        setAppFolders(fx.folders());
+    }
+    static DeploymentSettings sites()
+    {
         DeploymentSettings settings;
         settings.makerSite = "https://maker.example/";
         settings.secondSite = "https://second.example/";
-        window = std::make_unique<TfMain>(fx.dir(), settings);
-        fMain = window.get();
-        window->show();
+        return settings;
     }
-    ~MainSession()
-    {
-        window.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> window;
 };
 }
 
@@ -115,7 +105,7 @@ private slots:
         Fixture fx;
         fx.addBranch("b");
         MainSession s(fx, admin);
-        TfMain &w = *s.window;
+        TfMain &w = *fMain;
         QCOMPARE(w.N7->menuAction()->isVisible(), admin);
         QCOMPARE(w.ToolsPanel->isVisibleTo(&w), admin);
         QCOMPARE(w.TreePanel->isVisibleTo(&w), admin);
@@ -138,7 +128,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             fx.addQuestion(full, QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i));
         MainSession s(fx);
-        TfMain &w = *s.window;
+        TfMain &w = *fMain;
         QTabBar *tabs = w.AdvOfficePager1->tabBar();
         // Opening the tables selected the first branch.
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
@@ -175,7 +165,7 @@ private slots:
         fx.addQuestion(leaf, "second", "x");
         fx.addQuestion(leaf, "third", "y");
         MainSession s(fx);
-        TfMain &w = *s.window;
+        TfMain &w = *fMain;
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 3);
         // Walking the list with the view hidden composes nothing.
@@ -219,7 +209,7 @@ private slots:
         ini.close();
         fx.exec("UPDATE tbPic SET Main = x'0102', Logo1 = NULL, TreeColor = 'nonsense'");
         MainSession s(fx);
-        TfMain &w = *s.window;
+        TfMain &w = *fMain;
         QCOMPARE(w.RVStyle1->textStyle(0).fontName, QStringLiteral("Nazli"));
         QCOMPARE(w.RVStyle1->textStyle(0).size, 13);                // bad size: initial value
         QCOMPARE(w.RVStyle1->textStyle(0).color, QColor(Qt::black));  // bad colour: initial value
@@ -240,7 +230,7 @@ private slots:
         fx.addQuestion(70, "in a loop", "");
         fx.addQuestion(b, "fine", "");
         MainSession s(fx);
-        TfMain &w = *s.window;
+        TfMain &w = *fMain;
         QVERIFY(w.dxDBTreeView1->selectKey(70));  // a cycle still shows at the top
         w.DBGrid1DblClick();
         QCOMPARE(paragraphs(w.RichView1->document()).first(), QStringLiteral("موضوع: loop-b/loop-a"));

@@ -1,6 +1,6 @@
 #include "MoveUnit.h"
+#include "appsession.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "modalhelper.h"
@@ -18,39 +18,6 @@
 #include <QtTest>
 
 namespace {
-struct Windows
-{
-    explicit Windows(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        DM->AdminUser = true;
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        search = std::make_unique<TfSearch>();
-        fSearch = search.get();
-        picker = std::make_unique<TMoveForm>();
-        MoveForm = picker.get();
-    }
-    ~Windows()
-    {
-        picker.reset();
-        MoveForm = nullptr;
-        search.reset();
-        fSearch = nullptr;
-        main.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfSearch> search;
-    std::unique_ptr<TMoveForm> picker;
-};
-
 // احکام / نماز / نماز جمعه, احکام / روزه, and اعتقادات at the top.
 struct Tree
 {
@@ -126,15 +93,15 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
+        AppSession w(fx, AppSession::Admin);
         const qint64 id = t.ids[moving];
-        QVERIFY(w.main->dxDBTreeView1->selectKey(id));
+        QVERIFY(fMain->dxDBTreeView1->selectKey(id));
         const QString before = subjectRows(fx);
         const int questions = DM->tbMain->recordCount();
 
-        w.picker->ActType = "MoveTree";
+        MoveForm->ActType = "MoveTree";
         bool stayedOpen = false;
-        const int result = confirmIn(w.picker.get(), t.ids[target], [&] {
+        const int result = confirmIn(MoveForm, t.ids[target], [&] {
             stayedOpen = true;
             QCOMPARE(subjectRows(fx), before);
         });
@@ -152,10 +119,10 @@ private slots:
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
         // Questions and sub-branches go with the branch; both trees show it in its new place.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {id}).toInt(), moving == "C1" ? 2 : 0);
-        QCOMPARE(parentNode(w.main->dxDBTreeView1, id), t.ids[target]);
-        QCOMPARE(parentNode(w.picker->dxDBTreeView2, id), t.ids[target]);
-        QCOMPARE(parentNode(w.main->dxDBTreeView1, t.ids["G1"]), t.ids["C1"]);
-        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), id);
+        QCOMPARE(parentNode(fMain->dxDBTreeView1, id), t.ids[target]);
+        QCOMPARE(parentNode(MoveForm->dxDBTreeView2, id), t.ids[target]);
+        QCOMPARE(parentNode(fMain->dxDBTreeView1, t.ids["G1"]), t.ids["C1"]);
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), id);
         QCOMPARE(DM->tbMain->recordCount(), questions);
     }
 
@@ -173,22 +140,22 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
-        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
+        AppSession w(fx, AppSession::Admin);
+        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
         QCOMPARE(DM->tbMain->recordCount(), 2);
         QVERIFY(DM->tbMain->locate("ID", t.ids["q2"]));
-        const QString countLabel = w.main->CountLabel->text();
+        const QString countLabel = fMain->CountLabel->text();
 
-        w.picker->ActType = "MoveZelk";
-        QCOMPARE(confirmIn(w.picker.get(), t.ids[target]), int(QDialog::Accepted));
+        MoveForm->ActType = "MoveZelk";
+        QCOMPARE(confirmIn(MoveForm, t.ids[target]), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
         // The list follows; the count waits for the next branch change.
         QCOMPARE(DM->tbMain->recordCount(), leftInList);
-        QCOMPARE(w.main->DBGrid1->model()->rowCount(), leftInList);
-        QCOMPARE(w.main->CountLabel->text(), countLabel);
+        QCOMPARE(fMain->DBGrid1->model()->rowCount(), leftInList);
+        QCOMPARE(fMain->CountLabel->text(), countLabel);
         // The main tree did not move.
-        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), t.ids["C1"]);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -197,28 +164,28 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
-        const qint64 mainBranch = w.main->dxDBTreeView1->selectedKey();
+        AppSession w(fx, AppSession::Admin);
+        const qint64 mainBranch = fMain->dxDBTreeView1->selectedKey();
         const QString before = subjectRows(fx);
 
-        w.picker->ActType = "Search";
-        QCOMPARE(confirmIn(w.picker.get(), t.ids["C2"]), int(QDialog::Accepted));
-        QCOMPARE(w.search->RzRadioButton2->text(), QStringLiteral("روزه"));
-        QCOMPARE(w.picker->chosenBranch(), t.ids["C2"]);
+        MoveForm->ActType = "Search";
+        QCOMPARE(confirmIn(MoveForm, t.ids["C2"]), int(QDialog::Accepted));
+        QCOMPARE(fSearch->RzRadioButton2->text(), QStringLiteral("روزه"));
+        QCOMPARE(MoveForm->chosenBranch(), t.ids["C2"]);
 
         // Cancel: no caption, yet the picker keeps the branch last selected in it.
         auto fired = whenModalShows([&](QWidget *) {
-            w.picker->dxDBTreeView2->selectKey(t.ids["G1"]);
-            w.picker->CancelButton->click();
+            MoveForm->dxDBTreeView2->selectKey(t.ids["G1"]);
+            MoveForm->CancelButton->click();
         });
-        QCOMPARE(w.picker->exec(), int(QDialog::Rejected));
+        QCOMPARE(MoveForm->exec(), int(QDialog::Rejected));
         QVERIFY(*fired);
-        QCOMPARE(w.search->RzRadioButton2->text(), QStringLiteral("روزه"));
-        QCOMPARE(w.picker->chosenBranch(), t.ids["G1"]);
+        QCOMPARE(fSearch->RzRadioButton2->text(), QStringLiteral("روزه"));
+        QCOMPARE(MoveForm->chosenBranch(), t.ids["G1"]);
         QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
 
         QCOMPARE(subjectRows(fx), before);
-        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), mainBranch);
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), mainBranch);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -228,29 +195,29 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
-        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
+        AppSession w(fx, AppSession::Admin);
+        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
         const QString before = subjectRows(fx);
-        w.picker->ActType = "MoveTree";
+        MoveForm->ActType = "MoveTree";
         bool stayedOpen = false;
         auto fired = whenModalShows([&](QWidget *) {
-            w.picker->TreeSearchEdit->setText(QStringLiteral("روزه"));
-            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Return);
-            QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), t.ids["C2"]);
-            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Enter);
-            stayedOpen = w.picker->isVisible();
-            w.picker->TreeSearchEdit->setText(QStringLiteral("هیچ"));
-            QTest::keyClick(w.picker->TreeSearchEdit, Qt::Key_Return);
-            QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), t.ids["C2"]);
-            w.picker->CancelButton->click();
+            MoveForm->TreeSearchEdit->setText(QStringLiteral("روزه"));
+            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Return);
+            QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), t.ids["C2"]);
+            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Enter);
+            stayedOpen = MoveForm->isVisible();
+            MoveForm->TreeSearchEdit->setText(QStringLiteral("هیچ"));
+            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Return);
+            QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), t.ids["C2"]);
+            MoveForm->CancelButton->click();
         });
-        QCOMPARE(w.picker->exec(), int(QDialog::Rejected));
+        QCOMPARE(MoveForm->exec(), int(QDialog::Rejected));
         QVERIFY(*fired);
         QVERIFY(stayedOpen);
         QCOMPARE(subjectRows(fx), before);
         QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر يافت نشد!")});
         // The picker's search moved its own tree only.
-        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), t.ids["C1"]);
     }
 
     void pickerShowsTheBranchesAsTheyAre()
@@ -258,40 +225,40 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
-        QVERIFY(w.picker->dxDBTreeView2->selectKey(t.ids["R2"]));
+        AppSession w(fx, AppSession::Admin);
+        QVERIFY(MoveForm->dxDBTreeView2->selectKey(t.ids["R2"]));
         DM->tbSubject->insert();
         DM->tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
         DM->tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
         DM->tbSubject->post();
         const qint64 added = DM->tbSubject->fieldByName("SubID").asInteger();
-        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C2"]));
+        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C2"]));
         DM->tbSubject->remove();
         QVERIFY(!fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {t.ids["C2"]}).toInt());
 
         bool deletedShown = true;
         bool addedShown = false;
         auto fired = whenModalShows([&](QWidget *) {
-            deletedShown = w.picker->dxDBTreeView2->nodeOf(t.ids["C2"]) != nullptr;
-            addedShown = w.picker->dxDBTreeView2->nodeOf(added) != nullptr;
-            w.picker->CancelButton->click();
+            deletedShown = MoveForm->dxDBTreeView2->nodeOf(t.ids["C2"]) != nullptr;
+            addedShown = MoveForm->dxDBTreeView2->nodeOf(added) != nullptr;
+            MoveForm->CancelButton->click();
         });
-        w.picker->ActType = "MoveTree";
-        w.picker->exec();
+        MoveForm->ActType = "MoveTree";
+        MoveForm->exec();
         QVERIFY(*fired);
         QVERIFY(!deletedShown);
         QVERIFY(addedShown);
 
-        QVERIFY(w.main->dxDBTreeView1->selectKey(t.ids["C1"]));
-        QCOMPARE(confirmIn(w.picker.get(), added), int(QDialog::Accepted));
+        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
+        QCOMPARE(confirmIn(MoveForm, added), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {t.ids["C1"]}).toLongLong(), added);
         // It opens on the branch chosen at its last use.
         qint64 openedOn = 0;
         fired = whenModalShows([&](QWidget *) {
-            openedOn = w.picker->dxDBTreeView2->selectedKey();
-            w.picker->CancelButton->click();
+            openedOn = MoveForm->dxDBTreeView2->selectedKey();
+            MoveForm->CancelButton->click();
         });
-        w.picker->exec();
+        MoveForm->exec();
         QVERIFY(*fired);
         QCOMPARE(openedOn, added);
     }
@@ -301,24 +268,24 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Tree t(fx);
-        Windows w(fx);
-        QCOMPARE(w.picker->objectName(), QStringLiteral("MoveForm"));
-        QCOMPARE(w.picker->windowTitle(), QStringLiteral("انتخاب شاخه"));
-        QCOMPARE(w.picker->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(w.picker->dxDBTreeView2->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(w.picker->Label1->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
-        QCOMPARE(w.picker->OkButton->text(), QStringLiteral("تأييد"));
-        QCOMPARE(w.picker->CancelButton->text(), QStringLiteral("صرفنظر"));
-        QVERIFY(!w.picker->OkButton->autoDefault() && !w.picker->OkButton->isDefault());
-        QCOMPARE(w.picker->dxDBTreeView2->editTriggers(), QAbstractItemView::NoEditTriggers);
+        AppSession w(fx, AppSession::Admin);
+        QCOMPARE(MoveForm->objectName(), QStringLiteral("MoveForm"));
+        QCOMPARE(MoveForm->windowTitle(), QStringLiteral("انتخاب شاخه"));
+        QCOMPARE(MoveForm->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(MoveForm->dxDBTreeView2->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(MoveForm->Label1->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
+        QCOMPARE(MoveForm->OkButton->text(), QStringLiteral("تأييد"));
+        QCOMPARE(MoveForm->CancelButton->text(), QStringLiteral("صرفنظر"));
+        QVERIFY(!MoveForm->OkButton->autoDefault() && !MoveForm->OkButton->isDefault());
+        QCOMPARE(MoveForm->dxDBTreeView2->editTriggers(), QAbstractItemView::NoEditTriggers);
         // Its tree is over SubHTable: selecting there leaves the main window's tree alone.
-        QCOMPARE(w.picker->dxDBTreeView2->table(), DM->SubHTable);
-        const qint64 mainBranch = w.main->dxDBTreeView1->selectedKey();
-        QVERIFY(w.picker->dxDBTreeView2->selectKey(t.ids["G1"]));
-        QCOMPARE(w.main->dxDBTreeView1->selectedKey(), mainBranch);
-        QCOMPARE(w.picker->chosenBranch(), t.ids["G1"]);
+        QCOMPARE(MoveForm->dxDBTreeView2->table(), DM->SubHTable);
+        const qint64 mainBranch = fMain->dxDBTreeView1->selectedKey();
+        QVERIFY(MoveForm->dxDBTreeView2->selectKey(t.ids["G1"]));
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), mainBranch);
+        QCOMPARE(MoveForm->chosenBranch(), t.ids["G1"]);
         // Deleting with the Delete key deletes nothing.
-        QTest::keyClick(w.picker->dxDBTreeView2, Qt::Key_Delete);
+        QTest::keyClick(MoveForm->dxDBTreeView2, Qt::Key_Delete);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
     }
 };

@@ -1,7 +1,7 @@
 #include "PreviewUnit.h"
 #include "admincommands.h"
+#include "appsession.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "documentprint.h"
 #include "fakeplatform.h"
 #include "fixture.h"
@@ -132,29 +132,6 @@ public:
 private:
     rlimit m_old{};
     void (*m_handler)(int);
-};
-
-// The data module and the main window over a knowledge base.
-struct MainSession
-{
-    explicit MainSession(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        setAppFolders(fx.folders());
-        window = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = window.get();
-    }
-    ~MainSession()
-    {
-        window.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> window;
 };
 
 void press(QWidget *w, Qt::Key key)
@@ -302,8 +279,8 @@ private slots:
         const qint64 top = fx.addBranch(QStringLiteral("احکام"));
         const qint64 leaf = fx.addBranch(QStringLiteral("نماز/روزه"), top);
         const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"), QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
-        MainSession s(fx);
-        TfMain &w = *s.window;
+        AppSession s(fx);
+        TfMain &w = *fMain;
         w.show();
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
         w.setActivePage(w.TabView);
@@ -344,8 +321,8 @@ private slots:
         Fixture fx;
         const qint64 leaf = fx.addBranch(QStringLiteral("اخلاق"));
         fx.addQuestion(leaf, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
-        MainSession s(fx);
-        TfMain &w = *s.window;
+        AppSession s(fx);
+        TfMain &w = *fMain;
         w.show();
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
         w.setActivePage(w.TabView);

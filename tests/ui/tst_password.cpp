@@ -1,3 +1,4 @@
+#include "appsession.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "passworddigest.h"
@@ -15,23 +16,14 @@ const QString kWrongRepeat = QStringLiteral("تكرار كلمه عبور صحي
 const QString kChanged = QStringLiteral("کلمه عبور تغيير يافت");
 
 // An account signed in through the data module, and the password window.
-struct PasswordSession
+struct PasswordSession : DataSession
 {
-    PasswordSession(Fixture &fx, const QString &user, const QString &password)
+    PasswordSession(Fixture &fx, const QString &user, const QString &password) : DataSession(fx)
     {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
         if (!user.isEmpty())
             signedIn = DM->signIn(user, password);
         window = std::make_unique<TfPassword>();
         window->show();
-    }
-    ~PasswordSession()
-    {
-        window.reset();
-        dm.reset();
-        DM = nullptr;
     }
     void type(const QString &old, const QString &new1, const QString &new2)
     {
@@ -39,7 +31,6 @@ struct PasswordSession
         window->NewPassEdit1->setText(new1);
         window->NewPassEdit2->setText(new2);
     }
-    std::unique_ptr<TDM> dm;
     std::unique_ptr<TfPassword> window;
     bool signedIn = false;
 };

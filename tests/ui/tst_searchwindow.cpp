@@ -1,7 +1,7 @@
 #include "MoveUnit.h"
+#include "appsession.h"
 #include "datasetmodel.h"
 #include "datatree.h"
-#include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "modalhelper.h"
@@ -26,38 +26,6 @@
 #include <QtTest>
 
 namespace {
-struct Windows
-{
-    explicit Windows(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        search = std::make_unique<TfSearch>();
-        fSearch = search.get();
-        picker = std::make_unique<TMoveForm>();
-        MoveForm = picker.get();
-    }
-    ~Windows()
-    {
-        picker.reset();
-        MoveForm = nullptr;
-        search.reset();
-        fSearch = nullptr;
-        main.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TfSearch> search;
-    std::unique_ptr<TMoveForm> picker;
-};
-
 // احکام / نماز / نماز جمعه, احکام / روزه, اعتقادات; five questions, three of which hold "نماز"
 // in the question and one more in the answer.
 struct Kb
@@ -145,8 +113,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
         runSearch(s, text, column);
         QCOMPARE(fake.messages, QStringList{count(hits.size())});
@@ -161,8 +129,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         s->SearchEdit->setText(QStringLiteral("نماز"));
         QTest::keyClick(s->SearchEdit, Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{count(3)});
@@ -206,12 +174,12 @@ private slots:
         QFETCH(QString, after);
         FakePlatform fake;
         Fixture fx;
-        Windows w(fx);
-        w.search->SearchEdit->setText(before);
-        auto *b = w.search->findChild<QPushButton *>(button);
+        AppSession w(fx);
+        fSearch->SearchEdit->setText(before);
+        auto *b = fSearch->findChild<QPushButton *>(button);
         QVERIFY(b);
         b->click();
-        QCOMPARE(w.search->SearchEdit->text(), after);
+        QCOMPARE(fSearch->SearchEdit->text(), after);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -220,8 +188,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         s->show();
         QVERIFY(QTest::qWaitForWindowExposed(s));
         runSearch(s, QStringLiteral("نماز"));
@@ -239,7 +207,7 @@ private slots:
         QTest::mouseDClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
         QCOMPARE(paragraphs(s->RichViewEdit1), h2);
-        QCOMPARE(s->RichViewEdit1->styleSheetObject(), w.main->RVStyle1);
+        QCOMPARE(s->RichViewEdit1->styleSheetObject(), fMain->RVStyle1);
 
         s->LastButton->click();
         QCOMPARE(paragraphs(s->RichViewEdit1), h3);
@@ -268,8 +236,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
         for (QToolButton *b : {s->FirstButton, s->PriorButton, s->NextButton, s->LastButton})
@@ -286,8 +254,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("ناموجود"));
         QVERIFY(s->CountLabel->text().endsWith('0'));
         QCOMPARE(s->DBGrid1->model()->rowCount(), 0);
@@ -305,15 +273,15 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         const QString branchCaption = QStringLiteral("انتخاب شاخه");
 
         auto fired = whenModalShows([&](QWidget *m) {
-            QCOMPARE(m, w.picker.get());
-            QCOMPARE(w.picker->ActType, QStringLiteral("Search"));
-            w.picker->dxDBTreeView2->selectKey(kb.ids["C1"]);
-            w.picker->OkButton->click();
+            QCOMPARE(m, MoveForm);
+            QCOMPARE(MoveForm->ActType, QStringLiteral("Search"));
+            MoveForm->dxDBTreeView2->selectKey(kb.ids["C1"]);
+            MoveForm->OkButton->click();
         });
         s->RzRadioButton2->click();
         QVERIFY(*fired);
@@ -331,7 +299,7 @@ private slots:
         runSearch(s, QStringLiteral("مسافر"), 2);
         QCOMPARE(listed(s), QStringList{QStringLiteral("حکم نماز مسافر")});
         QCOMPARE(s->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
-        QCOMPARE(w.picker->dxDBTreeView2->selectedKey(), kb.ids["C1"]);
+        QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), kb.ids["C1"]);
 
         // A click on the selected radio opens nothing.
         auto again = whenModalShows([](QWidget *m) { m->close(); }, 300);
@@ -346,8 +314,8 @@ private slots:
 
         // Cancelled: the caption stays, the branch left selected is the scope.
         fired = whenModalShows([&](QWidget *) {
-            w.picker->dxDBTreeView2->selectKey(kb.ids["R2"]);
-            w.picker->CancelButton->click();
+            MoveForm->dxDBTreeView2->selectKey(kb.ids["R2"]);
+            MoveForm->CancelButton->click();
         });
         s->RzRadioButton2->click();
         QVERIFY(*fired);
@@ -363,8 +331,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         QStringList shown;
         auto fired = whenModalShows([&](QWidget *m) {
             QCOMPARE(m, s);
@@ -374,7 +342,7 @@ private slots:
             shown = paragraphs(s->RichViewEdit1);
             s->close();
         });
-        w.main->AdvGlowButton2->click();
+        fMain->AdvGlowButton2->click();
         QVERIFY(*fired);
         QVERIFY(!s->isVisible());
 
@@ -389,7 +357,7 @@ private slots:
             QCOMPARE(paragraphs(s->RichViewEdit1), shown);
             s->close();
         });
-        w.main->AdvGlowButton2->click();
+        fMain->AdvGlowButton2->click();
         QVERIFY(*fired);
         QCOMPARE(shown, document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
     }
@@ -399,8 +367,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Kb kb(fx);
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("نماز"), 2);
         DM->QrySearch->moveTo(1);
         const QColor odd(0xEE, 0xEB, 0xDD);
@@ -418,8 +386,8 @@ private slots:
     {
         FakePlatform fake;
         Fixture fx;
-        Windows w(fx);
-        TfSearch *s = w.search.get();
+        AppSession w(fx);
+        TfSearch *s = fSearch;
         QCOMPARE(s->objectName(), QStringLiteral("fSearch"));
         QCOMPARE(s->windowTitle(), QStringLiteral("جستجو"));
         QCOMPARE(s->layoutDirection(), Qt::RightToLeft);

@@ -1,4 +1,5 @@
 #include "MoveUnit.h"
+#include "appsession.h"
 #include "datatree.h"
 #include "deploymentsettings.h"
 #include "fakeplatform.h"
@@ -14,34 +15,12 @@
 #include <QtTest>
 
 namespace {
-// The data module, the main window and the branch picker over one knowledge base.
-struct Windows
+// A reader's session, with what the main tree and the picker's tree have selected.
+struct Windows : AppSession
 {
-    explicit Windows(Fixture &fx)
-    {
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        setAppFolders(fx.folders());
-        main = std::make_unique<TfMain>(fx.dir(), DeploymentSettings());
-        fMain = main.get();
-        picker = std::make_unique<TMoveForm>();
-        MoveForm = picker.get();
-    }
-    ~Windows()
-    {
-        picker.reset();
-        MoveForm = nullptr;
-        main.reset();
-        fMain = nullptr;
-        dm.reset();
-        DM = nullptr;
-    }
-    QString mainSelection() const { return main->dxDBTreeView1->currentIndex().data().toString(); }
-    QString pickerSelection() const { return picker->dxDBTreeView2->currentIndex().data().toString(); }
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfMain> main;
-    std::unique_ptr<TMoveForm> picker;
+    explicit Windows(Fixture &fx) : AppSession(fx) {}
+    QString mainSelection() const { return fMain->dxDBTreeView1->currentIndex().data().toString(); }
+    QString pickerSelection() const { return MoveForm->dxDBTreeView2->currentIndex().data().toString(); }
 };
 
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
@@ -97,11 +76,11 @@ private slots:
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q1"));
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q2"));
         Windows s(fx);
-        s.main->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+        fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
         const QString before = s.mainSelection();
 
-        s.main->SearchEdit->setText(text);
-        s.main->AdvGlowButton6->click();
+        fMain->SearchEdit->setText(text);
+        fMain->AdvGlowButton6->click();
         if (selected.isEmpty()) {
             QCOMPARE(fake.messages, QStringList{kNotFound});
             QCOMPARE(s.mainSelection(), before);
@@ -113,7 +92,7 @@ private slots:
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
         QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(s.main->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
     }
 
     void nextAndPreviousWalkWithoutWrapping()
@@ -125,39 +104,39 @@ private slots:
         Windows s(fx);
 
         // Before any search there is no list to walk.
-        s.main->RzToolbarButton1->click();
-        s.main->RzToolbarButton2->click();
+        fMain->RzToolbarButton1->click();
+        fMain->RzToolbarButton2->click();
         QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
         fake.messages.clear();
 
-        s.main->SearchEdit->setText(QStringLiteral("نماز"));
-        s.main->AdvGlowButton6->click();
+        fMain->SearchEdit->setText(QStringLiteral("نماز"));
+        fMain->AdvGlowButton6->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         // Its ancestors were expanded so that it shows.
-        QVERIFY(s.main->dxDBTreeView1->isExpanded(s.main->dxDBTreeView1->currentIndex().parent()));
-        s.main->RzToolbarButton1->click();
+        QVERIFY(fMain->dxDBTreeView1->isExpanded(fMain->dxDBTreeView1->currentIndex().parent()));
+        fMain->RzToolbarButton1->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
-        s.main->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
         QVERIFY(fake.messages.isEmpty());
-        s.main->RzToolbarButton1->click();
-        s.main->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
         QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
-        s.main->RzToolbarButton2->click();
+        fMain->RzToolbarButton2->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
-        s.main->RzToolbarButton2->click();
-        s.main->RzToolbarButton2->click();
+        fMain->RzToolbarButton2->click();
+        fMain->RzToolbarButton2->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(fake.messages.size(), 3);
 
         // A branch deleted after the search stays in the list; it is not found and the tree
         // keeps its selection.
         fx.exec("DELETE FROM Subject WHERE SubID = ?", {ids.value(QStringLiteral("نماز جمعه"))});
-        s.main->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(fake.messages.size(), 3);
-        s.main->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
     }
 
@@ -168,15 +147,15 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
-        QTest::keyClicks(s.main->SearchEdit, "nowhere");
-        QTest::keyClick(s.main->SearchEdit, Qt::Key_Return);
+        QTest::keyClicks(fMain->SearchEdit, "nowhere");
+        QTest::keyClick(fMain->SearchEdit, Qt::Key_Return);
         QCOMPARE(fake.messages.size(), 1);
-        QTest::keyClick(s.main->SearchEdit, Qt::Key_Enter);
+        QTest::keyClick(fMain->SearchEdit, Qt::Key_Enter);
         QCOMPARE(fake.messages.size(), 2);
         // Other keys are ordinary typing; the typed text stays in the field.
-        QCOMPARE(s.main->SearchEdit->text(), QStringLiteral("nowhere"));
-        s.main->SearchEdit->setText(QStringLiteral("جمعه"));
-        QTest::keyClick(s.main->SearchEdit, Qt::Key_Return);
+        QCOMPARE(fMain->SearchEdit->text(), QStringLiteral("nowhere"));
+        fMain->SearchEdit->setText(QStringLiteral("جمعه"));
+        QTest::keyClick(fMain->SearchEdit, Qt::Key_Return);
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(fake.messages.size(), 2);
     }
@@ -188,14 +167,14 @@ private slots:
         Windows s(fx);
         QCOMPARE(fake.keyboardSwitches, 0);
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(s.main->SearchEdit, &in);
+        QApplication::sendEvent(fMain->SearchEdit, &in);
         QCOMPARE(fake.keyboardSwitches, 1);
-        QApplication::sendEvent(s.main->SearchEdit, &in);
+        QApplication::sendEvent(fMain->SearchEdit, &in);
         QCOMPARE(fake.keyboardSwitches, 2);
-        QApplication::sendEvent(s.picker->TreeSearchEdit, &in);
+        QApplication::sendEvent(MoveForm->TreeSearchEdit, &in);
         QCOMPARE(fake.keyboardSwitches, 3);
         // Other controls leave the keyboard alone.
-        QApplication::sendEvent(s.main->dxDBTreeView1, &in);
+        QApplication::sendEvent(fMain->dxDBTreeView1, &in);
         QCOMPARE(fake.keyboardSwitches, 3);
     }
 
@@ -208,28 +187,28 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
-        s.main->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+        fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
 
-        s.picker->TreeSearchEdit->setText(QStringLiteral("نماز"));
-        s.picker->SearchButton->click();
+        MoveForm->TreeSearchEdit->setText(QStringLiteral("نماز"));
+        MoveForm->SearchButton->click();
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("it's"));
-        s.main->RzToolbarButton1->click();
+        fMain->RzToolbarButton1->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
 
-        s.main->SearchEdit->setText(QStringLiteral("کتاب"));
-        s.main->AdvGlowButton6->click();
+        fMain->SearchEdit->setText(QStringLiteral("کتاب"));
+        fMain->AdvGlowButton6->click();
         QCOMPARE(s.mainSelection(), QStringLiteral("\u0643\u062A\u0627\u0628"));
-        s.picker->NextButton->click();
+        MoveForm->NextButton->click();
         QCOMPARE(fake.messages, QStringList{kNotFound});
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
-        s.picker->PriorButton->click();
+        MoveForm->PriorButton->click();
         QCOMPARE(fake.messages.size(), 2);
 
-        s.main->SearchEdit->setText(QStringLiteral("نماز"));
-        s.main->AdvGlowButton6->click();
-        s.picker->NextButton->click();
+        fMain->SearchEdit->setText(QStringLiteral("نماز"));
+        fMain->AdvGlowButton6->click();
+        MoveForm->NextButton->click();
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
