@@ -60,7 +60,6 @@ public:
     QStringList fieldNames() const { return m_columns; }
     int fieldIndex(const QString &name) const;  // -1 when unknown
     Field fieldByName(const QString &name);     // throws StoreError when unknown
-    Field operator[](const QString &name) { return fieldByName(name); }
 
     // A value of any row without moving the cursor (for views over the dataset).
     virtual QVariant valueAt(int row, const QString &field) = 0;

@@ -114,29 +114,7 @@ QVariant Query::valueAt(int row, const QString &field)
         return m_rows[row][col];
     if (row == m_row)
         return m_current.value(col);
-    // A page of rows around the one asked for, one column, as a grid scrolls.
-    const qint64 k = m_keys[row];
-    QHash<qint64, QVariant> &cache = m_pageCache[m_columns[col]];
-    auto it = cache.constFind(k);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 4096)
-        cache.clear();
-    const int start = (row / kPageSize) * kPageSize;
-    const int end = qMin(int(m_keys.size()), start + kPageSize);
-    QStringList marks;
-    QVariantList values;
-    for (int r = start; r < end; ++r) {
-        marks << QStringLiteral("?");
-        values << m_keys[r];
-    }
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                                 .arg(quoteIdent(m_keyColumn), quoteIdent(m_columns[col]), quoteIdent(m_keyTable),
-                                      marks.join(QLatin1Char(','))),
-                             values);
-    while (q.next())
-        cache.insert(q.value(0).toLongLong(), q.value(1));
-    return cache.value(k);
+    return m_pageCache.value(*m_db, m_keyTable, m_keyColumn, m_columns[col], m_keys, row);
 }
 
 QVariant Query::currentValue(int column) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "dataset.h"
+#include "pagecache.h"
 
 #include <QHash>
 #include <QVector>
@@ -56,5 +57,5 @@ private:
     QString m_keyColumn;
     QVector<qint64> m_keys;
     QVector<QVariant> m_current;
-    QHash<QString, QHash<qint64, QVariant>> m_pageCache;
+    PageCache m_pageCache;
 };

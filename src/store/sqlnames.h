@@ -9,6 +9,3 @@ inline QString quoteIdent(const QString &name)
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
-
-// Rows read at a time when a view asks for values of rows other than the current one.
-constexpr int kPageSize = 128;

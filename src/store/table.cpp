@@ -1,20 +1,11 @@
 #include "table.h"
 #include "database.h"
+#include "sqlnames.h"
 #include "storeerror.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlRecord>
-
-namespace {
-QString quoteIdent(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-constexpr int kPageSize = 128;
-}
 
 Table::Table(Database *db, const QString &tableName, QObject *parent)
     : DataSet(parent), m_db(db), m_table(tableName)
@@ -357,27 +348,7 @@ QVariant Table::valueAt(int row, const QString &field)
     const int col = fieldIndex(field);
     if (col < 0)
         return QVariant();
-    const qint64 k = m_keys[row];
     if (row == m_row && m_state == Browse)
         return m_record.value(col);
-    QHash<qint64, QVariant> &cache = m_pageCache[m_columns[col]];
-    auto it = cache.constFind(k);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 4096)
-        cache.clear();
-    const int start = (row / kPageSize) * kPageSize;
-    const int end = qMin(m_keys.size(), start + kPageSize);
-    QStringList marks;
-    QVariantList values;
-    for (int r = start; r < end; ++r) {
-        marks << QStringLiteral("?");
-        values << m_keys[r];
-    }
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                 .arg(quoteIdent(m_columns[col]), quoteIdent(m_table), marks.join(QLatin1Char(','))),
-                             values);
-    while (q.next())
-        cache.insert(q.value(0).toLongLong(), q.value(1));
-    return cache.value(k);
+    return m_pageCache.value(*m_db, m_table, QStringLiteral("rowid"), m_columns[col], m_keys, row);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "dataset.h"
+#include "pagecache.h"
 
 #include <QHash>
 #include <QVector>
@@ -32,19 +33,16 @@ public:
 
     int recordCount() const override { return m_keys.size(); }
     qint64 key() const;  // record key of the current record, 0 when none
-    int rowOfKey(qint64 key) const { return m_keys.indexOf(key); }
     qint64 keyAt(int row) const { return m_keys.value(row); }
 
     // Makes the first record whose column equals value current; false (and no move) if none.
     bool locate(const QString &field, const QVariant &value);
 
     void insert();
-    void append() { insert(); }
     void edit();
     void post();
     void cancel();
     void remove();  // delete
-    bool isModified() const { return m_modified; }
 
     QByteArray blob(const QString &field);
     // Reads the file into the column of the record being edited or inserted.
@@ -80,6 +78,5 @@ private:
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_rowBeforeInsert = 0;
-    // Page cache for valueAt: key -> value, per column.
-    QHash<QString, QHash<qint64, QVariant>> m_pageCache;
+    PageCache m_pageCache;
 };

@@ -1,4 +1,5 @@
 #include "documentoutput.h"
+#include "filesizelimit.h"
 #include "fontsettings.h"
 #include "pictureoutline.h"
 #include "questiondocument.h"
@@ -13,9 +14,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -53,29 +51,6 @@ QVector<Paragraph> paragraphs(const QTextDocument &doc)
     return out;
 }
 
-// While alive, no file of this process may grow past the limit: writes beyond it fail as on a
-// full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 }
 
 Q_DECLARE_METATYPE(DocumentOutput::ZoomRequest::Kind)

@@ -1,4 +1,5 @@
 #include "PreviewUnit.h"
+#include "filesizelimit.h"
 #include "admincommands.h"
 #include "appsession.h"
 #include "datatree.h"
@@ -31,9 +32,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 const QString kZoomMessage = QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد.");
@@ -111,28 +110,6 @@ QRect inkBox(const QImage &image)
             }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
-
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int);
-};
 
 void press(QWidget *w, Qt::Key key)
 {
