@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "letterfolding.h"
 #include "passworddigest.h"
+#include "persiandigits.h"
 #include "questiontext.h"
 #include "subjectpath.h"
 
@@ -196,6 +197,15 @@ private slots:
         });
         QCOMPARE(got, path);
         QVERIFY(calls < 10);
+    }
+
+    void persianDigits()
+    {
+        QCOMPARE(persianNumber(1596), QStringLiteral("۱۵۹۶"));
+        QCOMPARE(toPersianDigits(QStringLiteral("150%")), QStringLiteral("۱۵۰%"));
+        // Both digit sets read back as the same number; other characters stay.
+        QCOMPARE(toAsciiDigits(QStringLiteral("۱۵٠x")), QStringLiteral("150x"));
+        QCOMPARE(toAsciiDigits(toPersianDigits(QStringLiteral("0123456789"))), QStringLiteral("0123456789"));
     }
 };
 
