@@ -14,10 +14,14 @@
 #include "exchange.h"
 #include "searchcommand.h"
 #include "documentcommand.h"
+#include "backupcommand.h"
+#include "backup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -33,8 +37,10 @@ const char *const kUsage =
     "  user list\n"
     "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
     "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
-    "  import FILE                     into a knowledge base without branches and questions\n"
+    "  import FILE [--with-accounts]   into a knowledge base without branches and questions\n"
     "  document KEY -o FILE            the question document of question KEY as RTF\n"
+    "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
+    "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -95,7 +101,27 @@ Database &openDatabase(Database &db, const AppFolders &folders)
 {
     db.setDirectory(folders.databaseDir());
     db.open();
+    Backup::installDailyHook(db);
     return db;
+}
+
+// Moves what is at from to to unless to exists already; a folder that exists is filled with
+// what it lacks.
+void moveMissing(const QString &from, const QString &to)
+{
+    const QFileInfo target(to);
+    if (!target.exists()) {
+        if (!QDir().rename(from, to))
+            throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(to)));
+        return;
+    }
+    if (!QFileInfo(from).isDir())
+        return;
+    if (!target.isDir())
+        throw AppError(QStringLiteral("%1 is in the way: it is not a folder").arg(QDir::toNativeSeparators(to)));
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        moveMissing(source.filePath(name), QDir(to).filePath(name));
 }
 
 QString readNewPassword(AdminIo &io, bool fromStdin)
@@ -117,10 +143,21 @@ void createKnowledgeBase(const QString &dir, bool withSample)
     if (QFileInfo::exists(folders.databaseFile()))
         throw AppError(QStringLiteral("a knowledge base already exists in %1; nothing was changed")
                            .arg(QDir::toNativeSeparators(folders.databaseDir())));
-    Database::create(folders.databaseDir());
-    try {
+    if (!QDir().mkpath(folders.base()))
+        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.base())));
+    // Everything is made in a folder beside the target and moved in at the end, the knowledge
+    // base last: a failure leaves no half-made knowledge base, and init run again completes
+    // whatever is missing.
+    QTemporaryDir work(folders.base() + QStringLiteral("/.qakb-init-XXXXXX"));
+    if (!work.isValid())
+        throw AppError(QStringLiteral("cannot create a work folder in %1: %2")
+                           .arg(QDir::toNativeSeparators(folders.base()), work.errorString()));
+    const AppFolders staged(work.path());
+    Database::create(staged.databaseDir());
+    {
         Database db;
-        openDatabase(db, folders);
+        db.setDirectory(staged.databaseDir());
+        db.open();
         Transaction t(db);
         using Artwork::Picture;
         db.exec(QStringLiteral("INSERT INTO tbPic (ID, Login, Main, NullPage, About, Logo1, Logo2, TreeColor, MainColor, LoginColor) "
@@ -133,26 +170,97 @@ void createKnowledgeBase(const QString &dir, bool withSample)
         if (withSample)
             addSample(db);
         t.commit();
-    } catch (...) {
-        QFile::remove(folders.databaseFile());
-        throw;
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
-    if (!QDir().mkpath(folders.filesDir()))
-        throw AppError(QStringLiteral("cannot create %1").arg(folders.filesDir()));
-    if (!QFileInfo::exists(folders.fontIni()) && !FontSettings::write(folders.fontIni(), FontSettings::initial()))
-        throw AppError(QStringLiteral("cannot write %1").arg(folders.fontIni()));
-    writeFileIfMissing(folders.infoPage(QStringLiteral("Markaz.rtf")), infoPageRtf(SampleContent::Page::Markaz));
-    writeFileIfMissing(folders.infoPage(QStringLiteral("Site.rtf")), infoPageRtf(SampleContent::Page::Site));
-    writeFileIfMissing(folders.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
-    if (!QFileInfo::exists(folders.deploymentSettings()) &&
-        !DeploymentSettings::defaults().save(folders.deploymentSettings()))
-        throw AppError(QStringLiteral("cannot write %1").arg(folders.deploymentSettings()));
+    if (!QDir().mkpath(staged.filesDir()))
+        throw AppError(QStringLiteral("cannot create %1").arg(staged.filesDir()));
+    if (!FontSettings::write(staged.fontIni(), FontSettings::initial()))
+        throw AppError(QStringLiteral("cannot write %1").arg(staged.fontIni()));
+    writeFileIfMissing(staged.infoPage(QStringLiteral("Markaz.rtf")), infoPageRtf(SampleContent::Page::Markaz));
+    writeFileIfMissing(staged.infoPage(QStringLiteral("Site.rtf")), infoPageRtf(SampleContent::Page::Site));
+    writeFileIfMissing(staged.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
+    if (!DeploymentSettings::defaults().save(staged.deploymentSettings()))
+        throw AppError(QStringLiteral("cannot write %1").arg(staged.deploymentSettings()));
+
+    moveMissing(staged.filesDir(), folders.filesDir());
+    moveMissing(staged.deploymentSettings(), folders.deploymentSettings());
+    if (!QDir().mkpath(folders.databaseDir()))
+        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseDir())));
+    if (!QFile::rename(staged.databaseFile(), folders.databaseFile()))
+        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseFile())));
+}
+
+bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem)
+{
+    if (args[i] == QLatin1String("--dir")) {
+        if (i + 1 >= args.size()) {
+            *problem = QStringLiteral("--dir needs a folder");
+            return true;
+        }
+        dir = args[++i];
+        return true;
+    }
+    if (args[i].startsWith(QLatin1String("--dir="))) {
+        dir = args[i].mid(6);
+        return true;
+    }
+    return false;
+}
+
+void ProgressLine::show(int percent)
+{
+    percent = qBound(0, percent, 100);
+    // On a terminal each percent; elsewhere a line at each tenth, not hundreds of lines.
+    if (percent == m_shown || (!m_io.errIsTerminal && m_shown >= 0 && percent / 10 == m_shown / 10 && percent != 100))
+        return;
+    m_shown = percent;
+    if (m_io.errIsTerminal) {
+        m_io.err << "\r" << m_label << ": " << percent << "%";
+        m_open = true;
+    } else {
+        m_io.err << m_label << ": " << percent << "%\n";
+    }
+    m_io.err.flush();
+}
+
+void ProgressLine::step(const QString &what)
+{
+    if (m_io.errIsTerminal) {
+        m_io.err << "\r" << m_label << ": " << what << "\x1b[K";
+        m_open = true;
+    } else {
+        m_io.err << m_label << ": " << what << "\n";
+    }
+    m_io.err.flush();
+}
+
+void ProgressLine::finish(const QString &text)
+{
+    if (m_open)
+        m_io.err << "\r\x1b[K";
+    m_open = false;
+    m_io.err << text << "\n";
+    m_io.err.flush();
+}
+
+void ProgressLine::abandon()
+{
+    if (m_open)
+        m_io.err << "\n";
+    m_open = false;
+    m_io.err.flush();
 }
 
 int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
 {
     QStringList args = argsIn;
     // Commands with options of their own parse the whole list themselves.
+    using Command = int (*)(const QStringList &, const QString &, AdminIo &);
+    const QHash<QString, Command> ownParsers{
+        {QStringLiteral("search"), runSearchCommand},   {QStringLiteral("document"), runDocumentCommand},
+        {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
+        {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
+    };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dir")) {
             ++i;
@@ -160,21 +268,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         }
         if (args[i].startsWith(QLatin1String("--")))
             continue;
-        if (args[i] == QLatin1String("search")) {
+        if (const Command run = ownParsers.value(args[i])) {
             QStringList rest = args;
             rest.removeAt(i);
-            return runSearchCommand(rest, programDir, io);
-        }
-        if (args[i] == QLatin1String("document")) {
-            QStringList rest = args;
-            rest.removeAt(i);
-            return runDocumentCommand(rest, programDir, io);
-        }
-        if (args[i] == QLatin1String("export") || args[i] == QLatin1String("import")) {
-            QStringList rest = args;
-            rest.removeAt(i);
-            return args[i] == QLatin1String("export") ? runExportCommand(rest, programDir, io)
-                                                      : runImportCommand(rest, programDir, io);
+            return run(rest, programDir, io);
         }
         break;
     }
@@ -184,12 +281,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (a == QLatin1String("--dir")) {
-            if (i + 1 >= args.size())
-                return usage(io, QStringLiteral("--dir needs a folder"));
-            dir = args[++i];
-        } else if (a.startsWith(QLatin1String("--dir="))) {
-            dir = a.mid(6);
+        QString problem;
+        if (takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return usage(io, problem);
         } else if (a == QLatin1String("--password-stdin")) {
             passwordStdin = true;
         } else if (a == QLatin1String("--sample")) {

@@ -11,6 +11,36 @@ struct AdminIo
     // Reads one line of standard input; when echo is false and a terminal is attached, the
     // typed characters are not shown.
     std::function<QString(const QString &prompt, bool echo)> readLine;
+    // Progress goes over one line with carriage returns only on a terminal; elsewhere (a log,
+    // a pipe) as plain lines.
+    bool errIsTerminal = false;
+    // The file descriptor behind out when it is the process's standard output, else -1.
+    int outFileDescriptor = -1;
+};
+
+// Takes "--dir DIR" or "--dir=DIR" at args[i], moving i past the folder. Returns false when
+// args[i] is another argument; problem is set when the folder is missing.
+bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem);
+
+// How far a long command has come, on standard error.
+class ProgressLine
+{
+public:
+    ProgressLine(AdminIo &io, const QString &label) : m_io(io), m_label(label) {}
+    ~ProgressLine() { abandon(); }
+    void show(int percent);
+    // A stage without a percentage ("building the word index").
+    void step(const QString &what);
+    // Ends the progress with a last line.
+    void finish(const QString &text);
+    // Ends an unfinished progress line so that an error message starts on a line of its own.
+    void abandon();
+
+private:
+    AdminIo &m_io;
+    QString m_label;
+    int m_shown = -1;
+    bool m_open = false;
 };
 
 // Returns the exit status: 0 done, 1 failed, 2 bad arguments.

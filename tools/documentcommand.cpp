@@ -33,12 +33,10 @@ int runDocumentCommand(const QStringList &args, const QString &programDir, Admin
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--dir")) {
-            if (!hasValue)
-                return documentUsage(io, QStringLiteral("--dir needs a folder"));
-            dir = args[++i];
-        } else if (a.startsWith(QLatin1String("--dir="))) {
-            dir = a.mid(6);
+        QString problem;
+        if (takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return documentUsage(io, problem);
         } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             if (!hasValue)
                 return documentUsage(io, QStringLiteral("%1 needs a file name").arg(a));

@@ -1,33 +1,52 @@
 #include "exchange.h"
 #include "appfolders.h"
+#include "backup.h"
+#include "colortext.h"
 #include "database.h"
 #include "errors.h"
+#include "questiontext.h"
+#include "storeerror.h"
 
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
+#include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kFormatVersion = 1;
 
 struct Column
 {
+    enum Kind { Integer, Text, Blob, Any };
     QString name;
-    bool blob = false;
+    Kind kind = Any;
 };
 
 QVector<Column> tableColumns(Database &db, const QString &table)
 {
     QVector<Column> columns;
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (q.next())
-        columns.append({q.value(1).toString(), q.value(2).toString().compare(QLatin1String("BLOB"), Qt::CaseInsensitive) == 0});
+    while (q.next()) {
+        // The declared type decides as SQLite's column affinity does.
+        const QString type = q.value(2).toString().toUpper();
+        Column::Kind kind = Column::Any;
+        if (type.contains(QLatin1String("INT")))
+            kind = Column::Integer;
+        else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+            kind = Column::Text;
+        else if (type == QLatin1String("BLOB"))
+            kind = Column::Blob;
+        columns.append({q.value(1).toString(), kind});
+    }
     return columns;
 }
 
@@ -43,24 +62,291 @@ int usage(AdminIo &io, const QString &problem, const char *text)
     return 2;
 }
 
-bool parseDir(const QStringList &args, int &i, QString &dir)
-{
-    if (args[i] == QLatin1String("--dir") && i + 1 < args.size()) {
-        dir = args[++i];
-        return true;
-    }
-    if (args[i].startsWith(QLatin1String("--dir="))) {
-        dir = args[i].mid(6);
-        return true;
-    }
-    return false;
-}
-
 void openKnowledgeBase(Database &db, const QString &dir)
 {
     db.setDirectory(AppFolders(dir).databaseDir());
     db.open();
 }
+
+// One value of an import record, read exactly: whole numbers as 64-bit integers, never
+// through double, so that an export comes back the same.
+struct Value
+{
+    enum Kind { Null, Text, Integer, Real } kind = Null;
+    QString text;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+// A strict reader for one line of an export: a flat JSON object whose values are text,
+// numbers or null. Refuses what a general JSON reader lets through silently: a key given
+// twice, a lone surrogate, a NUL character, invalid UTF-8 and numbers out of range.
+class RecordReader
+{
+public:
+    explicit RecordReader(const QByteArray &line) : m_p(line.constData()), m_end(line.constData() + line.size()) {}
+
+    QVector<QPair<QString, Value>> read()
+    {
+        QVector<QPair<QString, Value>> fields;
+        QSet<QString> keys;
+        skipBlanks();
+        expect('{');
+        skipBlanks();
+        if (peek() == '}') {
+            ++m_p;
+        } else {
+            for (;;) {
+                skipBlanks();
+                if (peek() != '"')
+                    fail(QStringLiteral("a key in double quotes is missing"));
+                const QString key = readText();
+                if (keys.contains(key))
+                    fail(QStringLiteral("the key \"%1\" is given twice").arg(key));
+                keys.insert(key);
+                skipBlanks();
+                expect(':');
+                skipBlanks();
+                fields.append({key, readValue(key)});
+                skipBlanks();
+                if (peek() == ',') {
+                    ++m_p;
+                    continue;
+                }
+                expect('}');
+                break;
+            }
+        }
+        skipBlanks();
+        if (m_p != m_end)
+            fail(QStringLiteral("more text follows the record"));
+        return fields;
+    }
+
+private:
+    [[noreturn]] static void fail(const QString &what) { throw AppError(QStringLiteral("not a valid record: %1").arg(what)); }
+    char peek() const { return m_p < m_end ? *m_p : '\0'; }
+    void skipBlanks()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
+            ++m_p;
+    }
+    void expect(char c)
+    {
+        if (peek() != c)
+            fail(m_p < m_end ? QStringLiteral("'%1' expected").arg(QLatin1Char(c)) : QStringLiteral("the record ends early"));
+        ++m_p;
+    }
+    bool takeWord(const char *word)
+    {
+        const qsizetype n = qstrlen(word);
+        if (m_end - m_p < n || qstrncmp(m_p, word, n) != 0)
+            return false;
+        m_p += n;
+        return true;
+    }
+    unsigned hex4()
+    {
+        if (m_end - m_p < 4)
+            fail(QStringLiteral("a \\u escape needs four hexadecimal digits"));
+        bool ok = false;
+        const unsigned code = QByteArray(m_p, 4).toUInt(&ok, 16);
+        if (!ok)
+            fail(QStringLiteral("a \\u escape needs four hexadecimal digits"));
+        m_p += 4;
+        return code;
+    }
+    static void appendUtf8(QByteArray &out, char32_t c)
+    {
+        const QString s = QString::fromUcs4(&c, 1);
+        out += s.toUtf8();
+    }
+    QString readText()
+    {
+        expect('"');
+        QByteArray bytes;
+        for (;;) {
+            if (m_p >= m_end)
+                fail(QStringLiteral("a text is not closed"));
+            const unsigned char c = static_cast<unsigned char>(*m_p++);
+            if (c == '"')
+                break;
+            if (c < 0x20)
+                fail(QStringLiteral("a control character inside a text must be escaped"));
+            if (c != '\\') {
+                bytes += char(c);
+                continue;
+            }
+            const char e = m_p < m_end ? *m_p++ : '\0';
+            switch (e) {
+            case '"': bytes += '"'; break;
+            case '\\': bytes += '\\'; break;
+            case '/': bytes += '/'; break;
+            case 'b': bytes += '\b'; break;
+            case 'f': bytes += '\f'; break;
+            case 'n': bytes += '\n'; break;
+            case 'r': bytes += '\r'; break;
+            case 't': bytes += '\t'; break;
+            case 'u': {
+                char32_t code = hex4();
+                if (code == 0)
+                    fail(QStringLiteral("a text holds the character \\u0000"));
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(code), 4, 16, QLatin1Char('0')));
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    const char32_t high = code;
+                    if (!takeWord("\\u"))
+                        fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
+                    const char32_t low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
+                    code = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(bytes, code);
+                break;
+            }
+            default:
+                fail(QStringLiteral("an unknown escape in a text"));
+            }
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            fail(QStringLiteral("a text is not valid UTF-8"));
+        return text;
+    }
+    Value readValue(const QString &key)
+    {
+        Value v;
+        const char c = peek();
+        if (c == '"') {
+            v.kind = Value::Text;
+            v.text = readText();
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const char *start = m_p;
+            bool whole = true;
+            if (peek() == '-')
+                ++m_p;
+            if (peek() == '0')
+                ++m_p;
+            else if (peek() >= '1' && peek() <= '9')
+                while (peek() >= '0' && peek() <= '9')
+                    ++m_p;
+            else
+                fail(QStringLiteral("a number is malformed"));
+            if (peek() == '.') {
+                whole = false;
+                ++m_p;
+                if (!(peek() >= '0' && peek() <= '9'))
+                    fail(QStringLiteral("a number is malformed"));
+                while (peek() >= '0' && peek() <= '9')
+                    ++m_p;
+            }
+            if (peek() == 'e' || peek() == 'E') {
+                whole = false;
+                ++m_p;
+                if (peek() == '+' || peek() == '-')
+                    ++m_p;
+                if (!(peek() >= '0' && peek() <= '9'))
+                    fail(QStringLiteral("a number is malformed"));
+                while (peek() >= '0' && peek() <= '9')
+                    ++m_p;
+            }
+            const QByteArray digits(start, m_p - start);
+            bool ok = false;
+            if (whole) {
+                v.kind = Value::Integer;
+                v.integer = digits.toLongLong(&ok);
+            } else {
+                v.kind = Value::Real;
+                v.real = digits.toDouble(&ok);
+                ok = ok && std::isfinite(v.real);
+            }
+            if (!ok)
+                throw AppError(QStringLiteral("column %1: the number %2 is out of range").arg(key, QString::fromLatin1(digits)));
+        } else if (takeWord("null")) {
+            v.kind = Value::Null;
+        } else {
+            throw AppError(QStringLiteral("column %1 holds neither text, number nor null").arg(key));
+        }
+        return v;
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+QVariant columnValue(const Column &c, const Value &v)
+{
+    if (v.kind == Value::Null)
+        return QVariant();
+    switch (c.kind) {
+    case Column::Integer:
+        if (v.kind != Value::Integer)
+            throw AppError(QStringLiteral("column %1 needs a whole number").arg(c.name));
+        return v.integer;
+    case Column::Text:
+        if (v.kind != Value::Text)
+            throw AppError(QStringLiteral("column %1 needs text").arg(c.name));
+        return v.text;
+    case Column::Blob: {
+        if (v.kind != Value::Text)
+            throw AppError(QStringLiteral("column %1 needs base64 text").arg(c.name));
+        const auto decoded = QByteArray::fromBase64Encoding(v.text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw AppError(QStringLiteral("column %1 is not valid base64").arg(c.name));
+        return *decoded;
+    }
+    case Column::Any:
+        break;
+    }
+    if (v.kind == Value::Integer)
+        return v.integer;
+    if (v.kind == Value::Real)
+        return v.real;
+    return v.text;
+}
+
+// The first line that breaks the tree, with what is wrong: a parent that does not exist,
+// branches that are each other's parent, a question in no branch.
+struct TreeCheck
+{
+    struct Branch { qint64 parent; qint64 line; };
+    QHash<qint64, Branch> branches;
+    QVector<qint64> order;                      // branches in file order
+    QVector<QPair<qint64, qint64>> questions;  // branch, line
+
+    void check(qint64 &lineNumber) const
+    {
+        QHash<qint64, int> state;  // 1: on the walk being made, 2: reaches the top
+        for (const qint64 start : order) {
+            QVector<qint64> walk;
+            qint64 id = start;
+            while (id != 0 && state.value(id) != 2) {
+                const auto b = branches.constFind(id);
+                if (b == branches.constEnd()) {
+                    lineNumber = branches[walk.last()].line;
+                    throw AppError(QStringLiteral("the parent %1 of branch %2 does not exist").arg(id).arg(walk.last()));
+                }
+                if (state.value(id) == 1) {
+                    lineNumber = b->line;
+                    throw AppError(QStringLiteral("branch %1 is below itself: the branches' parents form a cycle").arg(id));
+                }
+                state.insert(id, 1);
+                walk.append(id);
+                id = b->parent;
+            }
+            for (qint64 w : walk)
+                state.insert(w, 2);
+        }
+        for (const auto &q : questions) {
+            if (!branches.contains(q.first)) {
+                lineNumber = q.second;
+                throw AppError(QStringLiteral("the question's branch %1 does not exist").arg(q.first));
+            }
+        }
+    }
+};
 }
 
 int runExportCommand(const QStringList &args, const QString &programDir, AdminIo &io)
@@ -70,8 +356,12 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
     QString outFile;
     bool accounts = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (parseDir(args, i, dir))
+        QString problem;
+        if (takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return usage(io, problem, usageText);
             continue;
+        }
         if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) && i + 1 < args.size())
             outFile = args[++i];
         else if (args[i] == QLatin1String("--with-accounts"))
@@ -83,14 +373,27 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
         Database db;
         openKnowledgeBase(db, dir);
         QSaveFile file(outFile);
-        if (!outFile.isEmpty() && !file.open(QIODevice::WriteOnly))
-            throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
+        if (!outFile.isEmpty()) {
+            if (!file.open(QIODevice::WriteOnly))
+                throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
+            // Account digests are for the owner's eyes only.
+            if (accounts && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw AppError(QStringLiteral("cannot make %1 private: %2").arg(outFile, file.errorString()));
+        } else if (accounts && io.outFileDescriptor >= 0) {
+            // Standard output redirected to a file (the shell has just made it).
+            struct stat st{};
+            if (fstat(io.outFileDescriptor, &st) == 0 && S_ISREG(st.st_mode))
+                fchmod(io.outFileDescriptor, S_IRUSR | S_IWUSR);
+        }
         const auto writeLine = [&](const QJsonObject &record) {
             const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-            if (outFile.isEmpty())
+            if (outFile.isEmpty()) {
                 io.out << QString::fromUtf8(line);
-            else if (file.write(line) != line.size())
+                if (io.out.status() != QTextStream::Ok)
+                    throw AppError(QStringLiteral("cannot write to standard output"));
+            } else if (file.write(line) != line.size()) {
                 throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
+            }
         };
         // One read transaction: the file is one moment of the knowledge base.
         db.exec(QStringLiteral("BEGIN"));
@@ -112,7 +415,7 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
                     const QVariant v = q.value(at[i]);
                     if (v.isNull())
                         record.insert(columns[i].name, QJsonValue::Null);
-                    else if (columns[i].blob)
+                    else if (columns[i].kind == Column::Blob)
                         record.insert(columns[i].name, QString::fromLatin1(v.toByteArray().toBase64()));
                     else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
                         record.insert(columns[i].name, v.toLongLong());
@@ -128,6 +431,8 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
         if (!outFile.isEmpty() && !file.commit())
             throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
         io.out.flush();
+        if (io.out.status() != QTextStream::Ok)
+            throw AppError(QStringLiteral("cannot write to standard output"));
         return 0;
     } catch (const AppError &e) {
         io.err << "qakb-admin: " << e.text() << "\n";
@@ -137,12 +442,21 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
 
 int runImportCommand(const QStringList &args, const QString &programDir, AdminIo &io)
 {
-    static const char *const usageText = "usage: qakb-admin import FILE [--dir DIR]\n";
+    static const char *const usageText = "usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n";
     QString dir = programDir;
     QString inFile;
+    bool withAccounts = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (parseDir(args, i, dir))
+        QString problem;
+        if (takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return usage(io, problem, usageText);
             continue;
+        }
+        if (args[i] == QLatin1String("--with-accounts")) {
+            withAccounts = true;
+            continue;
+        }
         if (args[i].startsWith(QLatin1String("-")) || !inFile.isEmpty())
             return usage(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
         inFile = args[i];
@@ -150,24 +464,33 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
     if (inFile.isEmpty())
         return usage(io, QStringLiteral("import needs a file"), usageText);
     qint64 lineNumber = 0;
+    ProgressLine progress(io, QStringLiteral("importing %1").arg(inFile));
     try {
         QFile file(inFile);
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("cannot read %1: %2").arg(inFile, file.errorString()));
         Database db;
         openKnowledgeBase(db, dir);
-        for (const char *t : {"Subject", "Main"}) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(t)));
-            if (q.next() && q.value(0).toBool())
-                throw AppError(QStringLiteral("the knowledge base already holds branches or questions; import needs an empty one"));
-        }
         db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QHash<QString, QVector<Column>> columns;
         for (const auto &t : kTables)
             columns.insert(QLatin1String(t.table), tableColumns(db, QLatin1String(t.table)));
         QHash<QString, QSqlQuery> statements;  // one prepared insert per table and set of columns
 
-        Transaction transaction(db);
+        Backup::beforeCommand(db, QStringLiteral("import"));
+        std::optional<Transaction> transaction;
+        try {
+            transaction.emplace(db);
+        } catch (const StoreError &e) {
+            throw AppError(QStringLiteral("another program is writing to the knowledge base; try again when it has finished (%1)").arg(e.text()));
+        }
+        // Checked inside the write transaction: of two imports started together, the second
+        // finds the first one's records and refuses.
+        for (const char *t : {"Subject", "Main"}) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(t)));
+            if (q.next() && q.value(0).toBool())
+                throw AppError(QStringLiteral("the knowledge base already holds branches or questions; import needs an empty one"));
+        }
         // Filling the word index once at the end is several times faster than row by row; the
         // knowledge base holds no questions yet, so a rebuild indexes exactly the imported ones.
         QString insertTrigger;
@@ -176,61 +499,118 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
                 insertTrigger = sql;
         db.exec(QStringLiteral("DROP TRIGGER MainTextInsert"));
         const qint64 size = qMax<qint64>(1, file.size());
-        int shownPercent = -1;
         bool header = false;
         qint64 records = 0;
+        qint64 accountsAdded = 0;
+        qint64 accountsSkipped = 0;
+        int pictures = 0;
+        QSet<QString> userNames;
+        TreeCheck tree;
         while (!file.atEnd()) {
-            const QByteArray line = file.readLine();
+            QByteArray line = file.readLine();
             ++lineNumber;
+            if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
+                line.remove(0, 3);
             if (line.trimmed().isEmpty())
                 continue;
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-            if (error.error != QJsonParseError::NoError || !doc.isObject())
-                throw AppError(QStringLiteral("not a JSON record (%1)").arg(error.errorString()));
-            const QJsonObject record = doc.object();
+            const QVector<QPair<QString, Value>> fields = RecordReader(line).read();
             if (!header) {
-                if (record.value(QStringLiteral("format")).toString() != QLatin1String("qakb"))
+                QString format;
+                qint64 version = -1;
+                for (const auto &f : fields) {
+                    if (f.first == QLatin1String("format") && f.second.kind == Value::Text)
+                        format = f.second.text;
+                    if (f.first == QLatin1String("version") && f.second.kind == Value::Integer)
+                        version = f.second.integer;
+                }
+                if (format != QLatin1String("qakb"))
                     throw AppError(QStringLiteral("not a knowledge base export: the first line names no format \"qakb\""));
-                if (record.value(QStringLiteral("version")).toInt() != kFormatVersion)
-                    throw AppError(QStringLiteral("export format version %1 is not known").arg(record.value(QStringLiteral("version")).toInt()));
+                if (version != kFormatVersion)
+                    throw AppError(QStringLiteral("export format version %1 is not known").arg(version));
                 header = true;
                 continue;
             }
-            const QString table = record.value(QStringLiteral("table")).toString();
+            QString table;
+            for (const auto &f : fields)
+                if (f.first == QLatin1String("table"))
+                    table = f.second.text;
             if (!columns.contains(table))
                 throw AppError(QStringLiteral("unknown table \"%1\"").arg(table));
+            if (table == QLatin1String("Users") && !withAccounts) {
+                ++accountsSkipped;
+                continue;
+            }
             const QVector<Column> &known = columns[table];
             QStringList names;
             QVariantList values;
-            for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-                if (it.key() == QLatin1String("table"))
+            QHash<QString, QVariant> byName;
+            for (const auto &f : fields) {
+                if (f.first == QLatin1String("table"))
                     continue;
-                const auto c = std::find_if(known.cbegin(), known.cend(), [&](const Column &k) { return k.name == it.key(); });
+                const auto c = std::find_if(known.cbegin(), known.cend(), [&](const Column &k) { return k.name == f.first; });
                 if (c == known.cend())
-                    throw AppError(QStringLiteral("unknown column \"%1\" of %2").arg(it.key(), table));
-                const QJsonValue v = it.value();
+                    throw AppError(QStringLiteral("unknown column \"%1\" of %2").arg(f.first, table));
                 names << c->name;
-                if (v.isNull()) {
-                    values << QVariant();
-                } else if (c->blob) {
-                    if (!v.isString())
-                        throw AppError(QStringLiteral("column %1 needs base64 text").arg(c->name));
-                    const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                    if (!decoded)
-                        throw AppError(QStringLiteral("column %1 is not valid base64").arg(c->name));
-                    values << *decoded;
-                } else if (v.isString()) {
-                    values << v.toString();
-                } else if (v.isDouble()) {
-                    const double d = v.toDouble();
-                    values << (d == double(qint64(d)) ? QVariant(qint64(d)) : QVariant(d));
-                } else {
-                    throw AppError(QStringLiteral("column %1 holds neither text, number nor null").arg(c->name));
-                }
+                values << columnValue(*c, f.second);
+                byName.insert(c->name.toLower(), values.last());
             }
-            // The one picture record replaces the one a new knowledge base starts with.
-            const QString verb = table == QLatin1String("tbPic") ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
+            const auto key = [&byName](const char *name, bool required) -> qint64 {
+                const QVariant v = byName.value(QLatin1String(name));
+                if (v.isNull()) {
+                    if (required)
+                        throw AppError(QStringLiteral("column %1 is missing").arg(QLatin1String(name)));
+                    return 0;
+                }
+                if (v.toLongLong() < 1)
+                    throw AppError(QStringLiteral("column %1 needs a number of 1 or more").arg(QLatin1String(name)));
+                return v.toLongLong();
+            };
+            if (table == QLatin1String("tbPic")) {
+                if (++pictures > 1)
+                    throw AppError(QStringLiteral("a second picture record; a knowledge base has exactly one"));
+                for (const char *colour : {"treecolor", "maincolor", "logincolor"}) {
+                    const QVariant v = byName.value(QLatin1String(colour));
+                    ColorValue unused = 0;
+                    if (!v.isNull() && !ColorText::tryFromText(v.toString(), &unused))
+                        throw AppError(QStringLiteral("\"%1\" is not a colour text").arg(v.toString()));
+                }
+                // The one picture record replaces the one a new knowledge base starts with.
+                db.exec(QStringLiteral("DELETE FROM tbPic"));
+            } else if (table == QLatin1String("Subject")) {
+                const qint64 id = key("subid", true);
+                const QVariant parent = byName.value(QStringLiteral("parent"));
+                if (!parent.isNull() && parent.toLongLong() < 0)
+                    throw AppError(QStringLiteral("the parent %1 of branch %2 does not exist").arg(parent.toLongLong()).arg(id));
+                if (tree.branches.contains(id))
+                    throw AppError(QStringLiteral("the branch %1 is given twice").arg(id));
+                tree.branches.insert(id, {parent.toLongLong(), lineNumber});
+                tree.order.append(id);
+            } else if (table == QLatin1String("Main")) {
+                key("id", false);
+                const QVariant branch = byName.value(QStringLiteral("p"));
+                if (branch.isNull())
+                    throw AppError(QStringLiteral("the question names no branch (P)"));
+                if (byName.value(QStringLiteral("q2")).toString().size() > kListTitleLength)
+                    throw AppError(QStringLiteral("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
+                tree.questions.append({branch.toLongLong(), lineNumber});
+            } else if (table == QLatin1String("Users")) {
+                key("userid", false);
+                if (accountsAdded == 0) {
+                    QSqlQuery existing = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users"));
+                    existing.next();
+                    if (existing.value(0).toLongLong() > 0)
+                        throw AppError(QStringLiteral("the knowledge base has %1 account(s) already; accounts are imported only "
+                                                      "into one without any (or import without --with-accounts)")
+                                           .arg(existing.value(0).toLongLong()));
+                }
+                const QString name = byName.value(QStringLiteral("username")).toString();
+                if (name.isEmpty())
+                    throw AppError(QStringLiteral("the account has no user name"));
+                if (userNames.contains(name))
+                    throw AppError(QStringLiteral("the user name %1 is given twice").arg(name));
+                userNames.insert(name);
+                ++accountsAdded;
+            }
             const QString signature = table + QLatin1Char(':') + names.join(QLatin1Char(','));
             auto st = statements.find(signature);
             if (st == statements.end()) {
@@ -238,8 +618,8 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
                 QStringList marks;
                 for (int i = 0; i < names.size(); ++i)
                     marks << QStringLiteral("?");
-                if (!q.prepare(QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                                   .arg(verb, table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+                if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
                     throw AppError(q.lastError().text());
                 st = statements.insert(signature, q);
             }
@@ -248,28 +628,31 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
             if (!st->exec())
                 throw AppError(st->lastError().text());
             ++records;
-            const int percent = int(file.pos() * 100 / size);
-            if (percent != shownPercent) {
-                shownPercent = percent;
-                io.err << "\rimporting " << inFile << ": " << percent << "%";
-                io.err.flush();
-            }
+            progress.show(int(file.pos() * 100 / size));
         }
         if (!header)
             throw AppError(QStringLiteral("the file is empty"));
+        tree.check(lineNumber);
         lineNumber = 0;
         statements.clear();
-        io.err << "\rimporting " << inFile << ": building the word index";
-        io.err.flush();
+        progress.step(QStringLiteral("building the word index"));
         db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
         db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
         db.exec(insertTrigger);
-        transaction.commit();
-        io.err << "\rimported " << records << " records from " << inFile << "\n";
+        transaction->commit();
+        progress.finish(QStringLiteral("imported %1 records from %2: %3 branches, %4 questions, %5 accounts")
+                            .arg(records)
+                            .arg(inFile)
+                            .arg(tree.branches.size())
+                            .arg(tree.questions.size())
+                            .arg(accountsAdded));
+        if (accountsSkipped > 0)
+            io.err << "qakb-admin: the file holds " << accountsSkipped
+                   << " account(s), not imported; import with --with-accounts to add them\n";
         io.err.flush();
         return 0;
     } catch (const AppError &e) {
-        io.err << "\n";
+        progress.abandon();
         if (lineNumber > 0)
             io.err << "qakb-admin: " << inFile << ": line " << lineNumber << ": " << e.text() << "; nothing was imported\n";
         else

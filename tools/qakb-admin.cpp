@@ -42,9 +42,14 @@ int main(int argc, char *argv[])
     args.removeFirst();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    AdminIo io{out, err, readLineFromStdin};
-    const int status = runAdminCommand(args, QCoreApplication::applicationDirPath(), io);
+    AdminIo io{out, err, readLineFromStdin, isatty(STDERR_FILENO) != 0, STDOUT_FILENO};
+    int status = runAdminCommand(args, QCoreApplication::applicationDirPath(), io);
+    // A full disk or a closed pipe behind standard output is a failure, not a short result.
     out.flush();
+    if (out.status() != QTextStream::Ok || fflush(stdout) != 0 || ferror(stdout)) {
+        err << "qakb-admin: cannot write to standard output\n";
+        status = 1;
+    }
     err.flush();
     return status;
 }

@@ -43,14 +43,12 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
+        QString problem;
         if (!optionsEnded && a == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && a == QLatin1String("--dir")) {
-            if (!hasValue)
-                return searchUsage(io, QStringLiteral("--dir needs a folder"));
-            dir = args[++i];
-        } else if (!optionsEnded && a.startsWith(QLatin1String("--dir="))) {
-            dir = a.mid(6);
+        } else if (!optionsEnded && takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return searchUsage(io, problem);
         } else if (!optionsEnded && a == QLatin1String("--in")) {
             const QString where = hasValue ? args[++i] : QString();
             if (where == QLatin1String("question"))

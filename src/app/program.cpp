@@ -1,6 +1,7 @@
 #include "program.h"
 #include "appfolders.h"
 #include "application.h"
+#include "backup.h"
 #include "deploymentsettings.h"
 #include "errors.h"
 #include "uDM.h"
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <memory>
 
 void installFontSubstitutes(const QString &baseDir)
@@ -57,8 +59,26 @@ int runProgram(const QString &baseDir)
             progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
             QCoreApplication::processEvents();
         });
+        // Copies of the knowledge base (the first write of a day, a branch delete, a picture
+        // replacement) show a progress dialog when they take longer than a second.
+        Backup::setProgressDisplay([&progress](qint64 done, qint64 total) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), QString(), 0, 1000);
+                progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
+                progress->setLayoutDirection(Qt::RightToLeft);
+                progress->setCancelButton(nullptr);
+                progress->setMinimumDuration(0);
+                progress->setWindowModality(Qt::ApplicationModal);
+            }
+            progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+            QCoreApplication::processEvents();
+            if (done >= total)
+                progress.reset();
+        });
+        const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
         try {
             enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+            Backup::installDailyHook(*DM->Database);
             progress.reset();
         } catch (const AppError &e) {
             progress.reset();

@@ -1,5 +1,6 @@
 #include "MoveUnit.h"
 #include "artwork.h"
+#include "backup.h"
 #include "datatree.h"
 #include "imagebox.h"
 #include "picturebutton.h"
@@ -224,6 +225,7 @@ void TfMain::RzToolbarButton8Click()
     Table *t = DM->tbSubject;
     if (t->fieldByName(QStringLiteral("SubID")).asInteger() != selected && !t->locate(QStringLiteral("SubID"), selected))
         return;
+    Backup::beforeCommand(*DM->Database, QStringLiteral("delete-branch"));
     // The cascade takes the branches below and all their questions in the same transaction.
     t->remove();
 }
@@ -306,6 +308,7 @@ QImage TfMain::SavePic(const QString &fieldName)
                                          : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد."));
         return QImage();
     }
+    Backup::beforeCommand(*DM->Database, QStringLiteral("replace-picture"));
     Table *pic = DM->tbPic;
     pic->first();
     pic->edit();

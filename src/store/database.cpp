@@ -229,6 +229,10 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 
 void Database::begin()
 {
+    if (m_depth == 0 && m_dailyHook && m_dailyHookRan != QDate::currentDate()) {
+        m_dailyHook();
+        m_dailyHookRan = QDate::currentDate();
+    }
     exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     ++m_depth;
 }

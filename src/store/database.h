@@ -1,9 +1,11 @@
 #pragma once
+#include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 // The knowledge base: one SQLite file in the database folder, in WAL mode. Writes go through
 // Transaction, which nests with savepoints so that a post and the cascade it sets off commit
@@ -45,6 +47,9 @@ public:
     // nothing any cursor shows may leave them as they are.
     void rollback(bool announce = true);
     int transactionDepth() const { return m_depth; }
+    // Runs before the first outermost write transaction of each day (the daily backup); when
+    // it throws, the write does not start.
+    void setDailyHook(std::function<void()> hook) { m_dailyHook = std::move(hook); }
 
     int schemaVersion();
     // Statements that make the word index (two trigram full-text tables over Main, external
@@ -67,6 +72,8 @@ private:
     QString m_connection;
     bool m_open = false;
     int m_depth = 0;
+    std::function<void()> m_dailyHook;
+    QDate m_dailyHookRan;
 };
 
 class Transaction

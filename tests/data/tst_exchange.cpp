@@ -3,6 +3,7 @@
 #include "uDM.h"
 #include "wordsearch.h"
 
+#include <QProcess>
 #include <QtTest>
 
 // Export and import through the admin tool: a round trip keeps every key and value, and a
@@ -55,14 +56,24 @@ private slots:
         source.exec(QStringLiteral("UPDATE Main SET A = NULL, Lang = NULL WHERE ID = ?"), {q2});
         source.exec(QStringLiteral("UPDATE tbPic SET Logo1 = ?, TreeColor = 'clRed'"), {QByteArray("\x89PNG\0\x01\xff", 7)});
         source.addUser(QStringLiteral("admin"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        // Whole numbers beyond 2^53 come back exactly, and every column of Users travels.
+        source.exec(QStringLiteral("UPDATE Subject SET ItemOrder = 9007199254740993 WHERE SubID = ?"), {later});
+        source.exec(QStringLiteral("UPDATE Subject SET ItemOrder = -9223372036854775807 WHERE SubID = ?"), {sub});
+        source.exec(QStringLiteral("ALTER TABLE Users ADD COLUMN Extra TEXT"));
+        source.exec(QStringLiteral("UPDATE Users SET Extra = 'pbkdf2$1$salt$hash'"));
 
         const QString first = source.dir() + "/first.jsonl";
         QCOMPARE(admin({"export", "-o", first, "--with-accounts"}, source.dir()).status, 0);
+        const QFileDevice::Permissions mode = QFileInfo(first).permissions();
+        QVERIFY(mode.testFlag(QFileDevice::ReadOwner) && (mode & 0x00FF) == 0);  // nothing for group and others
+        QVERIFY(readAll(first).contains("9007199254740993"));
 
         Fixture target;
-        const Result imported = admin({"import", first}, target.dir());
+        target.exec(QStringLiteral("ALTER TABLE Users ADD COLUMN Extra TEXT"));
+        const Result imported = admin({"import", first, "--with-accounts"}, target.dir());
         QCOMPARE(imported.status, 0);
         QVERIFY(imported.err.contains(QLatin1String("100%")));
+        QVERIFY2(imported.err.contains(QLatin1String("1 accounts")), qPrintable(imported.err));
         const QString second = target.dir() + "/second.jsonl";
         QCOMPARE(admin({"export", "-o", second, "--with-accounts"}, target.dir()).status, 0);
         QCOMPARE(readAll(second), readAll(first));
@@ -93,6 +104,32 @@ private slots:
         QTest::newRow("duplicate key") << QByteArray("{\"table\":\"Main\",\"ID\":5,\"P\":1,\"Q\":\"again\"}") << 4;
         QTest::newRow("bad picture") << QByteArray("{\"table\":\"tbPic\",\"ID\":1,\"Main\":\"***\"}") << 4;
         QTest::newRow("header missing") << QByteArray() << 1;
+        // Hostile or damaged records, each refused where it stands.
+        QTest::newRow("branch missing") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":99,\"Q\":\"x\"}") << 4;
+        QTest::newRow("branch as text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":\"1\",\"Q\":\"x\"}") << 4;
+        QTest::newRow("no branch") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"Q\":\"x\"}") << 4;
+        QTest::newRow("own parent") << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":2}") << 4;
+        QTest::newRow("parents in a cycle")
+            << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":3}\n{\"table\":\"Subject\",\"SubID\":3,\"Parent\":2}") << 4;
+        QTest::newRow("parent missing") << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":77}") << 4;
+        QTest::newRow("branch twice") << QByteArray("{\"table\":\"Subject\",\"SubID\":1,\"Parent\":0}") << 4;
+        QTest::newRow("list title too long")
+            << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q2\":\"" + QByteArray(501, 'x') + "\"}") << 4;
+        QTest::newRow("two picture records")
+            << QByteArray("{\"table\":\"tbPic\",\"ID\":1}\n{\"table\":\"tbPic\",\"ID\":2}") << 5;
+        QTest::newRow("bad colour") << QByteArray("{\"table\":\"tbPic\",\"ID\":1,\"TreeColor\":\"clNoSuch\"}") << 4;
+        QTest::newRow("colour as number") << QByteArray("{\"table\":\"tbPic\",\"ID\":1,\"MainColor\":5}") << 4;
+        QTest::newRow("huge parent") << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":1e300}") << 4;
+        QTest::newRow("fraction") << QByteArray("{\"table\":\"Main\",\"ID\":7.5,\"P\":1}") << 4;
+        QTest::newRow("beyond 64 bits") << QByteArray("{\"table\":\"Main\",\"ID\":9223372036854775808,\"P\":1}") << 4;
+        QTest::newRow("key twice") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"table\":\"Users\"}") << 4;
+        QTest::newRow("lone surrogate") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\\ud800\"}") << 4;
+        QTest::newRow("lone low surrogate") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"\\udc00a\"}") << 4;
+        QTest::newRow("NUL in a text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\\u0000b\"}") << 4;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\xff\"}") << 4;
+        QTest::newRow("nested value") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":[1]}") << 4;
+        QTest::newRow("trailing text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1} x") << 4;
+        QTest::newRow("key zero") << QByteArray("{\"table\":\"Subject\",\"SubID\":0}") << 4;
     }
     void badLineImportsNothing()
     {
@@ -130,6 +167,82 @@ private slots:
         QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 1);
         QCOMPARE(admin({"import"}, kb.dir()).status, 2);
         QCOMPARE(admin({"export", "--bogus"}, kb.dir()).status, 2);
+    }
+
+    void accountsComeOnlyOnRequest()
+    {
+        Fixture kb;
+        const QString path = kb.dir() + "/accounts.jsonl";
+        writeFile(path, "{\"format\":\"qakb\",\"version\":1}\n"
+                        "{\"table\":\"Subject\",\"SubID\":1,\"Title\":\"t\",\"Parent\":0}\n"
+                        "{\"table\":\"Users\",\"UserID\":4,\"UserName\":\"intruder\",\"Password\":\"0123456789abcdef0123456789abcdef\"}\n");
+        const Result plain = admin({"import", path}, kb.dir());
+        QCOMPARE(plain.status, 0);
+        QVERIFY2(plain.err.contains(QLatin1String("--with-accounts")), qPrintable(plain.err));
+        QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 0);
+        QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 1);
+
+        // Into a knowledge base that has accounts: a clear refusal, not the engine's words.
+        Fixture withUsers;
+        withUsers.addUser(QStringLiteral("admin"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        const Result refused = admin({"import", path, "--with-accounts"}, withUsers.dir());
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QLatin1String("line 3: the knowledge base has 1 account(s) already")), qPrintable(refused.err));
+        QCOMPARE(withUsers.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 0);
+        QCOMPARE(withUsers.scalar(QStringLiteral("SELECT UserName FROM Users")).toString(), QStringLiteral("admin"));
+    }
+
+    // The real tool, as a shell runs it.
+    void outputFailuresExitOne()
+    {
+        Fixture kb;
+        for (int i = 0; i < 200; ++i)
+            kb.addQuestion(kb.addBranch(QStringLiteral("b%1").arg(i)), QString(200, QChar(0x0633)));
+        const QString file = kb.dir() + "/out.jsonl";
+        // A file size limit stands for a full disk; SIGXFSZ is ignored so that writes fail.
+        for (const QString &redirect : {QStringLiteral("> '%1'"), QStringLiteral("-o '%1'")}) {
+            QProcess p;
+            p.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 8; exec '%1' export --dir '%2' %3")
+                                               .arg(QStringLiteral(QAKB_ADMIN_BINARY), kb.dir(), redirect.arg(file))});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            const QByteArray why = p.readAllStandardError();
+            QVERIFY2(p.exitCode() == 1 && why.contains("cannot write"), qPrintable(redirect + QString::fromLocal8Bit(why)));
+        }
+        // Standard error on a pipe: progress as plain lines, no carriage returns.
+        QProcess exportAll;
+        exportAll.start(QStringLiteral(QAKB_ADMIN_BINARY), {"export", "-o", file, "--dir", kb.dir()});
+        QVERIFY(exportAll.waitForFinished(60000));
+        QCOMPARE(exportAll.exitCode(), 0);
+        Fixture target;
+        QProcess import;
+        import.start(QStringLiteral(QAKB_ADMIN_BINARY), {"import", file, "--dir", target.dir()});
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 0);
+        const QByteArray progress = import.readAllStandardError();
+        QVERIFY2(!progress.contains('\r') && progress.contains("100%\n") && progress.contains("imported 401 records"), progress.constData());
+    }
+
+    void importsStartedTogetherDoNotMerge()
+    {
+        Fixture source;
+        for (int i = 0; i < 300; ++i)
+            source.addQuestion(source.addBranch(QStringLiteral("b%1").arg(i)), QString(2000, QChar(0x0633)));
+        const QString file = source.dir() + "/all.jsonl";
+        QCOMPARE(admin({"export", "-o", file}, source.dir()).status, 0);
+        Fixture target;
+        QProcess first, second;
+        first.start(QStringLiteral(QAKB_ADMIN_BINARY), {"import", file, "--dir", target.dir()});
+        second.start(QStringLiteral(QAKB_ADMIN_BINARY), {"import", file, "--dir", target.dir()});
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(first.exitCode() + second.exitCode(), 1);
+        QProcess &loser = first.exitCode() == 1 ? first : second;
+        const QByteArray why = loser.readAllStandardError();
+        QVERIFY2(why.contains("already holds branches") || why.contains("another program is writing"), why.constData());
+        QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toInt(), 300);
+        QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 300);
     }
 };
 

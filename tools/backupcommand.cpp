@@ -1,0 +1,123 @@
+#include "backupcommand.h"
+#include "appfolders.h"
+#include "backup.h"
+#include "database.h"
+#include "errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const char *const kBackupUsage =
+    "usage: qakb-admin backup [-o FILE] [--dir DIR]\n"
+    "       qakb-admin restore FILE [--dir DIR]\n";
+
+int backupUsage(AdminIo &io, const QString &problem)
+{
+    io.err << "qakb-admin: " << problem << "\n" << kBackupUsage;
+    io.err.flush();
+    return 2;
+}
+
+// Shows the store's progress as the tool's progress lines while alive.
+class ProgressDisplay
+{
+public:
+    ProgressDisplay(AdminIo &io, const QString &label) : m_line(io, label)
+    {
+        Backup::setProgressDisplay([this](qint64 done, qint64 total) {
+            m_line.show(total > 0 ? int(done * 100 / total) : 100);
+        });
+    }
+    ~ProgressDisplay() { Backup::setProgressDisplay({}); }
+    ProgressLine &line() { return m_line; }
+
+private:
+    ProgressLine m_line;
+};
+
+// Parses [--dir DIR] and one more argument (-o FILE for backup, FILE for restore).
+int parse(const QStringList &args, AdminIo &io, QString &dir, QString &file, bool output)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        QString problem;
+        if (takeDirOption(args, i, dir, &problem)) {
+            if (!problem.isEmpty())
+                return backupUsage(io, problem);
+        } else if (output && (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))) {
+            if (i + 1 >= args.size())
+                return backupUsage(io, QStringLiteral("%1 needs a file name").arg(args[i]));
+            file = args[++i];
+        } else if (!output && file.isEmpty() && !args[i].startsWith(QLatin1Char('-'))) {
+            file = args[i];
+        } else {
+            return backupUsage(io, QStringLiteral("unexpected argument %1").arg(args[i]));
+        }
+    }
+    if (!output && file.isEmpty())
+        return backupUsage(io, QStringLiteral("restore needs the file of a copy"));
+    return 0;
+}
+
+void open(Database &db, const QString &dir)
+{
+    db.setDirectory(AppFolders(dir).databaseDir());
+    db.open();
+}
+}
+
+int runBackupCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+{
+    QString dir = programDir;
+    QString output;
+    if (const int status = parse(args, io, dir, output, true))
+        return status;
+    try {
+        Database db;
+        open(db, dir);
+        ProgressDisplay progress(io, QStringLiteral("backing up"));
+        QString made = output;
+        if (!output.isEmpty()) {
+            Backup::writeCopy(db, output);
+        } else {
+            if (Backup::isReadOnly(db))
+                throw AppError(QStringLiteral("the knowledge base is read-only, so its Backups folder is too; "
+                                              "give a file elsewhere with -o FILE"));
+            made = Backup::beforeCommand(db, QStringLiteral("manual"));
+        }
+        progress.line().finish(QStringLiteral("wrote %1").arg(QDir::toNativeSeparators(made)));
+        return 0;
+    } catch (const AppError &e) {
+        io.err << "qakb-admin: " << e.text() << "\n";
+        return 1;
+    }
+}
+
+int runRestoreCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+{
+    QString dir = programDir;
+    QString copy;
+    if (const int status = parse(args, io, dir, copy, false))
+        return status;
+    try {
+        Backup::checkKnowledgeBase(copy);
+        Database db;
+        open(db, dir);
+        if (QFileInfo(copy).canonicalFilePath() == QFileInfo(db.filePath()).canonicalFilePath())
+            throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
+        if (Backup::isReadOnly(db))
+            throw AppError(QStringLiteral("the knowledge base is read-only; nothing was restored"));
+        ProgressDisplay progress(io, QStringLiteral("restoring"));
+        const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy);
+        Backup::restore(db, copy);
+        // A copy of an older schema is brought up to date as it opens.
+        db.close();
+        open(db, dir);
+        progress.line().finish(QStringLiteral("restored %1; the knowledge base as it was before is kept in %2")
+                                   .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept)));
+        return 0;
+    } catch (const AppError &e) {
+        io.err << "qakb-admin: " << e.text() << "\n";
+        return 1;
+    }
+}
