@@ -1,6 +1,7 @@
 #include "admincommands.h"
 #include "appfolders.h"
 #include "database.h"
+#include "filesizelimit.h"
 #include "fontsettings.h"
 #include "passworddigest.h"
 
@@ -115,6 +116,53 @@ private slots:
         const Run r = admin(args);
         QCOMPARE(r.status, 2);
         QVERIFY(r.err.contains("usage"));
+    }
+
+    // A failure midway leaves no half-made knowledge base, and init run again completes it
+    // without touching what was there.
+    void failedInitCanBeRunAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("disk full") << "disk full";
+        QTest::newRow("Files in the way") << "Files in the way";
+        QTest::newRow("Database in the way") << "Database in the way";
+    }
+    void failedInitCanBeRunAgain()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const AppFolders f(dir.path());
+        const QString blocker = fault == "Files in the way" ? f.filesDir() : f.databaseDir();
+        Run failed;
+        if (fault == "disk full") {
+            FileSizeLimit limit(64 * 1024);
+            failed = admin({"init", "--sample", "--dir", dir.path()});
+        } else {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));  // a file where a folder belongs
+            file.close();
+            failed = admin({"init", "--sample", "--dir", dir.path()});
+            QVERIFY(QFile::remove(blocker));
+        }
+        QCOMPARE(failed.status, 1);
+        QVERIFY(!QFile::exists(f.databaseFile()));
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QVERIFY2(left.filter(".qakb-init").isEmpty(), qPrintable(left.join(' ')));
+
+        // A reader's own font settings, made before the second run, are kept.
+        if (fault == "disk full") {
+            QVERIFY(QDir().mkpath(f.filesDir()));
+            QFile fonts(f.fontIni());
+            QVERIFY(fonts.open(QIODevice::WriteOnly));
+            fonts.write("[Tree]\nSize=31\n");
+        }
+        const Run again = admin({"init", "--sample", "--dir", dir.path()});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY(QFile::exists(f.infoPage("Pasokh.rtf")));
+        QVERIFY(QFile::exists(f.deploymentSettings()));
+        QVERIFY(scalar(dir.path(), "SELECT COUNT(*) FROM Main").toInt() >= 20);
+        if (fault == "disk full")
+            QCOMPARE(FontSettings::read(f.fontIni())[FontSettings::Tree].size, QStringLiteral("31"));
     }
 
     void missingKnowledgeBaseFails()

@@ -1,0 +1,111 @@
+#include "appsession.h"
+#include "datatree.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "picturebutton.h"
+#include "storeerror.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QStringList copies(const Fixture &fx)
+{
+    return QDir(fx.folders().databaseDir() + "/Backups").entryList({"*.sqlite"}, QDir::Files, QDir::Name);
+}
+
+// One value read from a copy, through a connection of its own.
+QVariant scalarIn(const QString &file, const QString &sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase("copy");
+    return value;
+}
+}
+
+// The main window's destructive commands keep a copy of the knowledge base first, and do
+// nothing when no copy can be made.
+class TestBackupCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void branchDeleteKeepsACopyFirst()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 doomed = fx.addBranch("doomed");
+        fx.addBranch("kept");
+        fx.addQuestion(doomed, "q");
+        AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
+        fMain->RzToolbarButton8->click();
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+        const QStringList made = copies(fx);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made.first().endsWith("_delete-branch.sqlite"));
+        const QString copy = fx.folders().databaseDir() + "/Backups/" + made.first();
+        QCOMPARE(scalarIn(copy, "SELECT COUNT(*) FROM Main WHERE P = " + QString::number(doomed)).toInt(), 1);
+    }
+
+    void pictureReplacementKeepsACopyFirst()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const QByteArray old = fx.scalar("SELECT Main FROM tbPic").toByteArray();
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = fx.dir() + "/new.jpg";
+        QVERIFY(image.save(path, "JPEG"));
+        fake.fileAnswers = {path};
+        AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        fMain->N9->trigger();
+        QVERIFY(fx.scalar("SELECT Main FROM tbPic").toByteArray() != old);
+        const QStringList made = copies(fx);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made.first().endsWith("_replace-picture.sqlite"));
+        QCOMPARE(scalarIn(fx.folders().databaseDir() + "/Backups/" + made.first(), "SELECT Main FROM tbPic").toByteArray(), old);
+    }
+
+    void noCopyNoDelete()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 doomed = fx.addBranch("doomed");
+        fx.addQuestion(doomed, "q");
+        // A file where the Backups folder belongs: no copy can be made.
+        QFile blocker(fx.folders().databaseDir() + "/Backups");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
+        try {
+            fMain->RzToolbarButton8Click();
+            QFAIL("the branch was deleted without a copy");
+        } catch (const StoreError &e) {
+            QVERIFY(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")));
+        }
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+        QCOMPARE(DM->Database->transactionDepth(), 0);
+        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), doomed);
+    }
+};
+
+QTEST_MAIN(TestBackupCommands)
+#include "tst_backupcommands.moc"
