@@ -6,6 +6,7 @@
 #include "deploymentsettings.h"
 #include "errors.h"
 #include "fontsettings.h"
+#include "inifile.h"
 #include "letterfolding.h"
 #include "passworddigest.h"
 #include "questiontext.h"
@@ -179,7 +180,12 @@ void createKnowledgeBase(const QString &dir, bool withSample)
     writeFileIfMissing(staged.infoPage(QStringLiteral("Markaz.rtf")), infoPageRtf(SampleContent::Page::Markaz));
     writeFileIfMissing(staged.infoPage(QStringLiteral("Site.rtf")), infoPageRtf(SampleContent::Page::Site));
     writeFileIfMissing(staged.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
-    if (!DeploymentSettings::defaults().save(staged.deploymentSettings()))
+    // The backup settings are written out so that an administrator finds them.
+    const Backup::Settings backups;
+    if (!DeploymentSettings::defaults().save(staged.deploymentSettings()) ||
+        !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("Keep"), QString::number(backups.keep)) ||
+        !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("MaxDiskShare"),
+                              QString::number(backups.maxDiskPercent)))
         throw AppError(QStringLiteral("cannot write %1").arg(staged.deploymentSettings()));
 
     moveMissing(staged.filesDir(), folders.filesDir());
@@ -188,6 +194,13 @@ void createKnowledgeBase(const QString &dir, bool withSample)
         throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseDir())));
     if (!QFile::rename(staged.databaseFile(), folders.databaseFile()))
         throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseFile())));
+}
+
+int usageError(AdminIo &io, const QString &problem, const char *usageText)
+{
+    io.err << "qakb-admin: " << problem << "\n" << QString::fromUtf8(usageText);
+    io.err.flush();
+    return 2;
 }
 
 bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem)

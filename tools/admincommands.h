@@ -18,6 +18,9 @@ struct AdminIo
     int outFileDescriptor = -1;
 };
 
+// Prints "qakb-admin: problem" and the usage text (UTF-8) on standard error; returns 2.
+int usageError(AdminIo &io, const QString &problem, const char *usageText);
+
 // Takes "--dir DIR" or "--dir=DIR" at args[i], moving i past the folder. Returns false when
 // args[i] is another argument; problem is set when the folder is missing.
 bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem);

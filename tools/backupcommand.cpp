@@ -12,12 +12,6 @@ const char *const kBackupUsage =
     "usage: qakb-admin backup [-o FILE] [--dir DIR]\n"
     "       qakb-admin restore FILE [--dir DIR]\n";
 
-int backupUsage(AdminIo &io, const QString &problem)
-{
-    io.err << "qakb-admin: " << problem << "\n" << kBackupUsage;
-    io.err.flush();
-    return 2;
-}
 
 // Shows the store's progress as the tool's progress lines while alive.
 class ProgressDisplay
@@ -43,19 +37,19 @@ int parse(const QStringList &args, AdminIo &io, QString &dir, QString &file, boo
         QString problem;
         if (takeDirOption(args, i, dir, &problem)) {
             if (!problem.isEmpty())
-                return backupUsage(io, problem);
+                return usageError(io, problem, kBackupUsage);
         } else if (output && (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))) {
             if (i + 1 >= args.size())
-                return backupUsage(io, QStringLiteral("%1 needs a file name").arg(args[i]));
+                return usageError(io, QStringLiteral("%1 needs a file name").arg(args[i]), kBackupUsage);
             file = args[++i];
         } else if (!output && file.isEmpty() && !args[i].startsWith(QLatin1Char('-'))) {
             file = args[i];
         } else {
-            return backupUsage(io, QStringLiteral("unexpected argument %1").arg(args[i]));
+            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), kBackupUsage);
         }
     }
     if (!output && file.isEmpty())
-        return backupUsage(io, QStringLiteral("restore needs the file of a copy"));
+        return usageError(io, QStringLiteral("restore needs the file of a copy"), kBackupUsage);
     return 0;
 }
 

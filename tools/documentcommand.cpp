@@ -17,12 +17,6 @@ const char *const kDocumentUsage =
     "usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
     "  writes the question document of the question KEY (its key in Main) as RTF.\n";
 
-int documentUsage(AdminIo &io, const QString &problem)
-{
-    io.err << "qakb-admin: " << problem << "\n" << kDocumentUsage;
-    io.err.flush();
-    return 2;
-}
 }
 
 int runDocumentCommand(const QStringList &args, const QString &programDir, AdminIo &io)
@@ -36,27 +30,27 @@ int runDocumentCommand(const QStringList &args, const QString &programDir, Admin
         QString problem;
         if (takeDirOption(args, i, dir, &problem)) {
             if (!problem.isEmpty())
-                return documentUsage(io, problem);
+                return usageError(io, problem, kDocumentUsage);
         } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             if (!hasValue)
-                return documentUsage(io, QStringLiteral("%1 needs a file name").arg(a));
+                return usageError(io, QStringLiteral("%1 needs a file name").arg(a), kDocumentUsage);
             output = args[++i];
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.at(1).isDigit()) {
-            return documentUsage(io, QStringLiteral("unknown option %1").arg(a));
+            return usageError(io, QStringLiteral("unknown option %1").arg(a), kDocumentUsage);
         } else if (keyText.isNull()) {
             keyText = a;
         } else {
-            return documentUsage(io, QStringLiteral("more than one key"));
+            return usageError(io, QStringLiteral("more than one key"), kDocumentUsage);
         }
     }
     if (keyText.isEmpty())
-        return documentUsage(io, QStringLiteral("the question key is missing"));
+        return usageError(io, QStringLiteral("the question key is missing"), kDocumentUsage);
     if (output.isEmpty())
-        return documentUsage(io, QStringLiteral("the output file is missing (-o FILE)"));
+        return usageError(io, QStringLiteral("the output file is missing (-o FILE)"), kDocumentUsage);
     bool ok = false;
     const qint64 key = keyText.toLongLong(&ok);
     if (!ok)
-        return documentUsage(io, QStringLiteral("the key %1 is not a number").arg(keyText));
+        return usageError(io, QStringLiteral("the key %1 is not a number").arg(keyText), kDocumentUsage);
 
     try {
         const AppFolders folders(dir);

@@ -55,12 +55,6 @@ const struct { const char *table; const char *key; } kTables[] = {
     {"tbPic", "ID"}, {"Subject", "SubID"}, {"Main", "ID"}, {"Users", "UserID"},
 };
 
-int usage(AdminIo &io, const QString &problem, const char *text)
-{
-    io.err << "qakb-admin: " << problem << "\n" << text;
-    io.err.flush();
-    return 2;
-}
 
 void openKnowledgeBase(Database &db, const QString &dir)
 {
@@ -359,7 +353,7 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
         QString problem;
         if (takeDirOption(args, i, dir, &problem)) {
             if (!problem.isEmpty())
-                return usage(io, problem, usageText);
+                return usageError(io, problem, usageText);
             continue;
         }
         if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) && i + 1 < args.size())
@@ -367,7 +361,7 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
         else if (args[i] == QLatin1String("--with-accounts"))
             accounts = true;
         else
-            return usage(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
+            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
     }
     try {
         Database db;
@@ -450,7 +444,7 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
         QString problem;
         if (takeDirOption(args, i, dir, &problem)) {
             if (!problem.isEmpty())
-                return usage(io, problem, usageText);
+                return usageError(io, problem, usageText);
             continue;
         }
         if (args[i] == QLatin1String("--with-accounts")) {
@@ -458,11 +452,11 @@ int runImportCommand(const QStringList &args, const QString &programDir, AdminIo
             continue;
         }
         if (args[i].startsWith(QLatin1String("-")) || !inFile.isEmpty())
-            return usage(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
+            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
         inFile = args[i];
     }
     if (inFile.isEmpty())
-        return usage(io, QStringLiteral("import needs a file"), usageText);
+        return usageError(io, QStringLiteral("import needs a file"), usageText);
     qint64 lineNumber = 0;
     ProgressLine progress(io, QStringLiteral("importing %1").arg(inFile));
     try {

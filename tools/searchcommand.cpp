@@ -14,12 +14,6 @@ const char *const kSearchUsage =
     "  separated by tabs. EXPR uses + (and), - (and not) and \u00D7 (or); put -- before an EXPR\n"
     "  that starts with --.\n";
 
-int searchUsage(AdminIo &io, const QString &problem)
-{
-    io.err << "qakb-admin: " << problem << "\n" << QString::fromUtf8(kSearchUsage);
-    io.err.flush();
-    return 2;
-}
 
 // One hit a line: tabs and line breaks inside a title would split it.
 QString oneLine(QString text)
@@ -48,7 +42,7 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
             optionsEnded = true;
         } else if (!optionsEnded && takeDirOption(args, i, dir, &problem)) {
             if (!problem.isEmpty())
-                return searchUsage(io, problem);
+                return usageError(io, problem, kSearchUsage);
         } else if (!optionsEnded && a == QLatin1String("--in")) {
             const QString where = hasValue ? args[++i] : QString();
             if (where == QLatin1String("question"))
@@ -58,26 +52,26 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
             else if (where == QLatin1String("both"))
                 column = int(SearchColumns::Both);
             else
-                return searchUsage(io, QStringLiteral("--in takes question, answer or both"));
+                return usageError(io, QStringLiteral("--in takes question, answer or both"), kSearchUsage);
         } else if (!optionsEnded && a == QLatin1String("--branch")) {
             bool ok = false;
             const qint64 id = hasValue ? args[++i].toLongLong(&ok) : 0;
             if (!ok)
-                return searchUsage(io, QStringLiteral("--branch takes a branch number"));
+                return usageError(io, QStringLiteral("--branch takes a branch number"), kSearchUsage);
             branch = id;
         } else if (!optionsEnded && a == QLatin1String("--count")) {
             countOnly = true;
         } else if (!optionsEnded && a.startsWith(QLatin1String("--"))) {
-            return searchUsage(io, QStringLiteral("unknown option %1").arg(a));
+            return usageError(io, QStringLiteral("unknown option %1").arg(a), kSearchUsage);
         } else if (!haveExpression) {
             expression = a;
             haveExpression = true;
         } else {
-            return searchUsage(io, QStringLiteral("more than one search text"));
+            return usageError(io, QStringLiteral("more than one search text"), kSearchUsage);
         }
     }
     if (!haveExpression || expression.isEmpty())
-        return searchUsage(io, QStringLiteral("the search text is missing"));
+        return usageError(io, QStringLiteral("the search text is missing"), kSearchUsage);
 
     try {
         TDM dm;

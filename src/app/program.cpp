@@ -45,11 +45,10 @@ int runProgram(const QString &baseDir)
     int status = 0;
     {
         auto enter = std::make_unique<TfEnter>();
-        // A knowledge base made before the word index existed gets it on first open.
         std::unique_ptr<QProgressDialog> progress;
-        QObject::connect(DM->Database, &Database::upgradeProgress, [&progress](qint64 done, qint64 total) {
+        const auto showProgress = [&progress](const QString &label, qint64 done, qint64 total) {
             if (!progress) {
-                progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), QString(), 0, 1000);
+                progress = std::make_unique<QProgressDialog>(label, QString(), 0, 1000);
                 progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
                 progress->setLayoutDirection(Qt::RightToLeft);
                 progress->setCancelButton(nullptr);
@@ -58,20 +57,15 @@ int runProgram(const QString &baseDir)
             }
             progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
             QCoreApplication::processEvents();
+        };
+        // A knowledge base made before the word index existed gets it on first open.
+        QObject::connect(DM->Database, &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
+            showProgress(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), done, total);
         });
         // Copies of the knowledge base (the first write of a day, a branch delete, a picture
         // replacement) show a progress dialog when they take longer than a second.
-        Backup::setProgressDisplay([&progress](qint64 done, qint64 total) {
-            if (!progress) {
-                progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), QString(), 0, 1000);
-                progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
-                progress->setLayoutDirection(Qt::RightToLeft);
-                progress->setCancelButton(nullptr);
-                progress->setMinimumDuration(0);
-                progress->setWindowModality(Qt::ApplicationModal);
-            }
-            progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-            QCoreApplication::processEvents();
+        Backup::setProgressDisplay([showProgress, &progress](qint64 done, qint64 total) {
+            showProgress(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), done, total);
             if (done >= total)
                 progress.reset();
         });

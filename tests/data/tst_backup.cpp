@@ -1,4 +1,4 @@
-#include "admincommands.h"
+#include "adminrun.h"
 #include "backup.h"
 #include "branchdelete.h"
 #include "database.h"
@@ -16,22 +16,8 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private:
-    struct Result
-    {
-        int status;
-        QString out;
-        QString err;
-    };
-    static Result admin(const QStringList &args, const QString &dir)
-    {
-        Result r;
-        QTextStream out(&r.out), err(&r.err);
-        AdminIo io{out, err, [](const QString &, bool) { return QString(); }};
-        r.status = runAdminCommand(args + QStringList{"--dir", dir}, QString(), io);
-        out.flush();
-        err.flush();
-        return r;
-    }
+    using Result = AdminRun;
+    static Result admin(const QStringList &args, const QString &dir) { return runAdmin(args, dir); }
     // Everything the knowledge base holds, accounts included, as the export writes it.
     static QString contents(const Fixture &kb)
     {

@@ -1,4 +1,4 @@
-#include "admincommands.h"
+#include "adminrun.h"
 #include "fixture.h"
 #include "uDM.h"
 #include "wordsearch.h"
@@ -13,22 +13,8 @@ class TestExchange : public QObject
     Q_OBJECT
 
 private:
-    struct Result
-    {
-        int status;
-        QString out;
-        QString err;
-    };
-    Result admin(const QStringList &args, const QString &dir)
-    {
-        Result r;
-        QTextStream out(&r.out), err(&r.err);
-        AdminIo io{out, err, [](const QString &, bool) { return QString(); }};
-        r.status = runAdminCommand(args + QStringList{"--dir", dir}, QString(), io);
-        out.flush();
-        err.flush();
-        return r;
-    }
+    using Result = AdminRun;
+    static Result admin(const QStringList &args, const QString &dir) { return runAdmin(args, dir); }
     static QByteArray readAll(const QString &path)
     {
         QFile f(path);
