@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <optional>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -264,8 +265,34 @@ void ProgressLine::abandon()
     m_io.err.flush();
 }
 
+namespace {
+// Copies of the knowledge base and restores that take longer than a second show progress
+// lines, whichever command set them off.
+class BackupProgress
+{
+public:
+    explicit BackupProgress(AdminIo &io)
+    {
+        Backup::setProgressDisplay([this, &io](qint64 done, qint64 total) {
+            if (!m_line)
+                m_line.emplace(io, QStringLiteral("copying the knowledge base"));
+            m_line->show(total > 0 ? int(done * 100 / total) : 100);
+            if (done >= total)
+                m_line.reset();
+        });
+    }
+    ~BackupProgress() { Backup::setProgressDisplay({}); }
+    BackupProgress(const BackupProgress &) = delete;
+    BackupProgress &operator=(const BackupProgress &) = delete;
+
+private:
+    std::optional<ProgressLine> m_line;
+};
+}
+
 int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
 {
+    const BackupProgress progress(io);
     QStringList args = argsIn;
     // Commands with options of their own parse the whole list themselves.
     using Command = int (*)(const QStringList &, const QString &, AdminIo &);

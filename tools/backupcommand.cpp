@@ -13,23 +13,6 @@ const char *const kBackupUsage =
     "       qakb-admin restore FILE [--dir DIR]\n";
 
 
-// Shows the store's progress as the tool's progress lines while alive.
-class ProgressDisplay
-{
-public:
-    ProgressDisplay(AdminIo &io, const QString &label) : m_line(io, label)
-    {
-        Backup::setProgressDisplay([this](qint64 done, qint64 total) {
-            m_line.show(total > 0 ? int(done * 100 / total) : 100);
-        });
-    }
-    ~ProgressDisplay() { Backup::setProgressDisplay({}); }
-    ProgressLine &line() { return m_line; }
-
-private:
-    ProgressLine m_line;
-};
-
 // Parses [--dir DIR] and one more argument (-o FILE for backup, FILE for restore).
 int parse(const QStringList &args, AdminIo &io, QString &dir, QString &file, bool output)
 {
@@ -69,7 +52,6 @@ int runBackupCommand(const QStringList &args, const QString &programDir, AdminIo
     try {
         Database db;
         open(db, dir);
-        ProgressDisplay progress(io, QStringLiteral("backing up"));
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output);
@@ -79,7 +61,7 @@ int runBackupCommand(const QStringList &args, const QString &programDir, AdminIo
                                               "give a file elsewhere with -o FILE"));
             made = Backup::beforeCommand(db, QStringLiteral("manual"));
         }
-        progress.line().finish(QStringLiteral("wrote %1").arg(QDir::toNativeSeparators(made)));
+        io.out << "wrote " << QDir::toNativeSeparators(made) << "\n";
         return 0;
     } catch (const AppError &e) {
         io.err << "qakb-admin: " << e.text() << "\n";
@@ -101,14 +83,13 @@ int runRestoreCommand(const QStringList &args, const QString &programDir, AdminI
             throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
         if (Backup::isReadOnly(db))
             throw AppError(QStringLiteral("the knowledge base is read-only; nothing was restored"));
-        ProgressDisplay progress(io, QStringLiteral("restoring"));
         const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy);
         Backup::restore(db, copy);
         // A copy of an older schema is brought up to date as it opens.
         db.close();
         open(db, dir);
-        progress.line().finish(QStringLiteral("restored %1; the knowledge base as it was before is kept in %2")
-                                   .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept)));
+        io.out << "restored " << QDir::toNativeSeparators(copy) << "; the knowledge base as it was before is kept in "
+               << QDir::toNativeSeparators(kept) << "\n";
         return 0;
     } catch (const AppError &e) {
         io.err << "qakb-admin: " << e.text() << "\n";
