@@ -36,6 +36,7 @@ const char *const kUsage =
     "  init [--sample]                 create a new knowledge base (with sample content)\n"
     "  user add NAME [--password-stdin]\n"
     "  user passwd NAME [--password-stdin]\n"
+    "  user remove NAME [--force]      --force: even the last account\n"
     "  user list\n"
     "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
     "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
@@ -126,15 +127,83 @@ void moveMissing(const QString &from, const QString &to)
         moveMissing(source.filePath(name), QDir(to).filePath(name));
 }
 
+// Typed twice at a terminal; piped, the same two lines (or one with --password-stdin).
 QString readNewPassword(AdminIo &io, bool fromStdin)
 {
     if (fromStdin)
         return io.readLine(QString(), true);
     const QString first = io.readLine(QStringLiteral("Password: "), false);
-    const QString second = io.readLine(QStringLiteral("Repeat password: "), false);
+    const QString second = first.isNull() ? QString() : io.readLine(QStringLiteral("Repeat password: "), false);
+    if (second.isNull())
+        throw AppError(QStringLiteral("the password must be given twice, on two lines (or once with --password-stdin)"));
     if (first != second)
         throw AppError(QStringLiteral("the two passwords differ"));
     return first;
+}
+
+qint64 countUsers(Database &db, const QString &name)
+{
+    QSqlQuery q = name.isNull() ? db.exec(QStringLiteral("SELECT COUNT(*) FROM Users"))
+                                : db.exec(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserName = ?"), {name});
+    q.next();
+    const qint64 n = q.value(0).toLongLong();
+    // A statement left open would keep the next BEGIN IMMEDIATE from waiting for the lock.
+    q.finish();
+    return n;
+}
+
+// Adds the account, or sets the password of the accounts of that name. The name is checked
+// before the password is asked for, and again in the write transaction.
+int setUserPassword(Database &db, const QString &name, bool add, bool passwordStdin, AdminIo &io)
+{
+    const auto refused = [&](qint64 named) {
+        if (add && named > 0)
+            io.err << "qakb-admin: the user " << name << " exists already\n";
+        else if (!add && named == 0)
+            io.err << "qakb-admin: no user " << name << "\n";
+        else
+            return false;
+        return true;
+    };
+    if (refused(countUsers(db, name)))
+        return 1;
+    const QString password = readNewPassword(io, passwordStdin);
+    if (password.isEmpty()) {
+        io.err << "qakb-admin: the password is empty\n";
+        return 1;
+    }
+    // The old digest column is left empty: beside the salted hash it would give the password
+    // away far faster.
+    const QString hash = PasswordHash::make(password);
+    Transaction t(db);
+    if (refused(countUsers(db, name)))
+        return 1;
+    if (add)
+        db.exec(QStringLiteral("INSERT INTO Users (UserName, Password, PassHash) VALUES (?, '', ?)"), {name, hash});
+    else
+        db.exec(QStringLiteral("UPDATE Users SET PassHash = ?, Password = '' WHERE UserName = ?"), {hash, name});
+    t.commit();
+    io.out << (add ? "added " : "changed the password of ") << name << "\n";
+    return 0;
+}
+
+int removeUser(Database &db, const QString &name, bool force, AdminIo &io)
+{
+    Transaction t(db);
+    const qint64 named = countUsers(db, name);
+    if (named == 0) {
+        io.err << "qakb-admin: no user " << name << "\n";
+        return 1;
+    }
+    if (!force && countUsers(db, QString()) == named) {
+        io.err << "qakb-admin: " << name << " is the last account: without it no one can sign in to edit"
+               << " (--force removes it all the same)\n";
+        return 1;
+    }
+    db.exec(QStringLiteral("DELETE FROM Users WHERE UserName = ?"), {name});
+    t.commit();
+    io.out << "removed " << name << "\n";
+    return 0;
 }
 
 }
@@ -318,6 +387,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
     QString dir = programDir;
     bool passwordStdin = false;
     bool sample = false;
+    bool force = false;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -329,6 +399,8 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             passwordStdin = true;
         } else if (a == QLatin1String("--sample")) {
             sample = true;
+        } else if (a == QLatin1String("--force")) {
+            force = true;
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             io.out << kUsage;
             return 0;
@@ -344,7 +416,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
     try {
         const QString command = rest.takeFirst();
         if (command == QLatin1String("init")) {
-            if (!rest.isEmpty() || passwordStdin)
+            if (!rest.isEmpty() || passwordStdin || force)
                 return usage(io, QStringLiteral("init takes only --sample"));
             createKnowledgeBase(dir, sample);
             io.out << "created " << QDir::toNativeSeparators(folders.databaseFile())
@@ -356,6 +428,8 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
                 return usage(io);
             const QString sub = rest.takeFirst();
             Database db;
+            if (force && sub != QLatin1String("remove"))
+                return usage(io, QStringLiteral("--force goes only with user remove"));
             if (sub == QLatin1String("list")) {
                 if (!rest.isEmpty())
                     return usage(io);
@@ -365,36 +439,20 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
                     io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
                 return 0;
             }
-            if ((sub != QLatin1String("add") && sub != QLatin1String("passwd")) || rest.size() != 1)
+            if ((sub != QLatin1String("add") && sub != QLatin1String("passwd") && sub != QLatin1String("remove"))
+                || rest.size() != 1)
                 return usage(io);
             const QString name = rest.first();
             if (name.isEmpty())
                 return usage(io, QStringLiteral("the user name is empty"));
+            if (sub == QLatin1String("remove")) {
+                if (passwordStdin)
+                    return usage(io, QStringLiteral("user remove reads no password"));
+                openDatabase(db, folders);
+                return removeUser(db, name, force, io);
+            }
             openDatabase(db, folders);
-            QSqlQuery found = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserName = ?"), {name});
-            found.next();
-            const bool exists = found.value(0).toLongLong() > 0;
-            if (sub == QLatin1String("add") && exists) {
-                io.err << "qakb-admin: the user " << name << " exists already\n";
-                return 1;
-            }
-            if (sub == QLatin1String("passwd") && !exists) {
-                io.err << "qakb-admin: no user " << name << "\n";
-                return 1;
-            }
-            const QString password = readNewPassword(io, passwordStdin);
-            if (password.isEmpty()) {
-                io.err << "qakb-admin: the password is empty\n";
-                return 1;
-            }
-            Transaction t(db);
-            if (sub == QLatin1String("add"))
-                db.exec(QStringLiteral("INSERT INTO Users (UserName, Password) VALUES (?, ?)"), {name, passwordDigest(password)});
-            else
-                db.exec(QStringLiteral("UPDATE Users SET Password = ? WHERE UserName = ?"), {passwordDigest(password), name});
-            t.commit();
-            io.out << (sub == QLatin1String("add") ? "added " : "changed the password of ") << name << "\n";
-            return 0;
+            return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
         }
         return usage(io, QStringLiteral("unknown command %1").arg(command));
     } catch (const AppError &e) {

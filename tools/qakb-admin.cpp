@@ -22,7 +22,9 @@ QString readLineFromStdin(const QString &prompt, bool echo)
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    QTextStream in(stdin);
+    // One stream for the whole run: it reads ahead, so a second stream would find the second
+    // line of a pipe already taken. A null text means the input has ended.
+    static QTextStream in(stdin);
     const QString line = in.readLine();
     if (hide) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

@@ -3,6 +3,7 @@
 #include "centredpanel.h"
 #include "colortext.h"
 #include "imagebox.h"
+#include "newpasswordprompt.h"
 #include "passwordstyle.h"
 #include "picturebutton.h"
 #include "platform.h"
@@ -135,6 +136,12 @@ void TfEnter::LoadPic(ImageBox *image, const QString &column)
 void TfEnter::AdvGlowButton1Click()
 {
     if (DM->signIn(UserEdit->text(), PassEdit->text())) {
+        // The typed password fitted an old digest that other passwords fit too: it is never
+        // stored; only a new one typed twice replaces the digest. Declined, the sign-in stands.
+        if (DM->passwordRenewalDue()) {
+            NewPasswordPrompt prompt(this);
+            prompt.exec();
+        }
         done(QDialog::Accepted);
         return;
     }

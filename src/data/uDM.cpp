@@ -1,6 +1,7 @@
 #include "uDM.h"
 #include "branchdelete.h"
 #include "passworddigest.h"
+#include "storeerror.h"
 #include "subjectpath.h"
 
 TDM *DM = nullptr;
@@ -63,21 +64,35 @@ void TDM::openTables()
 
 bool TDM::signIn(const QString &userName, const QString &password)
 {
-    const QString digest = MD5(password);
-    const QString legacy = legacyPasswordDigest(password);
+    m_passwordRenewalDue = false;
     QryDefult->clearSql();
-    QryDefult->addLine(QStringLiteral("Select UserID, Password From Users"));
+    QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserName = ?)"));
-    QryDefult->addLine(QStringLiteral("And (Password = ? Or Password = ?)"));
-    QryDefult->setBindValues({userName, digest, legacy});
+    QryDefult->addLine(QStringLiteral("Order By UserID"));
+    QryDefult->setBindValues({userName});
     QryDefult->open();
-    if (QryDefult->isEmpty())
-        return false;
-    const qint32 id = qint32(QryDefult->fieldByName(QStringLiteral("UserID")).asInteger());
-    const QString stored = QryDefult->fieldByName(QStringLiteral("Password")).asString();
+    // An older knowledge base opened read-only has no PassHash column and is never upgraded.
+    const bool hasPassHash = QryDefult->fieldIndex(QStringLiteral("PassHash")) >= 0;
+    PasswordFit fit = PasswordFit::None;
+    qint32 id = 0;
+    for (QryDefult->first(); !QryDefult->eof(); QryDefult->next()) {
+        fit = fitCurrentAccount(password);
+        if (fit != PasswordFit::None) {
+            id = qint32(QryDefult->fieldByName(QStringLiteral("UserID")).asInteger());
+            break;
+        }
+    }
     QryDefult->close();
-    if (stored != digest)
-        setPassword(id, password);
+    if (fit == PasswordFit::None)
+        return false;
+    if (fit == PasswordFit::Legacy && hasPassHash) {
+        try {
+            setPassword(id, password);
+        } catch (const StoreError &) {
+            // Read-only, full or locked: the account keeps its digest until a later sign-in.
+        }
+    }
+    m_passwordRenewalDue = fit == PasswordFit::LegacyAmbiguous && hasPassHash && canWriteUsers();
     UserID = id;
     AdminUser = true;
     return true;
@@ -86,22 +101,47 @@ bool TDM::signIn(const QString &userName, const QString &password)
 bool TDM::checkPassword(qint32 userId, const QString &password)
 {
     QryDefult->clearSql();
-    QryDefult->addLine(QStringLiteral("Select UserID From Users"));
-    QryDefult->addLine(QStringLiteral("Where (UserID = ?) And (Password = ? Or Password = ?)"));
-    QryDefult->setBindValues({userId, MD5(password), legacyPasswordDigest(password)});
+    QryDefult->addLine(QStringLiteral("Select * From Users"));
+    QryDefult->addLine(QStringLiteral("Where (UserID = ?)"));
+    QryDefult->setBindValues({userId});
     QryDefult->open();
-    const bool found = !QryDefult->isEmpty();
+    const bool fits = !QryDefult->isEmpty() && fitCurrentAccount(password) != PasswordFit::None;
     QryDefult->close();
-    return found;
+    return fits;
 }
 
 void TDM::setPassword(qint32 userId, const QString &password)
 {
+    const QString hash = PasswordHash::make(password);
+    // The old digest goes: left beside the hash, it would give the password away far faster.
+    Transaction t(*Database, Transaction::OnFailure::KeepCursors);
     QryDefult->clearSql();
-    QryDefult->addLine(QStringLiteral("Update Users Set Password = ?"));
+    QryDefult->addLine(QStringLiteral("Update Users Set PassHash = ?, Password = ''"));
     QryDefult->addLine(QStringLiteral("Where UserID = ?"));
-    QryDefult->setBindValues({MD5(password), userId});
+    QryDefult->setBindValues({hash, userId});
     QryDefult->execSql();
+    t.commit();
+}
+
+PasswordFit TDM::fitCurrentAccount(const QString &password)
+{
+    const QString passHash = QryDefult->fieldIndex(QStringLiteral("PassHash")) >= 0
+        ? QryDefult->fieldByName(QStringLiteral("PassHash")).asString()
+        : QString();
+    return fitPassword(password, passHash, QryDefult->fieldByName(QStringLiteral("Password")).asString());
+}
+
+bool TDM::canWriteUsers()
+{
+    // A write that changes nothing, rolled back: fails exactly when a real one would be refused
+    // (a read-only file or connection, another writer holding the lock).
+    try {
+        Transaction t(*Database, Transaction::OnFailure::KeepCursors);
+        Database->exec(QStringLiteral("UPDATE Users SET PassHash = PassHash WHERE 0"));
+        return true;
+    } catch (const StoreError &) {
+        return false;
+    }
 }
 
 bool TDM::findBranch(qint64 subId, QString *title, qint64 *parent)

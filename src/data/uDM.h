@@ -1,5 +1,6 @@
 #pragma once
 #include "database.h"
+#include "passworddigest.h"
 #include "query.h"
 #include "session.h"
 #include "table.h"
@@ -35,11 +36,18 @@ public:
     // Opens tbMain, tbSubject and SubHTable, in that order.
     void openTables();
 
-    // Looks the account up by name and password digest. On success sets UserID and AdminUser.
-    // An account still holding the old digest form is accepted once and rewritten.
+    // Looks the account up by name and checks the password; on success sets UserID and
+    // AdminUser. An account that has only an MD5 digest yet is given the salted hash at once
+    // when the password fitted unambiguously; after an ambiguous fit passwordRenewalDue() asks
+    // the caller for a new password. A wrong password changes nothing; when the knowledge base
+    // cannot be written the sign-in still succeeds and the upgrade waits for a later one.
     bool signIn(const QString &userName, const QString &password);
-    // Stores a new password digest for the signed-in account; false when the old one is wrong.
+    // The last sign-in fitted only the old digest form, which other passwords fit too, and the
+    // knowledge base can store a new password: ask the administrator for one, typed twice.
+    bool passwordRenewalDue() const { return m_passwordRenewalDue; }
+    // Whether the password is the account's present one, by the same rules as the sign-in.
     bool checkPassword(qint32 userId, const QString &password);
+    // Stores the password as a salted hash and clears the account's old digest.
     void setPassword(qint32 userId, const QString &password);
 
     // Titles from the top level down to the branch, joined by "/". Moves SubHTable.
@@ -55,6 +63,12 @@ signals:
     void mainRecordChanged();
 
 private:
+    // The password against QryDefult's current account.
+    PasswordFit fitCurrentAccount(const QString &password);
+    bool canWriteUsers();
+
+    bool m_passwordRenewalDue = false;
+
     bool findBranch(qint64 subId, QString *title, qint64 *parent);
 };
 

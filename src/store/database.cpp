@@ -23,7 +23,9 @@ const char *const kSchema[] = {
     "CREATE INDEX MainBranch ON Main (P)",
     "CREATE TABLE tbPic (ID INTEGER PRIMARY KEY, Login BLOB, Main BLOB, NullPage BLOB, About BLOB, "
     "Logo1 BLOB, Logo2 BLOB, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)",
-    "CREATE TABLE Users (UserID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT, Password VARCHAR(32))",
+    // PassHash: the salted hash; Password keeps the MD5 digest of accounts made before it.
+    "CREATE TABLE Users (UserID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT, Password VARCHAR(32), "
+    "PassHash TEXT)",
 };
 
 // detail=none keeps the index under the size of the text; a 3-letter term is one token and
@@ -207,6 +209,10 @@ void Database::upgrade(int fromVersion)
         }
         exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
         exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
+    }
+    if (fromVersion < 3) {
+        // Accounts keep their digest until their owner next signs in.
+        exec(QStringLiteral("ALTER TABLE Users ADD COLUMN PassHash TEXT"));
     }
     exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     t.commit();

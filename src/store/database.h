@@ -18,7 +18,8 @@ public:
     ~Database() override;
 
     // 2: the trigram word index over Main's Q and A (textIndexSchema), kept in step by triggers.
-    static constexpr int SchemaVersion = 2;
+    // 3: Users.PassHash, the salted password hash.
+    static constexpr int SchemaVersion = 3;
     static QString fileName() { return QStringLiteral("qakb.sqlite"); }
 
     // Kept for deployments that set one; SQLite files are not encrypted, so it has no effect.

@@ -1,0 +1,81 @@
+#include "newpasswordprompt.h"
+#include "passwordstyle.h"
+#include "platform.h"
+#include "uDM.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+NewPasswordPrompt::NewPasswordPrompt(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("NewPasswordPrompt"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(QStringLiteral("کلمه عبور تازه"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setVerticalSpacing(8);
+    NoteLabel = new QLabel(QStringLiteral(
+        "کلمه عبور این حساب به شیوه‌ای قدیمی نگهداری شده است که کلمه‌های عبور دیگری به همان طول را هم "
+        "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."), this);
+    NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
+    NoteLabel->setWordWrap(true);
+    NoteLabel->setFixedWidth(300);
+    layout->addWidget(NoteLabel, 0, 0, 1, 2);
+
+    auto *hashStyle = new HashPasswordStyle;
+    hashStyle->setParent(this);
+    auto addBox = [&](int row, const QString &caption, const char *name) {
+        auto *label = new QLabel(caption, this);
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setEchoMode(QLineEdit::Password);
+        box->setStyle(hashStyle);
+        label->setBuddy(box);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(box, row, 1);
+        return box;
+    };
+    NewPassEdit1 = addBox(1, QStringLiteral("کلمه عبور جديد"), "NewPassEdit1");
+    NewPassEdit2 = addBox(2, QStringLiteral("تکرار"), "NewPassEdit2");
+
+    OkButton = new QPushButton(QStringLiteral("تائيد"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setDefault(true);
+    LaterButton = new QPushButton(QStringLiteral("بعداً"), this);
+    LaterButton->setObjectName(QStringLiteral("LaterButton"));
+    LaterButton->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(LaterButton);
+    buttons->addStretch();
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OkButton, &QPushButton::clicked, this, &NewPasswordPrompt::OkButtonClick);
+    connect(LaterButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void NewPasswordPrompt::OkButtonClick()
+{
+    // An empty new password would most often be an Enter pressed too soon.
+    if (NewPassEdit1->text().isEmpty()) {
+        platform().showMessage(this, QStringLiteral("کلمه عبور تازه را وارد کنید"));
+        NewPassEdit1->setFocus();
+        return;
+    }
+    if (NewPassEdit1->text() != NewPassEdit2->text()) {
+        platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
+        NewPassEdit2->setFocus();
+        return;
+    }
+    DM->setPassword(DM->UserID, NewPassEdit1->text());
+    platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
+    accept();
+}
