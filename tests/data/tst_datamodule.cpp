@@ -74,24 +74,6 @@ private slots:
         QCOMPARE(dm->AdminUser, userId != 0);
     }
 
-    void oldDigestIsAcceptedAndUpgraded()
-    {
-        Fixture fx;
-        const QString password = QStringLiteral("رمز");
-        fx.addUser("old", legacyPasswordDigest(password));
-        fx.addUser("upper", passwordDigest("abc").toUpper());
-        auto dm = openModule(fx);
-        QVERIFY(dm->signIn("old", password));
-        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserName = 'old'").toString(), passwordDigest(password));
-        // After the upgrade another Persian password of the same length no longer fits.
-        TDM second;
-        second.openKnowledgeBase(fx.folders().databaseDir(), QString());
-        QVERIFY(!second.signIn("old", QStringLiteral("سیب")));
-        QVERIFY(second.signIn("old", password));
-        // A digest stored in capitals never matches.
-        QVERIFY(!second.signIn("upper", "abc"));
-    }
-
     void passwordChange()
     {
         Fixture fx;

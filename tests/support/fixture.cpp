@@ -32,9 +32,11 @@ qint64 Fixture::addQuestion(qint64 branch, const QString &q, const QString &a)
         .toLongLong();
 }
 
-qint64 Fixture::addUser(const QString &name, const QString &passwordDigest)
+qint64 Fixture::addUser(const QString &name, const QString &passwordDigest, const QString &passHash)
 {
-    return m_db->exec(QStringLiteral("INSERT INTO Users (UserName, Password) VALUES (?, ?)"), {name, passwordDigest})
+    const QVariant hash = passHash.isEmpty() ? QVariant() : QVariant(passHash);
+    return m_db->exec(QStringLiteral("INSERT INTO Users (UserName, Password, PassHash) VALUES (?, ?, ?)"),
+                      {name, passwordDigest, hash})
         .lastInsertId()
         .toLongLong();
 }

@@ -21,7 +21,8 @@ public:
     // Writes straight into the file, outside any cursor.
     qint64 addBranch(const QString &title, qint64 parent = 0, int order = 0);
     qint64 addQuestion(qint64 branch, const QString &q, const QString &a = QString());
-    qint64 addUser(const QString &name, const QString &passwordDigest);
+    // An account; without a salted hash (PassHash NULL) it is one made before hashes existed.
+    qint64 addUser(const QString &name, const QString &passwordDigest, const QString &passHash = QString());
     void exec(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 

@@ -102,8 +102,11 @@ private slots:
         // One confirmation, not one per way of pressing Enter.
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(!s.window->isVisible());
-        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), passwordDigest(newPassword));
-        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserName = 'other'").toString(), passwordDigest("other"));
+        // Always stored as the salted hash; the old digest goes.
+        QVERIFY(PasswordHash::verify(newPassword, fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString()));
+        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), QString());
+        QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserName = 'other'").toString(),
+                 passwordDigest("other") + "-");
         QVERIFY(canSignIn(fx, "admin", newPassword));
         if (newPassword != oldPassword)
             QVERIFY(!canSignIn(fx, "admin", oldPassword));
@@ -134,13 +137,14 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", passwordDigest("secret"));
         PasswordSession s(fx, "admin", "secret");
+        const QString signedInAs = fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString();
         s.type(old, new1, new2);
         QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{message});
         QVERIFY(s.window->isVisible());
         QCOMPARE(s.window->OldPassEdit->text(), old);
         QCOMPARE(s.window->NewPassEdit2->text(), new2);
-        QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), passwordDigest("secret"));
+        QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString(), signedInAs);
         QVERIFY(canSignIn(fx, "admin", "secret"));
     }
 
@@ -154,7 +158,7 @@ private slots:
         s.type("", "x", "x");
         s.window->OkButton->click();
         QCOMPARE(fake.messages, QStringList{kWrongOld});
-        QCOMPARE(fx.scalar("SELECT Password FROM Users").toString(), passwordDigest(""));
+        QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), passwordDigest("") + "-");
     }
 
     void accountWithAnOlderDigest()
@@ -171,6 +175,38 @@ private slots:
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(canSignIn(fx, "admin", "new"));
         QVERIFY(!canSignIn(fx, "admin", "سلام"));
+    }
+
+    void presentPasswordByTheSignInRules_data()
+    {
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("passHash");
+        QTest::addColumn<bool>("accepted");
+        // "abءd" typed for an account whose password is "ab?d".
+        QTest::newRow("salted hash") << "" << PasswordHash::make(QStringLiteral("ab?d")) << false;
+        QTest::newRow("old digest, ambiguous") << passwordDigest(QStringLiteral("ab?d")) << "" << true;
+    }
+    void presentPasswordByTheSignInRules()
+    {
+        QFETCH(QString, digest);
+        QFETCH(QString, passHash);
+        QFETCH(bool, accepted);
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 id = fx.addUser("admin", digest, passHash);
+        PasswordSession s(fx, "admin", QStringLiteral("ab?d"));
+        QVERIFY(s.signedIn);
+        s.type(QStringLiteral("abءd"), QStringLiteral("تازه"), QStringLiteral("تازه"));
+        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QCOMPARE(fake.messages, QStringList{accepted ? kChanged : kWrongOld});
+        const QString hash = fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString();
+        if (accepted) {
+            QVERIFY(PasswordHash::verify(QStringLiteral("تازه"), hash));
+            QVERIFY(!canSignIn(fx, "admin", QStringLiteral("ab?d")));
+        } else {
+            QCOMPARE(hash, passHash);
+            QVERIFY(canSignIn(fx, "admin", QStringLiteral("ab?d")));
+        }
     }
 
     void boxesKeepTheirTextBetweenOpenings()
