@@ -5,7 +5,7 @@
 #include "fontsettings.h"
 #include "passworddigest.h"
 
-#include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,17 +82,20 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
         QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"abc"}).status, 0);
-        // The stored digest is plain MD5 of the password bytes.
-        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(),
-                 QString::fromLatin1(QCryptographicHash::hash("abc", QCryptographicHash::Md5).toHex()));
+        // Stored as the salted hash only; the old digest column stays empty.
+        QVERIFY(PasswordHash::verify("abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
+        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(), QString());
         QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
-        // From a terminal the password is asked twice and must match.
+        // Without --password-stdin the password comes twice and must match.
         QCOMPARE(admin({"user", "add", "o'neil", "--dir", dir.path()}, {"رمز", "رمز"}).status, 0);
-        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'o''neil'").toString(),
-                 passwordDigest(QStringLiteral("رمز")));
+        QVERIFY(PasswordHash::verify("رمز", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'o''neil'").toString()));
         QCOMPARE(admin({"user", "passwd", "admin", "--dir", dir.path()}, {"one", "two"}).status, 1);
+        const Run once = admin({"user", "passwd", "admin", "--dir", dir.path()}, {"one"});
+        QCOMPARE(once.status, 1);
+        QVERIFY2(once.err.contains("twice"), qPrintable(once.err));
+        QVERIFY(PasswordHash::verify("abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
         QCOMPARE(admin({"user", "passwd", "admin", "--password-stdin", "--dir", dir.path()}, {"new"}).status, 0);
-        QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(), passwordDigest("new"));
+        QVERIFY(PasswordHash::verify("new", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
         QCOMPARE(admin({"user", "passwd", "nobody", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
         QCOMPARE(admin({"user", "add", "empty", "--password-stdin", "--dir", dir.path()}, {""}).status, 1);
         const Run list = admin({"user", "list", "--dir", dir.path()});
@@ -100,12 +103,70 @@ private slots:
         QCOMPARE(list.out, QStringLiteral("1\tadmin\n2\to'neil\n"));
     }
 
+    void removeAccounts()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
+        for (const char *name : {"a", "b"})
+            QCOMPARE(admin({"user", "add", name, "--password-stdin", "--dir", dir.path()}, {"pw"}).status, 0);
+        const auto names = [&] { return admin({"user", "list", "--dir", dir.path()}).out; };
+
+        const Run unknown = admin({"user", "remove", "nobody", "--dir", dir.path()});
+        QCOMPARE(unknown.status, 1);
+        QVERIFY(unknown.err.contains("no user nobody"));
+        QCOMPARE(admin({"user", "remove", "a", "--dir", dir.path()}).status, 0);
+        QCOMPARE(names(), QStringLiteral("2\tb\n"));
+        // The last account stays unless asked for with --force.
+        const Run last = admin({"user", "remove", "b", "--dir", dir.path()});
+        QCOMPARE(last.status, 1);
+        QVERIFY(last.err.contains("last account"));
+        QCOMPARE(names(), QStringLiteral("2\tb\n"));
+        QCOMPARE(admin({"user", "remove", "b", "--force", "--dir", dir.path()}).status, 0);
+        QCOMPARE(names(), QString());
+        QCOMPARE(admin({"user", "add", "c", "--force", "--password-stdin", "--dir", dir.path()}, {"pw"}).status, 2);
+    }
+
+    void pipedPasswordOnTheRealTool_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stored");  // the password the account then has; empty: none made
+        QTest::newRow("twice") << QStringList{} << QByteArray("رمز عبور\nرمز عبور\n") << 0 << "رمز عبور";
+        QTest::newRow("twice, no final line break") << QStringList{} << QByteArray("pw\npw") << 0 << "pw";
+        QTest::newRow("two that differ") << QStringList{} << QByteArray("pw\npW\n") << 1 << "";
+        QTest::newRow("only once") << QStringList{} << QByteArray("pw\n") << 1 << "";
+        QTest::newRow("nothing") << QStringList{} << QByteArray() << 1 << "";
+        QTest::newRow("once with --password-stdin") << QStringList{"--password-stdin"} << QByteArray("pw\n") << 0 << "pw";
+    }
+    void pipedPasswordOnTheRealTool()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
+        QProcess tool;
+        tool.start(QStringLiteral(QAKB_ADMIN_BINARY), QStringList{"user", "add", "admin", "--dir", dir.path()} + options);
+        QVERIFY(tool.waitForStarted());
+        tool.write(input);
+        tool.closeWriteChannel();
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(tool.exitCode() == status, tool.readAllStandardError().constData());
+        const QString hash = scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString();
+        QCOMPARE(hash.isEmpty(), stored.isEmpty());
+        if (!stored.isEmpty())
+            QVERIFY(PasswordHash::verify(stored, hash));
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("nothing") << QStringList{};
         QTest::newRow("unknown command") << QStringList{"frobnicate"};
-        QTest::newRow("unknown option") << QStringList{"init", "--force"};
+        QTest::newRow("unknown option") << QStringList{"init", "--frobnicate"};
         QTest::newRow("dir without folder") << QStringList{"init", "--dir"};
         QTest::newRow("user without name") << QStringList{"user", "add"};
         QTest::newRow("password as argument") << QStringList{"user", "add", "admin", "secret"};
