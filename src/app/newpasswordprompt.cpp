@@ -16,6 +16,11 @@ NewPasswordPrompt::NewPasswordPrompt(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("کلمه عبور تازه"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    // The sign-in panel's colours, so the prompt reads as the next step of the same sign-in.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(236, 240, 246));
+    setPalette(pal);
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
@@ -25,7 +30,8 @@ NewPasswordPrompt::NewPasswordPrompt(QWidget *parent) : QDialog(parent)
         "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."), this);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
     NoteLabel->setWordWrap(true);
-    NoteLabel->setFixedWidth(300);
+    NoteLabel->setFixedWidth(320);
+    NoteLabel->setContentsMargins(0, 0, 0, 6);
     layout->addWidget(NoteLabel, 0, 0, 1, 2);
 
     auto *hashStyle = new HashPasswordStyle;
