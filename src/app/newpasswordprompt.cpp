@@ -36,19 +36,8 @@ NewPasswordPrompt::NewPasswordPrompt(QWidget *parent) : QDialog(parent)
 
     auto *hashStyle = new HashPasswordStyle;
     hashStyle->setParent(this);
-    auto addBox = [&](int row, const QString &caption, const char *name) {
-        auto *label = new QLabel(caption, this);
-        auto *box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyle(hashStyle);
-        label->setBuddy(box);
-        layout->addWidget(label, row, 0);
-        layout->addWidget(box, row, 1);
-        return box;
-    };
-    NewPassEdit1 = addBox(1, QStringLiteral("کلمه عبور جديد"), "NewPassEdit1");
-    NewPassEdit2 = addBox(2, QStringLiteral("تکرار"), "NewPassEdit2");
+    NewPassEdit1 = addPasswordRow(layout, 1, QStringLiteral("کلمه عبور جديد"), QStringLiteral("NewPassEdit1"), hashStyle);
+    NewPassEdit2 = addPasswordRow(layout, 2, QStringLiteral("تکرار"), QStringLiteral("NewPassEdit2"), hashStyle);
 
     OkButton = new QPushButton(QStringLiteral("تائيد"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));

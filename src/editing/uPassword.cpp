@@ -42,16 +42,9 @@ TfPassword::TfPassword(QWidget *parent) : QDialog(parent)
     auto *hashStyle = new HashPasswordStyle;
     hashStyle->setParent(this);
     auto addBox = [&](int row, const QString &caption, const char *name) {
-        auto *label = new QLabel(caption, this);
-        auto *box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyle(hashStyle);
+        QLineEdit *box = addPasswordRow(layout, row, caption, QLatin1String(name), hashStyle);
         box->setMinimumWidth(180);
         box->installEventFilter(this);
-        label->setBuddy(box);
-        layout->addWidget(label, row, 0);
-        layout->addWidget(box, row, 1);
         return box;
     };
     OldPassEdit = addBox(0, QStringLiteral("کلمه عبور قبلي"), "OldPassEdit");

@@ -1,4 +1,7 @@
 #pragma once
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProxyStyle>
 
 // Shows every character of a password box as "#".
@@ -14,3 +17,20 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// A password box with its caption, on one row of a two-column grid; hashStyle is one
+// HashPasswordStyle shared by the window's boxes.
+inline QLineEdit *addPasswordRow(QGridLayout *grid, int row, const QString &caption, const QString &objectName,
+                                 QStyle *hashStyle)
+{
+    QWidget *window = grid->parentWidget();
+    auto *label = new QLabel(caption, window);
+    auto *box = new QLineEdit(window);
+    box->setObjectName(objectName);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyle(hashStyle);
+    label->setBuddy(box);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    return box;
+}

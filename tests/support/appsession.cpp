@@ -38,3 +38,10 @@ AppSession::~AppSession()
 {
     m_windows.reset();
 }
+
+bool canSignIn(Fixture &fx, const QString &user, const QString &password)
+{
+    TDM other;
+    other.openKnowledgeBase(fx.folders().databaseDir(), QString());
+    return other.signIn(user, password);
+}

@@ -43,3 +43,6 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppSession::Options)
+
+// Signs in afresh through a data module of its own, as the next start of the program would.
+bool canSignIn(Fixture &fx, const QString &user, const QString &password);

@@ -81,13 +81,6 @@ std::shared_ptr<PromptSeen> answerPrompt(FakePlatform &fake, const QList<PromptS
     }, timeoutMs);
     return seen;
 }
-
-bool canSignIn(Fixture &fx, const QString &user, const QString &password)
-{
-    TDM other;
-    other.openKnowledgeBase(fx.folders().databaseDir(), QString());
-    return other.signIn(user, password);
-}
 }
 
 class TestEnterSignIn : public QObject

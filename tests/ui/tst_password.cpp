@@ -34,14 +34,6 @@ struct PasswordSession : DataSession
     std::unique_ptr<TfPassword> window;
     bool signedIn = false;
 };
-
-// Signs in afresh, as the next start of the program would.
-bool canSignIn(Fixture &fx, const QString &user, const QString &password)
-{
-    TDM other;
-    other.openKnowledgeBase(fx.folders().databaseDir(), QString());
-    return other.signIn(user, password);
-}
 }
 
 class TestPassword : public QObject
