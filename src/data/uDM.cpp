@@ -1,7 +1,7 @@
 #include "uDM.h"
 #include "branchdelete.h"
 #include "passworddigest.h"
-#include "storeerror.h"
+#include "errors.h"
 #include "subjectpath.h"
 
 TDM *DM = nullptr;
@@ -88,7 +88,7 @@ bool TDM::signIn(const QString &userName, const QString &password)
     if (fit == PasswordFit::Legacy && hasPassHash) {
         try {
             setPassword(id, password);
-        } catch (const StoreError &) {
+        } catch (const AppError &) {
             // Read-only, full or locked: the account keeps its digest until a later sign-in.
         }
     }
@@ -139,7 +139,7 @@ bool TDM::canWriteUsers()
         Transaction t(*Database, Transaction::OnFailure::KeepCursors);
         Database->exec(QStringLiteral("UPDATE Users SET PassHash = PassHash WHERE 0"));
         return true;
-    } catch (const StoreError &) {
+    } catch (const AppError &) {
         return false;
     }
 }
