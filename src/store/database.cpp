@@ -211,8 +211,13 @@ void Database::upgrade(int fromVersion)
         exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
     }
     if (fromVersion < 3) {
-        // Accounts keep their digest until their owner next signs in.
-        exec(QStringLiteral("ALTER TABLE Users ADD COLUMN PassHash TEXT"));
+        // Accounts keep their digest until their owner next signs in. The column is looked for
+        // first, so that a file whose version number was lowered by hand still opens.
+        QSqlQuery columns = exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Users') WHERE name = 'PassHash'"));
+        const bool present = columns.next() && columns.value(0).toInt() > 0;
+        columns.finish();
+        if (!present)
+            exec(QStringLiteral("ALTER TABLE Users ADD COLUMN PassHash TEXT"));
     }
     exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
     t.commit();
