@@ -90,7 +90,7 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
             bool ok = false;
             context = hasValue ? args[++i].toInt(&ok) : -1;
             if (!ok || context < 0)
-                return searchUsage(io, QStringLiteral("--context takes a number of characters"));
+                return usageError(io, QStringLiteral("--context takes a number of characters"), kSearchUsage);
         } else if (!optionsEnded && a.startsWith(QLatin1String("--"))) {
             return usageError(io, QStringLiteral("unknown option %1").arg(a), kSearchUsage);
         } else if (!haveExpression) {
