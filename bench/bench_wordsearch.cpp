@@ -10,6 +10,7 @@
 #include "shadedgrid.h"
 #include "uDM.h"
 #include "uMain.h"
+#include "titlesearch.h"
 #include "wordsearch.h"
 
 #include <QApplication>
@@ -254,13 +255,9 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     for (int rank : {300, 1000, 3000, 10000, 30000, 100000, 500, 5000, 50000}) {
         QElapsedTimer t;
         t.start();
-        dm.QryTreeSearch->clearSql();
-        dm.QryTreeSearch->addLine(QStringLiteral("Select SubID From Subject"));
-        dm.QryTreeSearch->addLine(QStringLiteral("Where Title Like ?"));
-        dm.QryTreeSearch->addBindValue(QLatin1Char('%') + word(rank) + QLatin1Char('%'));
-        dm.QryTreeSearch->open();
-        if (!dm.QryTreeSearch->isEmpty())
-            dm.tbSubject->locate(QStringLiteral("SubId"), dm.QryTreeSearch->fieldByName(QStringLiteral("SubID")).asInteger());
+        // The tolerant title search: folded titles against the folded word.
+        if (const auto hit = TitleSearch::search(*dm.QryTreeSearch, word(rank)))
+            TitleSearch::selectBranch(*dm.tbSubject, *hit);
         titleTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     figure("title_search_ms", ms(percentile(titleTimes, 0.5)));
@@ -283,10 +280,12 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
         {word(200000), 2, false}, {word(3500) + "+" + word(7000), 2, true},
     };
     const qint64 scope = 1;  // the first top-level branch, with its whole subtree
-    auto runQuery = [&](const BenchQuery &q, WordSearch::Plan plan, QVector<qint64> *keys) {
+    auto runQuery = [&](const BenchQuery &q, WordSearch::Plan plan, QVector<qint64> *keys,
+                        Letters letters = Letters::Exact) {
         QElapsedTimer t;
         t.start();
-        WordSearch::run(dm, q.text, q.column, q.scoped ? std::optional<qint64>(scope) : std::nullopt, nullptr, plan);
+        WordSearch::run(dm, q.text, q.column, q.scoped ? std::optional<qint64>(scope) : std::nullopt, nullptr, plan,
+                        letters);
         const double elapsed = t.nsecsElapsed() / 1e6;
         if (keys) {
             keys->clear();
@@ -318,6 +317,30 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     figure("scan_ratio", QString::number(scanMedian / qMax(0.001, searchMedian), 'f', 1));
     figure("same_hits", same ? QStringLiteral("yes") : QStringLiteral("no"));
     figure("search_hits_mean", QString::number(totalHits / queries.size()));
+
+    // The same queries, tolerant: folded terms against the folded texts.
+    QVector<QVector<qint64>> tolerantHits(queries.size());
+    for (int i = 0; i < queries.size(); ++i)
+        runQuery(queries[i], WordSearch::Plan::Indexed, &tolerantHits[i], Letters::Tolerant);
+    std::vector<double> tolerantTimes, tolerantScanTimes;
+    for (int pass = 0; pass < 3; ++pass)
+        for (const BenchQuery &q : queries)
+            tolerantTimes.push_back(runQuery(q, WordSearch::Plan::Indexed, nullptr, Letters::Tolerant));
+    bool tolerantSame = true;
+    qint64 tolerantTotal = 0;
+    for (int i = 0; i < queries.size(); ++i) {
+        QVector<qint64> keys;
+        tolerantScanTimes.push_back(runQuery(queries[i], WordSearch::Plan::Scan, &keys, Letters::Tolerant));
+        tolerantSame = tolerantSame && keys == tolerantHits[i];
+        tolerantTotal += keys.size();
+    }
+    const double tolerantMedian = percentile(tolerantTimes, 0.5);
+    figure("tolerant_search_median_ms", ms(tolerantMedian));
+    figure("tolerant_search_p95_ms", ms(percentile(tolerantTimes, 0.95)));
+    figure("tolerant_scan_median_ms", ms(percentile(tolerantScanTimes, 0.5)));
+    figure("tolerant_scan_ratio", QString::number(percentile(tolerantScanTimes, 0.5) / qMax(0.001, tolerantMedian), 'f', 1));
+    figure("tolerant_same_hits", tolerantSame ? QStringLiteral("yes") : QStringLiteral("no"));
+    figure("tolerant_hits_mean", QString::number(tolerantTotal / queries.size()));
 
     // Terms too short for the trigram index fall back to the scan.
     std::vector<double> shortSearch, shortScan;

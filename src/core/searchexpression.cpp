@@ -1,11 +1,12 @@
 #include "searchexpression.h"
 #include "letterfolding.h"
+#include "textfolding.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 
 namespace {
-constexpr char16_t kAnd = u'+';
-constexpr char16_t kAndNot = u'-';
-constexpr char16_t kOr = u'\u00D7';
-
 const char *joinerSql(SearchExpression::Joiner joiner)
 {
     switch (joiner) {
@@ -16,15 +17,26 @@ const char *joinerSql(SearchExpression::Joiner joiner)
     return "AND";
 }
 
+std::optional<SearchExpression::Joiner> joinerOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'+': return SearchExpression::And;
+    case u'-': case 0x0640: return SearchExpression::AndNot;
+    case 0x00D7: case u'*': return SearchExpression::Or;
+    default: return std::nullopt;
+    }
+}
+
 // One column's group of lines: a term a line, a joiner a line, the way the condition reads.
 void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QString &column,
                     const QString &open, const QString &close)
 {
     const QVector<SearchExpression::Term> &terms = expression.terms();
+    const QString operand = expression.letters() == Letters::Tolerant ? QStringLiteral("qakb_fold(%1)").arg(column) : column;
     for (int i = 0; i < terms.size(); ++i) {
         if (i > 0)
             sql.lines << QLatin1String(joinerSql(terms[i].joiner));
-        QString line = QStringLiteral("(%1 LIKE ?)").arg(column);
+        QString line = QStringLiteral("(%1 LIKE ?)").arg(operand);
         if (i == 0)
             line.prepend(open);
         if (i == terms.size() - 1)
@@ -33,38 +45,77 @@ void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QStr
         sql.values << containsPattern(terms[i].text);
     }
 }
+
+// A-Z as a-z, unit for unit, the only case LIKE ignores.
+QString asciiLower(QString text)
+{
+    for (QChar &c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
+// The LIKE pattern of a term as a regular expression: "%" any run (shortest), "_" one character.
+QRegularExpression termPattern(const QString &term)
+{
+    QString re;
+    QString literal;
+    auto flush = [&] {
+        re += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (const QChar c : term) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            flush();
+            re += c == QLatin1Char('%') ? QStringLiteral(".*?") : QStringLiteral(".");
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return QRegularExpression(re, QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool removedMark(QChar c)
+{
+    return foldUnit(c.unicode()) == 0 && c.category() == QChar::Mark_NonSpacing;
+}
 }
 
 bool SearchExpression::isOperator(QChar c)
 {
-    return c == QChar(kAnd) || c == QChar(kAndNot) || c == QChar(kOr);
+    return joinerOf(c).has_value();
 }
 
 QChar SearchExpression::operatorChar(Joiner joiner)
 {
     switch (joiner) {
-    case And: return QChar(kAnd);
-    case AndNot: return QChar(kAndNot);
-    case Or: return QChar(kOr);
+    case And: return QLatin1Char('+');
+    case AndNot: return QLatin1Char('-');
+    case Or: return QChar(0x00D7);
     }
-    return QChar(kAnd);
+    return QLatin1Char('+');
 }
 
-SearchExpression SearchExpression::parse(const QString &text)
+SearchExpression SearchExpression::parse(const QString &text, Letters letters)
 {
     SearchExpression e;
-    const QString folded = foldPersianLetters(text);
+    e.m_letters = letters;
     Term current;
-    for (const QChar c : folded) {
-        if (!isOperator(c)) {
-            current.text.append(c);
-            continue;
-        }
+    auto finish = [&] {
+        current.text = letters == Letters::Tolerant ? foldForSearch(current.text) : foldPersianLetters(current.text);
         e.m_terms << current;
         current = Term();
-        current.joiner = c == QChar(kAnd) ? And : c == QChar(kAndNot) ? AndNot : Or;
+    };
+    for (const QChar c : text) {
+        if (const auto joiner = joinerOf(c)) {
+            finish();
+            current.joiner = *joiner;
+        } else {
+            current.text.append(c);
+        }
     }
-    e.m_terms << current;
+    finish();
     return e;
 }
 
@@ -104,4 +155,45 @@ SqlText searchCondition(const SearchExpression &expression, SearchColumns column
         break;
     }
     return sql;
+}
+
+QVector<QPair<int, int>> matchRanges(const QString &stored, const SearchExpression &expression)
+{
+    const bool tolerant = expression.letters() == Letters::Tolerant;
+    FoldedText folded;
+    if (tolerant) {
+        folded = foldWithPositions(stored);
+    } else {
+        folded.text = stored;
+        folded.source.resize(stored.size());
+        for (int i = 0; i < stored.size(); ++i)
+            folded.source[i] = i;
+    }
+    const QString haystack = asciiLower(folded.text);
+    QVector<QPair<int, int>> ranges;
+    const QVector<SearchExpression::Term> &terms = expression.terms();
+    for (int t = 0; t < terms.size(); ++t) {
+        if (terms[t].text.isEmpty() || (t > 0 && terms[t].joiner == SearchExpression::AndNot))
+            continue;
+        const QRegularExpression re = termPattern(asciiLower(terms[t].text));
+        for (auto it = re.globalMatch(haystack); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength() == 0)
+                continue;
+            const int start = folded.source[m.capturedStart()];
+            int end = folded.source[m.capturedEnd() - 1] + 1;
+            while (tolerant && end < stored.size() && removedMark(stored[end]))
+                ++end;
+            ranges.append({start, end});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QVector<QPair<int, int>> merged;
+    for (const auto &r : ranges) {
+        if (!merged.isEmpty() && r.first <= merged.last().second)
+            merged.last().second = qMax(merged.last().second, r.second);
+        else
+            merged.append(r);
+    }
+    return merged;
 }

@@ -1,12 +1,19 @@
 #pragma once
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
-// The word search language: "+" (and), "-" (and not) and "×" (or) split the text into terms;
-// every other character, spaces included, belongs to a term. Terms are kept as typed (never
-// trimmed) and may be empty. There are no parentheses, quotes or escapes.
+// How a term meets the texts. Tolerant: the search folding (foldForSearch) of the term is
+// looked for in the folded texts. Exact: the term, with Alef Maksura and Keheh folded as the
+// editor stores them, is looked for in the stored texts.
+enum class Letters { Tolerant, Exact };
+
+// The word search language: "+" (and), "-" or "ـ" (and not) and "×" or "*" (or) split the text
+// into terms; every other character, spaces included, belongs to a term. The operators are
+// found in the text as typed, and only then is each term folded. Terms are never trimmed and
+// may be empty. There are no parentheses, quotes or escapes.
 class SearchExpression
 {
 public:
@@ -18,8 +25,8 @@ public:
         QString text;
     };
 
-    // Folds the letters (Alef Maksura, Keheh) of the whole text, then splits it.
-    static SearchExpression parse(const QString &text);
+    // Splits the text at the operators, then folds each term as letters says.
+    static SearchExpression parse(const QString &text, Letters letters = Letters::Tolerant);
 
     static bool isOperator(QChar c);
     static QChar operatorChar(Joiner joiner);
@@ -31,8 +38,11 @@ public:
     // expression finds a row when every term of some group holds for it.
     QVector<QVector<Term>> orGroups() const;
 
+    Letters letters() const { return m_letters; }
+
 private:
     QVector<Term> m_terms;
+    Letters m_letters = Letters::Tolerant;
 };
 
 // Which columns of Main the word condition reads, in the order of the column list.
@@ -46,11 +56,18 @@ struct SqlText
     QString text() const { return lines.join(QStringLiteral("\r\n")); }
 };
 
-// The word condition over Main for one column choice: each term as "(Q LIKE ?)" with
-// "%" + term + "%" bound, so "%" and "_" typed by the user stay wildcards and a quote is just a
+// The word condition over Main for one column choice: each term as "(Q LIKE ?)" (tolerant:
+// "(qakb_fold(Q) LIKE ?)") with "%" + term + "%" bound, so "%" and "_" typed by the user stay wildcards and a quote is just a
 // character. Joiners stay SQL operators, so SQL precedence decides. Returns no lines for the
 // keyword entry, which has no column to read.
 SqlText searchCondition(const SearchExpression &expression, SearchColumns columns);
 
 // "%" + term + "%": the LIKE pattern that finds the term anywhere in a text.
 QString containsPattern(const QString &term);
+
+// Where the terms that must hold (not those after "-") occur in a stored text, as [start, end)
+// ranges of its UTF-16 units, in order and not overlapping. A match follows the condition: LIKE's
+// "%" and "_" (one character), A-Z as a-z; tolerant, on the folded text, so a range covers the
+// stored characters whose folded form matched, with the marks, ZWNJ and tatweel inside it and
+// the marks that follow its last letter. Empty terms and empty matches mark nothing.
+QVector<QPair<int, int>> matchRanges(const QString &stored, const SearchExpression &expression);

@@ -1,8 +1,8 @@
 #include "titlesearch.h"
-#include "letterfolding.h"
 #include "query.h"
 #include "searchexpression.h"
 #include "table.h"
+#include "textfolding.h"
 
 namespace TitleSearch {
 
@@ -17,7 +17,7 @@ std::optional<qint64> currentHit(Query &hits)
 
 QString statementText()
 {
-    return QStringLiteral("Select SubID From Subject\r\nWhere Title Like ?");
+    return QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?");
 }
 
 std::optional<qint64> search(Query &hits, const QString &text)
@@ -25,7 +25,7 @@ std::optional<qint64> search(Query &hits, const QString &text)
     hits.close();
     hits.setKeyedTable(QString(), QString());
     hits.setSql(statementText());
-    hits.setBindValues({containsPattern(foldPersianLetters(text))});
+    hits.setBindValues({containsPattern(foldForSearch(text))});
     hits.open();
     return currentHit(hits);
 }

@@ -9,11 +9,12 @@ class Table;
 // query that keeps its rows and position until the next search. The main window and the branch
 // picker share one such query (DM's QryTreeSearch), so either one walks the other's hits.
 //
-// The text is letter-folded (titles are compared as stored) and reaches the statement only as
-// the bound pattern "%" + text + "%": "%" and "_" typed by the user stay wildcards.
+// Tolerant, as the word search: the folded text is looked for in the folded titles, so a title
+// is found however its letters were typed or stored. The text reaches the statement only as the
+// bound pattern "%" + text + "%": "%" and "_" typed by the user stay wildcards.
 namespace TitleSearch {
 
-// "Select SubID From Subject" / "Where Title Like ?": the statement of a search.
+// "Select SubID From Subject" / "Where qakb_fold(Title) Like ?": the statement of a search.
 QString statementText();
 
 // Replaces the hits with those of text and goes to the first one. Returns its SubID, or

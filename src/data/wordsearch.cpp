@@ -3,6 +3,7 @@
 #include "database.h"
 #include "errors.h"
 #include "query.h"
+#include "textfolding.h"
 #include "uDM.h"
 
 namespace {
@@ -29,11 +30,25 @@ QString quotedToken(const QString &text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// The characters of a text, a surrogate pair as one: the index cuts trigrams by code points.
+QStringList codePoints(const QString &text)
+{
+    QStringList points;
+    for (int i = 0; i < text.size(); ++i) {
+        const int width = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        points << text.mid(i, width);
+        i += width - 1;
+    }
+    return points;
+}
+
 // The trigrams of a run of literal characters, all of them for a short run and an even
 // spread (first and last included) for a long one: any of them narrows the candidates.
-QStringList runTrigrams(const QString &run)
+QStringList runTrigrams(const QString &text)
 {
     constexpr int kMaxTrigrams = 12;
+    // The index holds the folded texts: a run matched exactly is found by its folded form.
+    const QStringList run = codePoints(foldForSearch(text));
     const int n = run.size() - 2;
     QStringList tokens;
     if (n <= 0)
@@ -45,7 +60,7 @@ QStringList runTrigrams(const QString &run)
         if (at == last)
             continue;
         last = at;
-        tokens << quotedToken(run.mid(at, 3));
+        tokens << quotedToken(run.mid(at, 3).join(QString()));
     }
     return tokens;
 }
@@ -68,12 +83,15 @@ QStringList termTokens(const QString &term)
     return tokens;
 }
 
+// A folded term of three characters without letter case is one token of the index: the
+// folded texts that hold it are exactly those the index finds for it.
 bool exactTerm(const QString &term)
 {
-    if (term.size() != 3)
+    const QStringList points = codePoints(term);
+    if (points.size() != 3)
         return false;
-    for (const QChar c : term)
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || !caseless(c))
+    for (const QString &p : points)
+        if (p.size() != 1 || p[0] == QLatin1Char('%') || p[0] == QLatin1Char('_') || !caseless(p[0]))
             return false;
     return true;
 }
@@ -88,7 +106,8 @@ SqlText noHits()
 
 QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
 {
-    bool allExact = true;
+    // An exact search is checked with its own condition: the index only narrows it.
+    bool allExact = expression.letters() == Letters::Tolerant;
     for (const SearchExpression::Term &t : expression.terms())
         allExact = allExact && exactTerm(t.text);
     QStringList groups;
@@ -159,11 +178,17 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
     return sql;
 }
 
-int WordSearch::run(Query &query, Database &db, const QString &text, int column,
-                    std::optional<qint64> scopeBranch, QString *par, Plan plan)
+bool WordSearch::hasFoldedIndex(Database &db)
+{
+    return db.schemaVersion() >= Database::SchemaVersion;
+}
+
+std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, int column,
+                                           std::optional<qint64> scopeBranch, QString *par, Plan plan,
+                                           Letters letters)
 {
     if (text.isEmpty())
-        return -1;
+        return std::nullopt;
     if (column < 0 || column > int(SearchColumns::Keyword))
         throw AppError(QStringLiteral("Unknown search column %1").arg(column));
     std::optional<QVector<qint64>> scope;
@@ -172,7 +197,30 @@ int WordSearch::run(Query &query, Database &db, const QString &text, int column,
         if (par)
             *par = branchListText(*scope);
     }
-    const SqlText sql = statement(SearchExpression::parse(text), SearchColumns(column), scope, plan);
+    // A knowledge base opened read-only before it was upgraded has an exact index or none.
+    if (plan == Plan::Indexed && !hasFoldedIndex(db))
+        plan = Plan::Scan;
+    return statement(SearchExpression::parse(text, letters), SearchColumns(column), scope, plan);
+}
+
+void WordSearch::showKeys(Query &query, const SqlText &sql, const QVector<qint64> &keys)
+{
+    query.close();
+    query.setKeyedTable(QStringLiteral("Main"), QStringLiteral("ID"));
+    query.clearSql();
+    for (const QString &line : sql.lines)
+        query.addLine(line);
+    query.setBindValues(sql.values);
+    query.openKeys(keys);
+}
+
+int WordSearch::run(Query &query, Database &db, const QString &text, int column,
+                    std::optional<qint64> scopeBranch, QString *par, Plan plan, Letters letters)
+{
+    const std::optional<SqlText> prepared = prepare(db, text, column, scopeBranch, par, plan, letters);
+    if (!prepared)
+        return -1;
+    const SqlText &sql = *prepared;
     query.close();
     query.setKeyedTable(QStringLiteral("Main"), QStringLiteral("ID"));
     query.clearSql();
@@ -184,7 +232,18 @@ int WordSearch::run(Query &query, Database &db, const QString &text, int column,
 }
 
 int WordSearch::run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch, QString *par,
-                    Plan plan)
+                    Plan plan, Letters letters)
 {
-    return run(*dm.QrySearch, *dm.Database, text, column, scopeBranch, par, plan);
+    return run(*dm.QrySearch, *dm.Database, text, column, scopeBranch, par, plan, letters);
+}
+
+QString WordSearch::refusalMessage(const QString &engineText)
+{
+    for (const char *sign : {"pattern too complex", "expression tree is too large", "too many terms",
+                             "parser stack overflow", "string or blob too big", "too many SQL variables",
+                             "LIKE or GLOB pattern too complex"})
+        if (engineText.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return QStringLiteral("عبارت جستجو برای جستجو بیش از اندازه بلند یا پیچیده است. "
+                                  "لطفاً عبارت کوتاه‌تر یا با عملگرهای کمتری بنویسید.");
+    return QString();
 }

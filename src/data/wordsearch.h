@@ -14,7 +14,8 @@ class TDM;
 // (through DM's QrySearch) and by the command-line tool.
 //
 // Hits are the rows for which the LIKE condition of the text holds: SQLite's LIKE, so letters
-// A-Z match a-z and every other character matches only itself.
+// A-Z match a-z and every other character matches only itself. Tolerant (the default), the
+// condition is over the folded texts (qakb_fold) with folded terms; exact, over the stored texts.
 class WordSearch
 {
 public:
@@ -32,9 +33,24 @@ public:
     // list ("12,14,13"). A scope branch that does not exist finds nothing (count 0, par empty).
     // The keyword entry (column 3) reads no column and finds nothing.
     static int run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch,
-                   QString *par = nullptr, Plan plan = Plan::Indexed);
+                   QString *par = nullptr, Plan plan = Plan::Indexed, Letters letters = Letters::Tolerant);
     static int run(Query &query, Database &db, const QString &text, int column,
-                   std::optional<qint64> scopeBranch, QString *par = nullptr, Plan plan = Plan::Indexed);
+                   std::optional<qint64> scopeBranch, QString *par = nullptr, Plan plan = Plan::Indexed,
+                   Letters letters = Letters::Tolerant);
+
+    // The statement run would run (nothing for an empty text), for running it elsewhere: on
+    // a connection of its own, off the window's thread. A knowledge base without the folded
+    // index (opened read-only before its upgrade) gets the scan.
+    static std::optional<SqlText> prepare(Database &db, const QString &text, int column,
+                                          std::optional<qint64> scopeBranch, QString *par, Plan plan,
+                                          Letters letters);
+    // Fills the query with hits found elsewhere by sql, as run would have.
+    static void showKeys(Query &query, const SqlText &sql, const QVector<qint64> &keys);
+    static bool hasFoldedIndex(Database &db);
+
+    // A clear Persian message when the engine refused the search text as too large or too
+    // complex; empty for any other error.
+    static QString refusalMessage(const QString &engineText);
 
     // The statement that selects the keys of the hits; scope is the list of branches (none:
     // all subjects).

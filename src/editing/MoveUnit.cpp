@@ -73,6 +73,8 @@ TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
     TreeSearchEdit = new QLineEdit(this);
     TreeSearchEdit->setObjectName(QStringLiteral("TreeSearchEdit"));
     TreeSearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
+    // Flush right even while empty: an empty box takes the input method's direction.
+    TreeSearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     SearchButton = smallButton(this, "SearchButton", Artwork::Button::Magnifier, {26, 26}, QStringLiteral("جستجو"));
     PriorButton = smallButton(this, "PriorButton", Artwork::Button::PreviousHit, {44, 22}, QStringLiteral("مورد قبلی"));
     NextButton = smallButton(this, "NextButton", Artwork::Button::NextHit, {44, 22}, QStringLiteral("مورد بعدی"));

@@ -15,6 +15,8 @@ const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت ن
 
 void TfMain::wireTitleSearch()
 {
+    // Flush right even while empty: an empty box takes the input method's direction.
+    SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     new SearchFieldWatcher(SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
     connect(AdvGlowButton6, &PictureButton::clicked, this, &TfMain::AdvGlowButton6Click);
     connect(RzToolbarButton1, &PictureButton::clicked, this, &TfMain::RzToolbarButton1Click);

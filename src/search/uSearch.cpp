@@ -1,6 +1,11 @@
 #include "uSearch.h"
 #include "MoveUnit.h"
 #include "artwork.h"
+#include "backgroundsearch.h"
+#include "database.h"
+#include "persiandigits.h"
+#include "searchhighlight.h"
+#include "storeerror.h"
 #include "datasetmodel.h"
 #include "menuiconstyle.h"
 #include "outputcommands.h"
@@ -15,7 +20,14 @@
 #include "uMain.h"
 #include "wordsearch.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +47,13 @@ TfSearch *fSearch = nullptr;
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
 const QString kCountText = QStringLiteral("تعداد موارد يافت شده   ");
+const QString kFoldSetting = QStringLiteral("Search/FoldLetters");
+
+// The user's own settings (not the knowledge base's): one file per user.
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qakb"), QStringLiteral("qakb"));
+}
 
 // Navigation pictures: a triangle pointing the way the button moves, with a bar at an end.
 // In right-to-left reading the first hit lies to the right.
@@ -94,6 +113,18 @@ TfSearch::TfSearch(QWidget *parent) : QDialog(parent)
     resize(642, 457);
     buildControls();
     buildMenu();
+
+    m_search = new BackgroundSearch(this);
+    connect(m_search, &BackgroundSearch::finished, this, [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
+    connect(m_search, &BackgroundSearch::failed, this,
+            [this](int, const QString &text, bool unavailable) { searchFailed(text, unavailable); });
+    m_cancelDelay = new QTimer(this);
+    m_cancelDelay->setSingleShot(true);
+    m_cancelDelay->setInterval(200);
+    connect(m_cancelDelay, &QTimer::timeout, this, [this] {
+        if (isSearching())
+            CancelButton->show();
+    });
 }
 
 void TfSearch::buildControls()
@@ -121,6 +152,8 @@ void TfSearch::buildControls()
     SearchEdit = new QLineEdit(RzPanel1);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setFixedWidth(257);
+    // Flush right even while empty: an empty box takes the input method's direction.
+    SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     SearchEdit->setToolTip(QStringLiteral("از عملگرهاي + ، ـ و * به ترتيب براي جستجوي تركيبي (و) ، جستجوي تفضيلي (بجز) و جستجوي اختياري (يا) استفاده كنيد"));
     AndButton = operatorButton(RzPanel1, "AndButton", QStringLiteral("و"));
     OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("يا"));
@@ -146,6 +179,8 @@ void TfSearch::buildControls()
     RzRadioButton2->setObjectName(QStringLiteral("RzRadioButton2"));
     RzRadioButton2->setCursor(Qt::PointingHandCursor);
     RzRadioButton2->setToolTip(QStringLiteral("Double Click"));
+    // A long branch title is elided: the window keeps its size.
+    RzRadioButton2->setMaximumWidth(180);
     scope->addWidget(RzRadioButton1);
     scope->addWidget(RzRadioButton2);
     RzGroupBox2 = new QGroupBox(QStringLiteral("محل جستجو"), RzPanel1);
@@ -163,20 +198,35 @@ void TfSearch::buildControls()
     columns->addWidget(ComboBox1);
     SearchButton = new QPushButton(QStringLiteral("جستجو"), RzPanel1);
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
-    // 80 wide, wider where the caption needs it.
-    SearchButton->setMinimumWidth(80);
     SearchButton->setAutoDefault(false);
     SearchButton->setIcon(QIcon(QPixmap::fromImage(Artwork::button(Artwork::Button::Magnifier, {18, 18}, false))));
+    // 80 wide, wider where the caption and its picture need it.
+    SearchButton->setMinimumSize(qMax(80, SearchButton->sizeHint().width() + 8), SearchButton->sizeHint().height());
     row2->addWidget(RzGroupBox1);
     row2->addWidget(RzGroupBox2);
     row2->addWidget(SearchButton, 0, Qt::AlignBottom);
     row2->addStretch(1);
     rows->addLayout(row2);
 
+    auto *row3 = new QHBoxLayout;
     CountLabel = new QLabel(QStringLiteral("تعداد"), RzPanel1);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
     CountLabel->setStyleSheet(QStringLiteral("QLabel { color: maroon; }"));
-    rows->addWidget(CountLabel);
+    CancelButton = new QPushButton(QStringLiteral("لغو"), RzPanel1);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    CancelButton->setCursor(Qt::ArrowCursor);
+    CancelButton->hide();
+    FoldLettersCheck = new QCheckBox(QStringLiteral("یکسان‌سازی حروف و اعراب"), RzPanel1);
+    FoldLettersCheck->setObjectName(QStringLiteral("FoldLettersCheck"));
+    FoldLettersCheck->setToolTip(QStringLiteral("ي و ی، ك و ک، آ و ا، اعراب و نیم‌فاصله یکسان دیده شوند؛ "
+                                                "برای جستجوی دقیقاً همان حروف، علامت را بردارید"));
+    FoldLettersCheck->setChecked(userSettings().value(kFoldSetting, true).toBool());
+    row3->addWidget(CountLabel);
+    row3->addWidget(CancelButton);
+    row3->addStretch(1);
+    row3->addWidget(FoldLettersCheck);
+    rows->addLayout(row3);
 
     Image1 = new QLabel(RzPanel1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -242,6 +292,17 @@ void TfSearch::buildControls()
     connect(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
     connect(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
     connect(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TfSearch::CancelButtonClick);
+    connect(FoldLettersCheck, &QCheckBox::toggled, this, [](bool on) { userSettings().setValue(kFoldSetting, on); });
+    // Typing a new search stops the one running: its hits would answer another question.
+    connect(SearchEdit, &QLineEdit::textEdited, this, [this] {
+        if (isSearching())
+            CancelButtonClick();
+    });
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, &TfSearch::nextMatch);
+    auto *prior = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(prior, &QShortcut::activated, this, &TfSearch::priorMatch);
     connect(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RzRadioButton1Click();
@@ -336,9 +397,83 @@ void TfSearch::SearchButtonClick()
         if (DM->SubHTable->isActive() && *scope != 0)
             DM->SubHTable->locate(QStringLiteral("SubID"), *scope);
     }
-    const int count = WordSearch::run(*DM, text, ComboBox1->currentIndex(), scope, scope ? &Par : nullptr);
+    const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
+    const std::optional<SqlText> sql = WordSearch::prepare(*DM->Database, text, ComboBox1->currentIndex(), scope,
+                                                           scope ? &Par : nullptr, WordSearch::Plan::Indexed, letters);
+    if (!sql)
+        return;
+    m_runningSql = *sql;
+    m_runningExpression = SearchExpression::parse(text, letters);
+    // A search still running is cancelled by the new one.
+    m_search->start(DM->Database->filePath(), *sql);
+    if (!m_busyCursor) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_busyCursor = true;
+    }
+    m_cancelDelay->start();
+}
+
+bool TfSearch::isSearching() const
+{
+    return m_search->isRunning();
+}
+
+void TfSearch::CancelButtonClick()
+{
+    // The previous hits, the count and the view stay as they were.
+    m_search->cancel();
+    endBusy();
+}
+
+void TfSearch::endBusy()
+{
+    m_cancelDelay->stop();
+    CancelButton->hide();
+    if (m_busyCursor) {
+        QApplication::restoreOverrideCursor();
+        m_busyCursor = false;
+    }
+}
+
+void TfSearch::searchFinished(const QVector<qint64> &keys)
+{
+    endBusy();
+    WordSearch::showKeys(*DM->QrySearch, m_runningSql, keys);
+    m_shownExpression = m_runningExpression;
     RzPageControl1->setCurrentWidget(SearchListTab);
-    const QString message = kCountText + QString::number(count);
+    showCount(keys.size());
+}
+
+void TfSearch::searchFailed(const QString &engineText, bool unavailable)
+{
+    endBusy();
+    if (unavailable) {
+        // No second connection (a file that allows only one reader): search here instead.
+        QVector<qint64> keys;
+        try {
+            QSqlQuery q = DM->Database->exec(m_runningSql.text(), m_runningSql.values);
+            while (q.next())
+                keys.append(q.value(0).toLongLong());
+        } catch (const StoreError &e) {
+            searchFailed(e.text(), false);
+            return;
+        }
+        searchFinished(keys);
+        return;
+    }
+    const QString refusal = WordSearch::refusalMessage(engineText);
+    if (!refusal.isEmpty()) {
+        // Nothing was searched: the previous hits stay.
+        platform().showError(this, refusal);
+        return;
+    }
+    DM->QrySearch->close();
+    platform().showError(this, engineText);
+}
+
+void TfSearch::showCount(int count)
+{
+    const QString message = kCountText + persianNumber(count);
     platform().showMessage(this, message);
     CountLabel->setText(message);
 }
@@ -346,6 +481,7 @@ void TfSearch::SearchButtonClick()
 void TfSearch::RzRadioButton1Click()
 {
     RzRadioButton2->setText(kBranchRadio);
+    RzRadioButton2->setToolTip(QStringLiteral("Double Click"));
 }
 
 void TfSearch::RzRadioButton2Click()
@@ -357,6 +493,13 @@ void TfSearch::RzRadioButton2Click()
     // Confirmed or not, the branch the picker closed on is the scope.
     const qint64 chosen = MoveForm->chosenBranch();
     m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
+    const QString title = RzRadioButton2->text();
+    const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth) - 12;
+    const QString shown = RzRadioButton2->fontMetrics().elidedText(title, Qt::ElideRight, room);
+    if (shown != title) {
+        RzRadioButton2->setText(shown);
+        RzRadioButton2->setToolTip(title);
+    }
 }
 
 QColor TfSearch::DBGrid1DrawColumnCell(int recNo, bool current)
@@ -396,6 +539,41 @@ void TfSearch::AddRV()
     }
     QuestionDocument::compose(RichViewEdit1->document(), *styleSheetObject(), content);
     RichViewEdit1->formatAndScrollToTop();
+    // Where the search found: every match marked, the first one in view.
+    m_matches = hasHit && m_shownExpression ? SearchHighlight::find(RichViewEdit1->document(), *m_shownExpression)
+                                            : QList<QTextCursor>();
+    m_currentMatch = -1;
+    RichViewEdit1->setExtraSelections(SearchHighlight::selections(m_matches, -1));
+    if (!m_matches.isEmpty())
+        showMatch(0);
+}
+
+void TfSearch::showMatch(int index)
+{
+    if (m_matches.isEmpty())
+        return;
+    m_currentMatch = (index % m_matches.size() + m_matches.size()) % m_matches.size();
+    RichViewEdit1->setExtraSelections(SearchHighlight::selections(m_matches, m_currentMatch));
+    // Brings the match into view without selecting it (the view keeps no caret).
+    QTextCursor at(RichViewEdit1->document());
+    at.setPosition(m_matches[m_currentMatch].selectionStart());
+    const QRect rect = RichViewEdit1->cursorRect(at);
+    QScrollBar *bar = RichViewEdit1->verticalScrollBar();
+    const int height = RichViewEdit1->viewport()->height();
+    if (rect.top() < 0 || rect.bottom() > height)
+        bar->setValue(bar->value() + rect.top() - height / 3);
+}
+
+void TfSearch::nextMatch()
+{
+    if (RzPageControl1->currentWidget() == SearchViewTab)
+        showMatch(m_currentMatch + 1);
+}
+
+void TfSearch::priorMatch()
+{
+    if (RzPageControl1->currentWidget() == SearchViewTab)
+        showMatch(m_currentMatch < 0 ? -1 : m_currentMatch - 1);
 }
 
 void TfSearch::FirstButtonClick()

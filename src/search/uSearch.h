@@ -1,7 +1,13 @@
 #pragma once
+#include "searchexpression.h"
+
 #include <QDialog>
+#include <QTextCursor>
 #include <optional>
 
+class BackgroundSearch;
+class QCheckBox;
+class QTimer;
 class DataSetModel;
 class QAction;
 class QComboBox;
@@ -43,6 +49,11 @@ public:
     QGroupBox *RzGroupBox2;
     QComboBox *ComboBox1;
     QPushButton *SearchButton;
+    // Checked: the tolerant search (letters and marks folded); not: the exact search. The choice
+    // is the user's setting and survives a restart.
+    QCheckBox *FoldLettersCheck;
+    // Shown while a search has run for a moment: stops it and keeps the previous hits.
+    QPushButton *CancelButton;
     QLabel *CountLabel;
     QLabel *Image1;
     QTabWidget *RzPageControl1;
@@ -81,8 +92,23 @@ public:
     void PriorButtonClick();
     void NextButtonClick();
     void LastButtonClick();
+    void CancelButtonClick();
+    // F3 and Shift+F3 in the full view: the next and the previous match of the search's terms.
+    void nextMatch();
+    void priorMatch();
+
+    // A search is running (off the window's thread).
+    bool isSearching() const;
+    // The matches marked in the full view, in document order, and the one last gone to.
+    const QList<QTextCursor> &matches() const { return m_matches; }
+    int currentMatch() const { return m_currentMatch; }
 
 private:
+    void searchFinished(const QVector<qint64> &keys);
+    void searchFailed(const QString &engineText, bool unavailable);
+    void endBusy();
+    void showCount(int count);
+    void showMatch(int index);
     void buildControls();
     void buildMenu();
     void appendOperator(QChar op);
@@ -90,6 +116,15 @@ private:
 
     std::optional<qint64> m_scopeBranch;
     RVStyle *m_ownStyle = nullptr;
+    BackgroundSearch *m_search = nullptr;
+    QTimer *m_cancelDelay = nullptr;
+    bool m_busyCursor = false;
+    // The search being run, and the one whose hits are listed (their terms are marked).
+    SqlText m_runningSql;
+    std::optional<SearchExpression> m_runningExpression;
+    std::optional<SearchExpression> m_shownExpression;
+    QList<QTextCursor> m_matches;
+    int m_currentMatch = -1;
 };
 
 extern TfSearch *fSearch;

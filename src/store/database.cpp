@@ -1,4 +1,5 @@
 #include "database.h"
+#include "searchfolding.h"
 #include "storeerror.h"
 
 #include <QAtomicInt>
@@ -28,28 +29,32 @@ const char *const kSchema[] = {
     "PassHash TEXT)",
 };
 
-// detail=none keeps the index under the size of the text; a 3-letter term is one token and
-// matches exactly, longer terms match a superset that the search checks with LIKE.
+// The word index is over the folded texts (qakb_fold, the search folding), so that one index
+// serves the tolerant search and, re-checked with the plain condition, the exact one. The
+// external content is a view of the folded texts, so 'rebuild' and 'integrity-check' read what
+// the triggers wrote. detail=none keeps the index under the size of the text; a 3-letter term
+// is one token and matches exactly, longer terms match a superset that the search checks.
 // hashsize: bigger in-memory batches make a large import or upgrade much faster.
 const char *const kTextIndex[] = {
-    "CREATE VIRTUAL TABLE QText USING fts5(Q, content='Main', content_rowid='ID', tokenize='trigram', "
+    "CREATE VIEW MainFolded AS SELECT ID, qakb_fold(Q) AS Q, qakb_fold(A) AS A FROM Main",
+    "CREATE VIRTUAL TABLE QText USING fts5(Q, content='MainFolded', content_rowid='ID', tokenize='trigram', "
     "detail=none, columnsize=0)",
-    "CREATE VIRTUAL TABLE AText USING fts5(A, content='Main', content_rowid='ID', tokenize='trigram', "
+    "CREATE VIRTUAL TABLE AText USING fts5(A, content='MainFolded', content_rowid='ID', tokenize='trigram', "
     "detail=none, columnsize=0)",
     "INSERT INTO QText(QText, rank) VALUES ('hashsize', 67108864)",
     "INSERT INTO AText(AText, rank) VALUES ('hashsize', 67108864)",
     "CREATE TRIGGER MainTextInsert AFTER INSERT ON Main BEGIN "
-    "INSERT INTO QText(rowid, Q) VALUES (new.ID, new.Q); "
-    "INSERT INTO AText(rowid, A) VALUES (new.ID, new.A); END",
+    "INSERT INTO QText(rowid, Q) VALUES (new.ID, qakb_fold(new.Q)); "
+    "INSERT INTO AText(rowid, A) VALUES (new.ID, qakb_fold(new.A)); END",
     "CREATE TRIGGER MainTextDelete AFTER DELETE ON Main BEGIN "
-    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, old.Q); "
-    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, old.A); END",
+    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, qakb_fold(old.Q)); "
+    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, qakb_fold(old.A)); END",
     "CREATE TRIGGER MainQTextUpdate AFTER UPDATE OF ID, Q ON Main BEGIN "
-    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, old.Q); "
-    "INSERT INTO QText(rowid, Q) VALUES (new.ID, new.Q); END",
+    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, qakb_fold(old.Q)); "
+    "INSERT INTO QText(rowid, Q) VALUES (new.ID, qakb_fold(new.Q)); END",
     "CREATE TRIGGER MainATextUpdate AFTER UPDATE OF ID, A ON Main BEGIN "
-    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, old.A); "
-    "INSERT INTO AText(rowid, A) VALUES (new.ID, new.A); END",
+    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, qakb_fold(old.A)); "
+    "INSERT INTO AText(rowid, A) VALUES (new.ID, qakb_fold(new.A)); END",
 };
 }
 
@@ -106,6 +111,7 @@ void Database::open()
     }
     m_open = true;
     try {
+        registerSearchFolding(handle());
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -152,6 +158,7 @@ void Database::create(const QString &dir)
         if (!db.open())
             throw StoreError(QStringLiteral("Cannot create the knowledge base: %1").arg(db.lastError().text()));
         try {
+            registerSearchFolding(db);
             createSchema(db);
         } catch (...) {
             db.close();
@@ -188,9 +195,15 @@ int Database::schemaVersion()
 void Database::upgrade(int fromVersion)
 {
     Transaction t(*this);
-    if (fromVersion < 2) {
-        // A file written before the word index existed: make it and fill it, a batch of
-        // questions at a time so that the opener can show how far it has come.
+    if (fromVersion < 4) {
+        // The word index over the folded texts replaces the exact one of version 2 (or is made
+        // for the first time), a batch of questions at a time so that the opener can show how
+        // far it has come.
+        for (const char *sql : {"DROP TRIGGER IF EXISTS MainTextInsert", "DROP TRIGGER IF EXISTS MainTextDelete",
+                                "DROP TRIGGER IF EXISTS MainQTextUpdate", "DROP TRIGGER IF EXISTS MainATextUpdate",
+                                "DROP TABLE IF EXISTS QText", "DROP TABLE IF EXISTS AText",
+                                "DROP VIEW IF EXISTS MainFolded"})
+            exec(QString::fromLatin1(sql));
         for (const QString &sql : textIndexSchema())
             exec(sql);
         QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
@@ -202,8 +215,8 @@ void Database::upgrade(int fromVersion)
         emit upgradeProgress(0, total);
         for (qint64 from = 0; from <= maxId; from += kBatch) {
             const QVariantList range{from, from + kBatch};
-            exec(QStringLiteral("INSERT INTO QText(rowid, Q) SELECT ID, Q FROM Main WHERE ID > ? AND ID <= ?"), range);
-            QSqlQuery added = exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, A FROM Main WHERE ID > ? AND ID <= ?"), range);
+            exec(QStringLiteral("INSERT INTO QText(rowid, Q) SELECT ID, qakb_fold(Q) FROM Main WHERE ID > ? AND ID <= ?"), range);
+            QSqlQuery added = exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"), range);
             done += added.numRowsAffected();
             emit upgradeProgress(done, total);
         }

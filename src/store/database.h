@@ -19,7 +19,8 @@ public:
 
     // 2: the trigram word index over Main's Q and A (textIndexSchema), kept in step by triggers.
     // 3: Users.PassHash, the salted password hash.
-    static constexpr int SchemaVersion = 3;
+    // 4: the word index is over the folded texts (qakb_fold), for the tolerant search.
+    static constexpr int SchemaVersion = 4;
     static QString fileName() { return QStringLiteral("qakb.sqlite"); }
 
     // Kept for deployments that set one; SQLite files are not encrypted, so it has no effect.
@@ -53,8 +54,9 @@ public:
     void setDailyHook(std::function<void()> hook) { m_dailyHook = std::move(hook); }
 
     int schemaVersion();
-    // Statements that make the word index (two trigram full-text tables over Main, external
-    // content, and the triggers that keep them in step with every insert, update and delete).
+    // Statements that make the word index (two trigram full-text tables over Main's folded texts,
+    // external content, and the triggers that keep them in step with every insert, update and
+    // delete). They call qakb_fold, which every connection opened here has.
     static QStringList textIndexSchema();
 
 signals:

@@ -45,14 +45,7 @@ void Query::open()
     if (!m_keyTable.isEmpty()) {
         while (q.next())
             m_keys.append(q.value(0).toLongLong());
-        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_keyTable)));
-        const QSqlRecord rec = shape.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_columns << rec.fieldName(i);
-        m_active = true;
-        m_state = Browse;
-        emit rowsChanged();
-        first();
+        openKeyed();
         return;
     }
     const QSqlRecord rec = q.record();
@@ -63,6 +56,32 @@ void Query::open()
         for (int i = 0; i < m_columns.size(); ++i)
             row[i] = q.value(i);
         m_rows.append(row);
+    }
+    m_active = true;
+    m_state = Browse;
+    emit rowsChanged();
+    first();
+}
+
+void Query::openKeys(const QVector<qint64> &keys)
+{
+    if (m_keyTable.isEmpty())
+        throw StoreError(QStringLiteral("openKeys needs a keyed query"));
+    close();
+    m_columns.clear();
+    m_rows.clear();
+    m_pageCache.clear();
+    m_keys = keys;
+    openKeyed();
+}
+
+void Query::openKeyed()
+{
+    {
+        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_keyTable)));
+        const QSqlRecord rec = shape.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns << rec.fieldName(i);
     }
     m_active = true;
     m_state = Browse;

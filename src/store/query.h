@@ -25,6 +25,9 @@ public:
 
     // Runs a SELECT and keeps its rows; goes to the first row and runs the after-move event.
     void open();
+    // Keyed mode: opens on keys that the statement found elsewhere (on another connection),
+    // as open would have after running it here.
+    void openKeys(const QVector<qint64> &keys);
     // Runs a statement that returns no rows (UPDATE, DELETE); returns the rows affected.
     int execSql();
     void close();
@@ -48,6 +51,7 @@ protected:
     void loadCurrent() override;
 
 private:
+    void openKeyed();
     Database *m_db;
     QStringList m_lines;
     QVariantList m_binds;

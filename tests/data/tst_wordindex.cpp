@@ -17,9 +17,10 @@ private:
     TDM *m_dm = nullptr;
     qint64 m_root = 0, m_child = 0, m_other = 0;
 
-    QVector<qint64> hits(const QString &text, int column, std::optional<qint64> scope, WordSearch::Plan plan)
+    QVector<qint64> hits(const QString &text, int column, std::optional<qint64> scope, WordSearch::Plan plan,
+                         Letters letters = Letters::Tolerant)
     {
-        WordSearch::run(*m_dm, text, column, scope, nullptr, plan);
+        WordSearch::run(*m_dm, text, column, scope, nullptr, plan, letters);
         QVector<qint64> keys;
         for (int row = 0; row < m_dm->QrySearch->recordCount(); ++row)
             keys << m_dm->QrySearch->keyAt(row);
@@ -49,6 +50,13 @@ private slots:
             QStringLiteral("   three spaces   "),
             QStringLiteral("\u0645\u0627\u0647\u0020\u0645\u0627\u0647\u0020\u0645\u0627\u0647"),
             QString(),
+            // Every folding rule, stored in the forms other keyboards and editors leave.
+            QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A \u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634\u0648\u062F"),
+            QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC \u0646\u0645\u0627\u0632 \u0645\u06CC\u0634\u0648\u062F"),
+            QStringLiteral("\u0622\u0628 \u0623\u0645\u0631 \u0625\u0645\u0627\u0645 \u0671\u0644\u0644\u0647 \u0645\u0624\u0645\u0646 \u0641\u0627\u0637\u0645\u0629 \u062E\u0627\u0646\u06C0"),
+            QStringLiteral("\u0627\u0628 \u0627\u0645\u0631 \u0627\u0645\u0627\u0645 \u0645\u0648\u0645\u0646 \u0641\u0627\u0637\u0645\u0647 \u0631\u0626\u06CC\u0633 \u0649\u0649"),
+            QStringLiteral("\u06F1\u06F2\u06F3 \u0661\u0662\u0663 123 \u0628\u0640\u0640\u0633\u0645 \u0631\u064E\u0651\u0628\u0651 \u06D6\u0670\u0616\u200F\u061C"),
+            QStringLiteral("a\U0001F600b \U0001F600\U0001F600\U0001F600\U0001F600 \U0001D11E clef"),
         };
         for (int i = 0; i < texts.size(); ++i) {
             const qint64 branch = i % 3 == 0 ? m_root : i % 3 == 1 ? m_child : m_other;
@@ -105,18 +113,66 @@ private slots:
         QTest::newRow("underscores around a run") << "_ll_ w";
         QTest::newRow("wildcard between runs") << QStringLiteral("\u0646\u0645\u0627%\u0632\u0643\u0627");
         QTest::newRow("no hits") << "zzzz";
+        // Folding: typed one way, stored another.
+        QTest::newRow("arabic yeh typed") << QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A");
+        QTest::newRow("farsi yeh typed") << QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC");
+        QTest::newRow("vowel typed") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632");
+        QTest::newRow("no half space typed") << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F");
+        QTest::newRow("half space typed") << QStringLiteral("\u0645\u06CC\u200C\u0634");
+        QTest::newRow("alef forms") << QStringLiteral("\u0627\u0645\u0627\u0645\u00D7\u0622\u0628");
+        QTest::newRow("waw hamza, teh marbuta") << QStringLiteral("\u0645\u0624\u0645\u0646+\u0641\u0627\u0637\u0645\u0629");
+        QTest::newRow("heh yeh") << QStringLiteral("\u062E\u0627\u0646\u0647");
+        QTest::newRow("yeh hamza, alef maksura") << QStringLiteral("\u0631\u0626\u06CC\u0633\u00D7\u06CC\u06CC");
+        QTest::newRow("kaf") << QStringLiteral("\u0643\u0627\u062A");
+        QTest::newRow("persian digits") << QStringLiteral("\u06F1\u06F2\u06F3");
+        QTest::newRow("arabic digits, ascii") << QStringLiteral("\u0661\u0662\u0663\u00D7123");
+        QTest::newRow("tatweel inside a stored word") << QStringLiteral("\u0628\u0633\u0645");
+        QTest::newRow("shadda") << QStringLiteral("\u0631\u0628");
+        QTest::newRow("only marks: an empty term") << QStringLiteral("\u064E\u0651");
+        QTest::newRow("tatweel is and not") << QStringLiteral("\u0646\u0645\u0627\u0632\u0640\u0645\u06CC\u0634");
+        QTest::newRow("star is or") << QStringLiteral("\u0645\u0627\u0647*\u062E\u0627\u0646\u0647");
+        QTest::newRow("one letter") << QStringLiteral("\u0645");
+        QTest::newRow("empty terms") << QStringLiteral("\u00D7+");
+        // Outside the Basic Multilingual Plane: trigrams are cut by characters.
+        QTest::newRow("a and an emoji") << QStringLiteral("a\U0001F600");
+        QTest::newRow("three emoji") << QStringLiteral("\U0001F600\U0001F600\U0001F600");
+        QTest::newRow("emoji and wildcard") << QStringLiteral("\U0001F600_\U0001F600%clef");
+        QTest::newRow("clef") << QStringLiteral("\U0001D11E c");
     }
+    // The differential test: indexed against the plain scan, tolerant (the folded texts) and
+    // exact (the stored texts, the statement of the search language unchanged).
     void sameHits()
     {
         QFETCH(QString, text);
-        for (int column = 0; column < 3; ++column) {
-            for (const std::optional<qint64> scope : {std::optional<qint64>(), std::optional<qint64>(m_root),
-                                                      std::optional<qint64>(m_other)}) {
-                const QVector<qint64> scan = hits(text, column, scope, WordSearch::Plan::Scan);
-                const QVector<qint64> index = hits(text, column, scope, WordSearch::Plan::Indexed);
-                QVERIFY2(scan == index, qPrintable(QStringLiteral("column %1, scope %2").arg(column).arg(scope.value_or(0))));
+        for (const Letters letters : {Letters::Tolerant, Letters::Exact}) {
+            for (int column = 0; column < 3; ++column) {
+                for (const std::optional<qint64> scope : {std::optional<qint64>(), std::optional<qint64>(m_root),
+                                                          std::optional<qint64>(m_other)}) {
+                    const QVector<qint64> scan = hits(text, column, scope, WordSearch::Plan::Scan, letters);
+                    const QVector<qint64> index = hits(text, column, scope, WordSearch::Plan::Indexed, letters);
+                    QVERIFY2(scan == index, qPrintable(QStringLiteral("%1, column %2, scope %3")
+                                                           .arg(letters == Letters::Exact ? "exact" : "tolerant")
+                                                           .arg(column).arg(scope.value_or(0))));
+                }
             }
         }
+    }
+
+    // What the tolerant search finds, checked against the folding done here.
+    void tolerantFindsEveryForm()
+    {
+        const auto count = [this](const QString &text, Letters letters) {
+            return hits(text, 2, std::nullopt, WordSearch::Plan::Indexed, letters).size();
+        };
+        const QString jaygahi = QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A");
+        // Each text is the question of one row and the answer of another.
+        QCOMPARE(count(jaygahi, Letters::Tolerant), 4);
+        QCOMPARE(count(jaygahi, Letters::Exact), 2);
+        QCOMPARE(count(QStringLiteral("\u0646\u0645\u0627\u0632\u0640\u0645\u06CC\u0634"), Letters::Tolerant),
+                 count(QStringLiteral("\u0646\u0645\u0627\u0632-\u0645\u06CC\u0634"), Letters::Tolerant));
+        QVERIFY(count(QStringLiteral("a\U0001F600"), Letters::Tolerant) > 0);
+        QVERIFY(count(QStringLiteral("\U0001F600\U0001F600\U0001F600"), Letters::Exact) > 0);
+        QCOMPARE(count(QStringLiteral("\u06F1\u06F2\u06F3"), Letters::Tolerant), 2);
     }
 
     void indexIsUsed()
@@ -124,6 +180,13 @@ private slots:
         bool exact = false;
         QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")), &exact).isEmpty());
         QVERIFY(exact);
+        // Exact letters: the folded index only narrows.
+        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647"), Letters::Exact), &exact).isEmpty());
+        QVERIFY(!exact);
+        // Three characters outside the BMP are one token, not six units.
+        QCOMPARE(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\U0001F600\U0001F600\U0001F600")), &exact),
+                 QStringLiteral("((\"\U0001F600\U0001F600\U0001F600\"))"));
+        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("a\U0001F600")), &exact).isEmpty());
         QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abc")), &exact).isEmpty());
         QVERIFY(!exact);
         QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("ab+cde")), &exact).size() > 0);
@@ -201,6 +264,39 @@ private slots:
         QSignalSpy again(dm.Database, &Database::upgradeProgress);
         dm.Database->open();
         QCOMPARE(again.size(), 0);
+    }
+
+    // A knowledge base of version 2 (the exact index) gets the folded one on first open.
+    void exactIndexIsReplacedByTheFoldedOne()
+    {
+        Fixture kb;
+        const qint64 b = kb.addBranch(QStringLiteral("b"));
+        const qint64 key = kb.addQuestion(b, QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A"), QStringLiteral("x"));
+        for (const char *t : {"MainTextInsert", "MainTextDelete", "MainQTextUpdate", "MainATextUpdate"})
+            kb.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        kb.exec(QStringLiteral("DROP TABLE QText"));
+        kb.exec(QStringLiteral("DROP TABLE AText"));
+        kb.exec(QStringLiteral("DROP VIEW MainFolded"));
+        kb.exec(QStringLiteral("CREATE VIRTUAL TABLE QText USING fts5(Q, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
+        kb.exec(QStringLiteral("CREATE VIRTUAL TABLE AText USING fts5(A, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
+        kb.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
+        kb.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
+        kb.exec(QStringLiteral("PRAGMA user_version=2"));
+
+        TDM dm;
+        QSignalSpy progress(dm.Database, &Database::upgradeProgress);
+        dm.openKnowledgeBase(kb.folders().databaseDir(), QString());
+        QCOMPARE(progress.last().at(0).toLongLong(), 1);
+        QCOMPARE(dm.Database->schemaVersion(), 4);
+        QCOMPARE(WordSearch::run(dm, QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC"), 0, std::nullopt), 1);
+        QCOMPARE(dm.QrySearch->key(), key);
+        dm.Database->exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
+
+        // Without the folded index (a file opened read-only before its upgrade): the plain scan.
+        dm.Database->exec(QStringLiteral("PRAGMA user_version=2"));
+        const auto sql = WordSearch::prepare(*dm.Database, QStringLiteral("\u062C\u0627\u06CC\u06AF"), 0, std::nullopt,
+                                             nullptr, WordSearch::Plan::Indexed, Letters::Tolerant);
+        QVERIFY(sql && !sql->text().contains(QLatin1String("MATCH")));
     }
 };
 

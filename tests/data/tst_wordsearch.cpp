@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("spaces kept") << " a + b " << QStringList{" a ", " b "} << "+";
         QTest::newRow("lone plus") << "+" << QStringList{"", ""} << "+";
         QTest::newRow("doubled") << "a--b" << QStringList{"a", "", "b"} << "--";
-        QTest::newRow("star and tatweel are text") << QStringLiteral("a*\u0640b") << QStringList{QStringLiteral("a*\u0640b")} << "";
+        QTest::newRow("star is or, tatweel is and not") << QStringLiteral("a*\u0640b") << QStringList{"a", "", "b"} << "x-";
         QTest::newRow("letters folded") << QStringLiteral("\u06A9\u0649\u06CC")
                                         << QStringList{QStringLiteral("\u0643\u064A\u06CC")} << "";
     }
@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, terms);
         QFETCH(QString, joiners);
-        const SearchExpression e = SearchExpression::parse(text);
+        const SearchExpression e = SearchExpression::parse(text, Letters::Exact);
         QStringList got;
         QString gotJoiners;
         for (int i = 0; i < e.terms().size(); ++i) {
@@ -151,7 +151,6 @@ private slots:
         QTest::newRow("quote in a word") << "it's" << 0 << none << QStringList{"q7"};
         QTest::newRow("percent is a wildcard") << "5%f" << 0 << none << QStringList{"q8"};
         QTest::newRow("underscore is a wildcard") << "a_b" << 0 << none << QStringList{"q10", "q9"};
-        QTest::newRow("star is a character") << "a*b" << 0 << none << QStringList{"q10"};
         QTest::newRow("keheh finds kaf") << QStringLiteral("\u06A9\u062A\u0627\u0628") << 0 << none << QStringList{"q11"};
         QTest::newRow("alef maksura finds yeh") << QStringLiteral("\u0639\u0644\u0649") << 0 << none << QStringList{"q11"};
         QTest::newRow("farsi yeh stays") << QStringLiteral("\u0639\u0644\u06CC") << 0 << none << QStringList{};
@@ -174,11 +173,26 @@ private slots:
         std::optional<qint64> branch;
         if (!scope.isEmpty())
             branch = m_ids.value(scope);
-        const int count = WordSearch::run(*m_dm, text, column, branch);
+        // The search language as it always was: the exact letters.
+        const int count = WordSearch::run(*m_dm, text, column, branch, nullptr, WordSearch::Plan::Indexed, Letters::Exact);
         QStringList expected = hits;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(names(hitKeys()), expected);
         QCOMPARE(count, hits.size());
+    }
+
+    // The hint names "ـ" and "*": they work as "-" and "×", in either letters mode.
+    void hintedOperatorsWork()
+    {
+        for (const Letters letters : {Letters::Exact, Letters::Tolerant}) {
+            auto keys = [&](const QString &text) {
+                WordSearch::run(*m_dm, text, 0, std::nullopt, nullptr, WordSearch::Plan::Indexed, letters);
+                return hitKeys();
+            };
+            QCOMPARE(keys(QStringLiteral("xx*yy")), keys(QStringLiteral("xx\u00D7yy")));
+            QCOMPARE(keys(QStringLiteral("xx\u0640yy")), keys(QStringLiteral("xx-yy")));
+            QVERIFY(keys(QStringLiteral("xx*yy")) != keys(QStringLiteral("xx")));
+        }
     }
 
     void hitRowsCarryTheColumns()
@@ -274,6 +288,15 @@ private slots:
                                        << QStringList{"2"};
         QTest::newRow("expression after --") << QStringList{"search", "--count", "--", "-y"} << 0
                                              << QStringList{"12"};
+        // Tolerant by default: Farsi Yeh typed finds the Arabic Yeh stored; --exact does not.
+        QTest::newRow("tolerant") << QStringList{"search", QStringLiteral("\u0639\u0644\u06CC"), "--count"} << 0 << QStringList{"1"};
+        QTest::newRow("exact") << QStringList{"search", QStringLiteral("\u0639\u0644\u06CC"), "--exact", "--count"} << 0
+                               << QStringList{"0"};
+        QTest::newRow("context in the answer")
+            << QStringList{"search", "ss", "--in", "answer", "--context", "2"} << 0
+            << QStringList{"2", q14 + "\t" + c2 + "\tR1/C2\tuu", QStringLiteral("\t\u00ABss\u00BB"),
+                           q15 + "\t" + c1 + "\tR1/C1\ttt", QStringLiteral("\tp \u00ABss\u00BB")};
+        QTest::newRow("bad context") << QStringList{"search", "xx", "--context", "many"} << 2 << QStringList{};
         QTest::newRow("unknown branch") << QStringList{"search", "xx", "--branch", "999"} << 1 << QStringList{};
         QTest::newRow("bad column") << QStringList{"search", "xx", "--in", "title"} << 2 << QStringList{};
         QTest::newRow("no expression") << QStringList{"search", "--count"} << 2 << QStringList{};

@@ -5,6 +5,7 @@
 #include "fakeplatform.h"
 #include "fixture.h"
 #include "modalhelper.h"
+#include "persiandigits.h"
 #include "picturebutton.h"
 #include "questiondocument.h"
 #include "richview.h"
@@ -13,7 +14,11 @@
 #include "uMain.h"
 #include "uSearch.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +53,7 @@ struct Kb
 
 QString count(int n)
 {
-    return QStringLiteral("تعداد موارد يافت شده   ") + QString::number(n);
+    return QStringLiteral("تعداد موارد يافت شده   ") + persianNumber(n);
 }
 
 QStringList listed(TfSearch *s)
@@ -75,11 +80,19 @@ QStringList document(const QString &path, const QString &q, const QString &a)
     return out;
 }
 
+// The search runs off the window's thread: wait for its hits.
+void settle(TfSearch *s)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!s->isSearching(), 20000);
+    QCoreApplication::processEvents();
+}
+
 void runSearch(TfSearch *s, const QString &text, int column = 0)
 {
     s->SearchEdit->setText(text);
     s->ComboBox1->setCurrentIndex(column);
     s->SearchButton->click();
+    settle(s);
 }
 }
 
@@ -133,9 +146,11 @@ private slots:
         TfSearch *s = fSearch;
         s->SearchEdit->setText(QStringLiteral("نماز"));
         QTest::keyClick(s->SearchEdit, Qt::Key_Return);
+        settle(s);
         QCOMPARE(fake.messages, QStringList{count(3)});
         s->ComboBox1->setCurrentIndex(2);
         QTest::keyClick(s->ComboBox1, Qt::Key_Enter);
+        settle(s);
         QCOMPARE(fake.messages, QStringList({count(3), count(4)}));
         QCOMPARE(s->ComboBox1->currentIndex(), 2);
         // Other keys are typing.
@@ -152,6 +167,7 @@ private slots:
         // A lone space is a search.
         s->SearchEdit->setText(" ");
         s->SearchButton->click();
+        settle(s);
         QCOMPARE(fake.messages.last(), count(5));
     }
 
@@ -257,7 +273,7 @@ private slots:
         AppSession w(fx);
         TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("ناموجود"));
-        QVERIFY(s->CountLabel->text().endsWith('0'));
+        QVERIFY(s->CountLabel->text().endsWith(QChar(0x06F0)));
         QCOMPARE(s->DBGrid1->model()->rowCount(), 0);
         fake.messages.clear();
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
@@ -304,7 +320,9 @@ private slots:
         // A click on the selected radio opens nothing.
         auto again = whenModalShows([](QWidget *m) { m->close(); }, 300);
         s->RzRadioButton2->click();
-        QTest::qWait(400);
+        // The helper counts its 10 ms ticks, not time: on a busy machine they come late, and a
+        // helper still waiting would take the next picker for its own.
+        QTest::qWait(2000);
         QVERIFY(!*again);
 
         s->RzRadioButton1->click();
@@ -360,6 +378,144 @@ private slots:
         fMain->AdvGlowButton2->click();
         QVERIFY(*fired);
         QCOMPARE(shown, document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
+    }
+
+    // Tolerant by default; the check box gives the exact search and is remembered.
+    void foldingCheckBoxChoosesTolerantOrExact()
+    {
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch(QStringLiteral("احکام"));
+        fx.addQuestion(b, QStringLiteral("جایگاهی نَماز"), QStringLiteral("می‌شود"));
+        AppSession w(fx);
+        TfSearch *s = fSearch;
+        auto *check = s->findChild<QCheckBox *>(QStringLiteral("FoldLettersCheck"));
+        QVERIFY(check);
+        QCOMPARE(check->text(), QStringLiteral("یکسان‌سازی حروف و اعراب"));
+        QVERIFY(check->isChecked());
+        runSearch(s, QStringLiteral("جايگاهي+نماز"));
+        QCOMPARE(listed(s).size(), 1);
+        runSearch(s, QStringLiteral("میشود"), 1);
+        QCOMPARE(listed(s).size(), 1);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(!check->isChecked());
+        runSearch(s, QStringLiteral("جايگاهي"));
+        QCOMPARE(listed(s).size(), 0);
+        runSearch(s, QStringLiteral("نَماز"));
+        QCOMPARE(listed(s).size(), 1);
+        // The next run of the program opens with the box as the user left it.
+        TfSearch again;
+        QVERIFY(!again.FoldLettersCheck->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton);
+        TfSearch third;
+        QVERIFY(third.FoldLettersCheck->isChecked());
+    }
+
+    // Opening a hit marks every match, brings the first into view, F3 / Shift+F3 walk them.
+    void hitShowsWhereItFound()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch(QStringLiteral("احکام"));
+        QStringList lines;
+        for (int i = 0; i < 120; ++i)
+            lines << QStringLiteral("سطر %1 بدون واژه").arg(i);
+        lines << QStringLiteral("اینجا نَماز آمده و باز نماز");
+        fx.addQuestion(b, QStringLiteral("پرسش بی‌ربط"), lines.join('\n'));
+        AppSession w(fx);
+        TfSearch *s = fSearch;
+        s->resize(642, 457);
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        runSearch(s, QStringLiteral("نماز"), 1);
+        const QPoint row = s->DBGrid1->visualRect(s->DBGrid1->model()->index(0, 0)).center();
+        QTest::mouseClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
+        QCOMPARE(s->matches().size(), 2);
+        QCOMPARE(s->matches()[0].selectedText(), QStringLiteral("نَماز"));
+        QCOMPARE(s->matches()[1].selectedText(), QStringLiteral("نماز"));
+        QCOMPARE(s->RichViewEdit1->extraSelections().size(), 2);
+        QCOMPARE(s->currentMatch(), 0);
+        // Scrolled to the match at the end of the long answer.
+        QVERIFY(s->RichViewEdit1->verticalScrollBar()->value() > 0);
+        const QRect first = s->RichViewEdit1->cursorRect(s->matches()[0]);
+        QVERIFY(first.top() >= 0 && first.bottom() <= s->RichViewEdit1->viewport()->height());
+        QTest::keyClick(s, Qt::Key_F3);
+        QCOMPARE(s->currentMatch(), 1);
+        QTest::keyClick(s, Qt::Key_F3);
+        QCOMPARE(s->currentMatch(), 0);
+        QTest::keyClick(s, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(s->currentMatch(), 1);
+        // The marks stay until another question is shown; the document itself is unchanged.
+        QCOMPARE(s->RichViewEdit1->document()->toPlainText().count(QStringLiteral("نماز")), 1);
+        s->NextButton->click();
+        QCOMPARE(s->matches().size(), 2);
+        runSearch(s, QStringLiteral("بی‌ربط"), 0);
+        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        // Another search's hit: its own terms are marked, the old ones are gone.
+        QCOMPARE(s->matches().size(), 1);
+        QCOMPARE(s->matches()[0].selectedText(), QStringLiteral("بی‌ربط"));
+        QCOMPARE(s->RichViewEdit1->extraSelections().size(), 1);
+        s->hide();
+    }
+
+    // Cancelling, or a new search, drops the running search's result; the previous hits stay.
+    void cancelKeepsThePreviousHits()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        AppSession w(fx);
+        TfSearch *s = fSearch;
+        runSearch(s, QStringLiteral("نماز"));
+        QCOMPARE(listed(s).size(), 3);
+        s->SearchEdit->setText(QStringLiteral("وضو"));
+        s->SearchButton->click();
+        QVERIFY(s->isSearching());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        s->CancelButton->click();
+        QVERIFY(!s->isSearching());
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::qWait(300);
+        QCOMPARE(listed(s).size(), 3);
+        QCOMPARE(fake.messages, QStringList{count(3)});
+        QCOMPARE(s->CountLabel->text(), count(3));
+        QVERIFY(s->CancelButton->isHidden());
+
+        // A new search while one runs: only the new one answers.
+        s->SearchButton->click();
+        s->SearchEdit->setText(QStringLiteral("مسافر"));
+        s->SearchButton->click();
+        settle(s);
+        QTest::qWait(100);
+        QCOMPARE(fake.messages, QStringList({count(3), count(2)}));
+        QCOMPARE(listed(s), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("روزه مسافر")}));
+        // Typing while a search runs cancels it.
+        s->SearchButton->click();
+        QTest::keyClicks(s->SearchEdit, "x");
+        QVERIFY(!s->isSearching());
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // A text the engine refuses gets a Persian message; the previous hits stay.
+    void refusedTextGetsAClearMessage()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        AppSession w(fx);
+        TfSearch *s = fSearch;
+        runSearch(s, QStringLiteral("نماز"));
+        QStringList terms;
+        for (int i = 0; i < 1100; ++i)
+            terms << QStringLiteral("ن");
+        runSearch(s, terms.join('+'));
+        QCOMPARE(fake.errors.size(), 1);
+        QVERIFY2(fake.errors.first().contains(QStringLiteral("پیچیده")), qPrintable(fake.errors.first()));
+        QCOMPARE(listed(s).size(), 3);
     }
 
     void rowsAreShaded()

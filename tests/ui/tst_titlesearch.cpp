@@ -54,10 +54,15 @@ private slots:
         QTest::addColumn<QString>("selected");  // empty: not found
         QTest::newRow("empty text finds the first titled branch") << QString() << QStringLiteral("احکام");
         QTest::newRow("Alef Maksura finds Arabic Yeh") << QStringLiteral("عل\u0649") << QStringLiteral("علي");
-        QTest::newRow("Keheh finds Kaf, not Keheh") << QStringLiteral("\u06A9\u062A\u0627\u0628")
-                                                     << QStringLiteral("\u0643\u062A\u0627\u0628");
-        QTest::newRow("Keheh stored as typed is not found") << QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647")
-                                                            << QString();
+        // Tolerant: a title is found however its letters were typed or stored.
+        QTest::newRow("Keheh finds Kaf first") << QStringLiteral("\u06A9\u062A\u0627\u0628")
+                                               << QStringLiteral("\u0643\u062A\u0627\u0628");
+        QTest::newRow("a title stored with Keheh is found") << QStringLiteral("\u0643\u062A\u0627\u0628 \u0647")
+                                                            << QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647\u0627");
+        QTest::newRow("Arabic Yeh typed finds Farsi Yeh") << QStringLiteral("\u064A\u0648\u0645\u064A\u0647")
+                                                          << QStringLiteral("نماز یومیه");
+        QTest::newRow("a vowel typed") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632 \u062C")
+                                       << QStringLiteral("نماز جمعه");
         QTest::newRow("a quote is searched for literally") << QStringLiteral("it's") << QStringLiteral("it's");
         QTest::newRow("a quote in SQL syntax stays text") << QStringLiteral("' OR '1'='1") << QString();
         QTest::newRow("percent is a wildcard") << QStringLiteral("50%f") << QStringLiteral("50% off");
@@ -197,9 +202,9 @@ private slots:
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
 
-        fMain->SearchEdit->setText(QStringLiteral("کتاب"));
+        fMain->SearchEdit->setText(QStringLiteral("50%"));
         fMain->AdvGlowButton6->click();
-        QCOMPARE(s.mainSelection(), QStringLiteral("\u0643\u062A\u0627\u0628"));
+        QCOMPARE(s.mainSelection(), QStringLiteral("50% off"));
         MoveForm->NextButton->click();
         QCOMPARE(fake.messages, QStringList{kNotFound});
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
@@ -212,6 +217,11 @@ private slots:
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
+
+        // The picker's search is tolerant too.
+        MoveForm->TreeSearchEdit->setText(QStringLiteral("\u0645\u0633\u0627\u0641\u0631\u200C"));
+        MoveForm->SearchButton->click();
+        QCOMPARE(s.pickerSelection(), QStringLiteral("نماز مسافر"));
     }
 
     void statementBindsThePattern()
@@ -222,7 +232,7 @@ private slots:
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
         const auto hit = TitleSearch::search(*dm.QryTreeSearch, QStringLiteral("a'b"));
         QVERIFY(hit);
-        QCOMPARE(dm.QryTreeSearch->sql(), QStringLiteral("Select SubID From Subject\r\nWhere Title Like ?"));
+        QCOMPARE(dm.QryTreeSearch->sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
         QCOMPARE(dm.QryTreeSearch->bindValues(), QVariantList{QStringLiteral("%a'b%")});
         QCOMPARE(dm.QryTreeSearch->fieldNames(), QStringList{QStringLiteral("SubID")});
     }

@@ -1,0 +1,86 @@
+#include "textfolding.h"
+
+#include <string>
+
+char16_t foldUnit(char16_t c)
+{
+    if (c < 0x0600)
+        return c;
+    if (c <= 0x06FF) {
+        if ((c >= 0x0610 && c <= 0x061A) || c == 0x061C || c == 0x0640 || (c >= 0x064B && c <= 0x065F)
+            || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8)
+            || (c >= 0x06EA && c <= 0x06ED))
+            return 0;
+        if (c >= 0x0660 && c <= 0x0669)
+            return char16_t(u'0' + (c - 0x0660));
+        if (c >= 0x06F0 && c <= 0x06F9)
+            return char16_t(u'0' + (c - 0x06F0));
+        switch (c) {
+        case 0x064A: case 0x0649: case 0x0626: return 0x06CC;
+        case 0x0643: return 0x06A9;
+        case 0x0622: case 0x0623: case 0x0625: case 0x0671: return 0x0627;
+        case 0x0624: return 0x0648;
+        case 0x0629: case 0x06C0: return 0x0647;
+        default: return c;
+        }
+    }
+    if (c >= 0x200C && c <= 0x200F)
+        return 0;
+    return c;
+}
+
+QString foldForSearch(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text)
+        if (const char16_t f = foldUnit(ch.unicode()))
+            out.append(QChar(f));
+    return out;
+}
+
+FoldedText foldWithPositions(const QString &text)
+{
+    FoldedText f;
+    f.text.reserve(text.size());
+    f.source.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (const char16_t u = foldUnit(text[i].unicode())) {
+            f.text.append(QChar(u));
+            f.source.append(i);
+        }
+    }
+    return f;
+}
+
+void foldUtf8(const char *in, int length, std::string &out)
+{
+    out.clear();
+    out.reserve(size_t(length));
+    const auto *s = reinterpret_cast<const unsigned char *>(in);
+    int i = 0;
+    while (i < length) {
+        const unsigned char b = s[i];
+        // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
+        if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
+            const char16_t c = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            const char16_t f = foldUnit(c);
+            if (f == c) {
+                out.append(in + i, 2);
+            } else if (f == 0) {
+                // removed
+            } else if (f < 0x80) {
+                out.push_back(char(f));
+            } else {
+                out.push_back(char(0xC0 | (f >> 6)));
+                out.push_back(char(0x80 | (f & 0x3F)));
+            }
+            i += 2;
+        } else if (b == 0xE2 && i + 2 < length && s[i + 1] == 0x80 && s[i + 2] >= 0x8C && s[i + 2] <= 0x8F) {
+            i += 3;
+        } else {
+            out.push_back(char(b));
+            ++i;
+        }
+    }
+}
