@@ -45,8 +45,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // "۱۵۰٪"
+    static QString percentText(int percent);
+
 private:
     void showPageStatus();
+    void showReadingEdge();
     // Runs rvppZoomChanged when the preview's percentage differs from the one last shown.
     void noticeZoom();
     void previewChanged();

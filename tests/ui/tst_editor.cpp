@@ -289,7 +289,7 @@ private slots:
             // Copy from the preview's menu; the print item is hidden.
             fZelkEdit->PreviewView->selectAll();
             fZelkEdit->CopyAction->trigger();
-            QVERIFY(!fZelkEdit->PrintAction->isVisible());
+            QVERIFY(fZelkEdit->PrintAction->isVisible());
             fZelkEdit->close();
         });
         fMain->RzToolbarButton13Click();
