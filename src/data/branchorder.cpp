@@ -3,7 +3,7 @@
 #include "database.h"
 
 #include <QSqlQuery>
-#include <QStringList>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 
@@ -45,19 +45,11 @@ BranchContents countBranchContents(Database &db, qint64 subId)
         branches << subId;
     BranchContents contents;
     contents.branchesBelow = int(branches.size()) - 1;
-    // In chunks, well under SQLite's limit on bound values in one statement.
-    constexpr int kChunk = 500;
-    for (int from = 0; from < branches.size(); from += kChunk) {
-        const int n = qMin(kChunk, int(branches.size()) - from);
-        QStringList marks;
-        QVariantList values;
-        for (int i = 0; i < n; ++i) {
-            marks << QStringLiteral("?");
-            values << branches[from + i];
-        }
-        QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM Main WHERE P IN (%1)").arg(marks.join(QLatin1Char(','))), values);
-        if (q.next())
-            contents.questions += q.value(0).toInt();
-    }
+    // One pass over the questions' branch column, however many branches there are.
+    const QSet<qint64> wanted(branches.cbegin(), branches.cend());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT P, COUNT(*) FROM Main GROUP BY P"));
+    while (q.next())
+        if (wanted.contains(q.value(0).toLongLong()))
+            contents.questions += q.value(1).toInt();
     return contents;
 }

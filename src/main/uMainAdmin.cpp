@@ -175,7 +175,7 @@ void TfMain::buildAdminControls()
 void TfMain::RzToolbarButton3Click()
 {
     // A question belongs to a branch: without one it could never be reached from the tree.
-    if (!hasBranches() || dxDBTreeView1->selectedKey() == 0) {
+    if (!hasBranches()) {
         platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
         return;
     }

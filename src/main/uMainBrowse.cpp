@@ -62,7 +62,8 @@ void TfMain::showQuestionCount(bool branchChanged)
             setActivePage(TabList);
         setPageShown(TabNull, false);
     } else {
-        setPageShown(TabNull, true);
+        // The empty-branch page has no tab of its own, only the page.
+        AdvOfficePager1->setTabEnabled(AdvOfficePager1->indexOf(TabNull), true);
         setActivePage(TabNull);
         setPageShown(TabList, false);
         setPageShown(TabView, false);

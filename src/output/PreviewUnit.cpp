@@ -230,10 +230,13 @@ void TPreviewForm::UpdateZoom()
         platform().showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
         break;
     }
-    // The box shows the percentage reached, even when the page was already at it.
-    m_percent = -1;
-    noticeZoom();
-    showReadingEdge();
+    // The box shows the percentage reached, even when the page was already at it; a refused
+    // text stays for correcting.
+    if (request.kind != DocumentOutput::ZoomRequest::OutOfRange) {
+        m_percent = -1;
+        noticeZoom();
+        showReadingEdge();
+    }
     m_inUpdateZoom = false;
 }
 

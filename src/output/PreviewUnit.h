@@ -41,12 +41,11 @@ public:
     void UpdateZoom();
     void rvppZoomChanged();
     void btnPrintClick();
+    // "۱۵۰٪"
+    static QString percentText(int percent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-    // "۱۵۰٪"
-    static QString percentText(int percent);
 
 private:
     void showPageStatus();

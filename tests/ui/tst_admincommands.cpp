@@ -304,15 +304,14 @@ private slots:
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
         QCOMPARE(DM->tbMain->recordCount(), yes ? 2 : 3);
-        // The list stands on the neighbour, which the view shows; the count waits for the next
-        // branch change.
+        // The list stands on the neighbour, which the view shows; the count follows at once.
         const QString current = DM->tbMain->fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
         QVERIFY(fMain->RichView1->toPlainText().contains(current));
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۳"));
+        QCOMPARE(fMain->CountLabel->text(), yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
     }
 
-    void deletingTheOnlyQuestionKeepsTheListPage()
+    void deletingTheOnlyQuestionShowsTheEmptyPage()
     {
         FakePlatform fake;
         Fixture fx;
@@ -324,8 +323,8 @@ private slots:
         fMain->RzToolbarButton4Click();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۱"));
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
     }
 
     void moveQuestionThroughThePicker()

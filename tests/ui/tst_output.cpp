@@ -1,4 +1,5 @@
 #include "PreviewUnit.h"
+#include "persiandigits.h"
 #include "filesizelimit.h"
 #include "admincommands.h"
 #include "appsession.h"
@@ -438,7 +439,7 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("1 از 1"));
+        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("۱ از ۱"));
         for (QToolButton *b : {form.btnPrintFirst, form.btnPrintPrior, form.btnPrintNext, form.btnPrintLast})
             QVERIFY(!b->isEnabled());
     }
@@ -459,7 +460,7 @@ private slots:
             s += form.btnPrintPrior->isEnabled() ? 'P' : '-';
             s += form.btnPrintNext->isEnabled() ? 'N' : '-';
             s += form.btnPrintLast->isEnabled() ? 'L' : '-';
-            return s + QLatin1Char(' ') + form.lblPrintPreviewStatus->text();
+            return s + QLatin1Char(' ') + toAsciiDigits(form.lblPrintPreviewStatus->text());
         };
         const QString of = QStringLiteral(" از %1").arg(count);
         QCOMPARE(state(), QStringLiteral("--NL 1") + of);
@@ -507,7 +508,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const qreal before = form.rvpp->zoomFactor();
         form.cmbZoom->lineEdit()->clear();
-        QTest::keyClicks(form.cmbZoom->lineEdit(), typed);
+        // Typed key by key, as a keyboard of either script does.
+        for (QChar c : typed) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(form.cmbZoom->lineEdit(), &key);
+        }
         press(form.cmbZoom, Qt::Key_Return);
         if (percent) {
             QVERIFY(fake.errors.isEmpty());
