@@ -36,6 +36,10 @@ void layOutBox(QMessageBox &box)
     if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     const QFontMetrics fm(box.font());
+    // The style's button icons are laid out left to right and push a short caption against
+    // the border of a mirrored button: the captions stand alone.
+    for (QAbstractButton *b : box.buttons())
+        b->setIcon(QIcon());
     for (QAbstractButton *b : box.buttons())
         b->setMinimumSize(fm.horizontalAdvance(b->text()) + 2 * fm.averageCharWidth() * 3, fm.height() + 12);
     // A window manager draws the caption larger than the box's font, beside its own buttons.
