@@ -10,6 +10,7 @@
 #include "uDM.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,7 +121,7 @@ void TfEnter::FormShow()
     ColorValue value = 0;
     QColor color = ColorText::tryFromText(text, &value) ? ColorText::toQColor(value) : QColor(40, 78, 120);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, color);
+    pal.setColor(QPalette::Window, ColorText::backgroundOr(color, QApplication::palette().color(QPalette::Window)));
     setPalette(pal);
 }
 

@@ -1214,6 +1214,18 @@ const char *storedPictureFormat(Picture which)
     return (which == Picture::Logo1 || which == Picture::Logo2) ? "PNG" : "JPEG";
 }
 
+const char *const kBuiltInKey = "qakb-artwork";
+
+QPainterPath builtInContent(const QString &tag)
+{
+    QPainterPath path;
+    if (tag == QLatin1String("Main"))
+        path.addRoundedRect(QRectF(58, 12, 834, 720), 18, 18);
+    else if (tag == QLatin1String("Login"))
+        path.addRoundedRect(QRectF(12, 12, 576, 496), 18, 18);
+    return path;
+}
+
 QByteArray storedPictureBytes(Picture which)
 {
     const QByteArray format = storedPictureFormat(which);
@@ -1222,7 +1234,12 @@ QByteArray storedPictureBytes(Picture which)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    storedPicture(which).save(&buffer, format.constData(), quality);
+    QImage picture = storedPicture(which);
+    if (which == Picture::Main)
+        picture.setText(QLatin1String(kBuiltInKey), QStringLiteral("Main"));
+    else if (which == Picture::Login)
+        picture.setText(QLatin1String(kBuiltInKey), QStringLiteral("Login"));
+    picture.save(&buffer, format.constData(), quality);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 
 // The program's own artwork, drawn in code: the stored pictures a new knowledge base starts
@@ -15,6 +16,13 @@ QImage storedPicture(Picture which);
 QByteArray storedPictureBytes(Picture which);
 // The format storedPictureBytes() writes: "JPEG" or "PNG".
 const char *storedPictureFormat(Picture which);
+
+// The stored pictures of the main and entry panels are written with this text key naming the
+// picture, so that a window can tell them from a picture an administrator stored.
+extern const char *const kBuiltInKey;
+// The drawn part of such a picture, in its own pixels; outside it lies only the margin in the
+// initial window colour, which a window leaves to its own background. Empty for any other tag.
+QPainterPath builtInContent(const QString &tag);
 
 enum class Button {
     Enter,       // the reader's way in, reads "ورود"

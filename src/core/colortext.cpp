@@ -151,4 +151,9 @@ QString format(const QColor &color)
     return toText(fromQColor(color));
 }
 
+QColor backgroundOr(const QColor &stored, const QColor &ordinary)
+{
+    return stored.isValid() && stored.alpha() != 0 ? stored : ordinary;
+}
+
 }

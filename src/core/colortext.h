@@ -26,4 +26,7 @@ ColorValue fromQColor(const QColor &color);
 // The colour text read and turned into a screen colour in one step; throws ConversionError.
 QColor parse(const QString &text);
 QString format(const QColor &color);
+// A stored background: "no colour" and the default colour (an invalid or fully transparent
+// screen colour) mean the window's ordinary background.
+QColor backgroundOr(const QColor &stored, const QColor &ordinary);
 }

@@ -33,34 +33,29 @@ bool IniFile::load()
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // As the platform's profile routines read a file: names and values are trimmed, and a
+    // section or key given twice keeps its first occurrence.
     Section *current = nullptr;
+    bool repeatedSection = false;
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2);
-            current = findSection(name);
-            if (!current) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            repeatedSection = findSection(name) != nullptr;
+            if (!repeatedSection) {
                 m_sections.append({name, {}});
                 current = &m_sections.last();
             }
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || !current)
+        if (eq < 0 || !current || repeatedSection)
             continue;
         const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1);
-        bool replaced = false;
-        for (Entry &e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
+        const QString value = line.mid(eq + 1).trimmed();
+        if (!contains(current->name, key))
             current->entries.append({key, value});
     }
     return true;

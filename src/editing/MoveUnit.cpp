@@ -1,5 +1,6 @@
 #include "MoveUnit.h"
 #include "artwork.h"
+#include "branchorder.h"
 #include "branchscope.h"
 #include "datatree.h"
 #include "picturebutton.h"
@@ -87,6 +88,10 @@ TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
     auto *bar = new QHBoxLayout;
     OkButton = barButton(this, "OkButton", QStringLiteral("تأييد"));
     CancelButton = barButton(this, "CancelButton", QStringLiteral("صرفنظر"));
+    // A branch can go to the top level, which has no node of its own to pick.
+    RootButton = barButton(this, "RootButton", QStringLiteral("انتقال به ریشه"));
+    RootButton->hide();
+    bar->addWidget(RootButton);
     bar->addStretch(1);
     bar->addWidget(OkButton);
     bar->addWidget(CancelButton);
@@ -98,6 +103,7 @@ TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
     connect(NextButton, &PictureButton::clicked, this, &TMoveForm::NextButtonClick);
     connect(OkButton, &QPushButton::clicked, this, &TMoveForm::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TMoveForm::CancelButtonClick);
+    connect(RootButton, &QPushButton::clicked, this, &TMoveForm::RootButtonClick);
 
     bindTree();
     FormCreate();
@@ -123,6 +129,7 @@ void TMoveForm::showEvent(QShowEvent *event)
     // and so the selected node, stays.
     if (DM && DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
         DM->SubHTable->refresh();
+    RootButton->setVisible(ActType == QLatin1String("MoveTree"));
     QDialog::showEvent(event);
 }
 
@@ -168,6 +175,21 @@ void TMoveForm::OkButtonClick()
         branches->post();
         accept();
     }
+}
+
+void TMoveForm::RootButtonClick()
+{
+    Table *branches = DM->tbSubject;
+    if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
+        return;
+    if (branches->fieldByName(QStringLiteral("Parent")).asInteger() != 0) {
+        const int order = orderAfterLastSibling(*DM->Database, 0);
+        branches->edit();
+        branches->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
+        branches->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(order);
+        branches->post();
+    }
+    accept();
 }
 
 void TMoveForm::CancelButtonClick()

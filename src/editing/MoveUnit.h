@@ -27,6 +27,8 @@ public:
     PictureButton *NextButton;
     QPushButton *OkButton;
     QPushButton *CancelButton;
+    // Shown for moving a branch: puts it at the top level, after the last top-level branch.
+    QPushButton *RootButton;
 
     // The chosen branch: the current record of SubHTable; 0 when the table has none.
     qint64 chosenBranch() const;
@@ -34,6 +36,7 @@ public:
     void FormCreate();
     void OkButtonClick();
     void CancelButtonClick();
+    void RootButtonClick();
     void TreeSearchEditEnter();
     void TreeSearchEditKeyPress(int key);
     void SearchButtonClick();

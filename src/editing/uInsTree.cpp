@@ -1,4 +1,5 @@
 #include "uInsTree.h"
+#include "branchorder.h"
 #include "table.h"
 #include "uDM.h"
 
@@ -60,7 +61,10 @@ void TfInsTree::InsertButtonClick()
     }
     // Stored as typed: no trimming and no letter folding.
     t->fieldByName(QStringLiteral("Title")).setAsString(InsertEdit->text());
-    t->fieldByName(QStringLiteral("Parent")).setAsInteger(InsType == QLatin1String("Child") ? m_heldParent : 0);
+    const qint64 parent = InsType == QLatin1String("Child") ? m_heldParent : 0;
+    t->fieldByName(QStringLiteral("Parent")).setAsInteger(parent);
+    // After the last of its siblings.
+    t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*DM->Database, parent));
     t->post();
     m_pending = false;
     accept();

@@ -1,6 +1,7 @@
 #include "uZelkEdit.h"
 #include "letterfolding.h"
 #include "outputcommands.h"
+#include "platform.h"
 #include "questiontext.h"
 #include "richview.h"
 #include "table.h"
@@ -70,8 +71,9 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
         QFont bold = (*label)->font();
         bold.setBold(true);
         (*label)->setFont(bold);
-        // Room for the dots below the letters.
-        (*label)->setContentsMargins(0, 2, 0, 4);
+        // Room for the dots below the letters and for the bold first letter on the right.
+        (*label)->setContentsMargins(4, 2, 4, 4);
+        (*label)->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(caption) + 12);
         *memo = new QPlainTextEdit(part);
         (*memo)->setObjectName(QLatin1String(memoName));
         (*memo)->setLayoutDirection(Qt::RightToLeft);
@@ -99,6 +101,8 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
     CancelButton = new QPushButton(QStringLiteral("صرفنظر"), TabEdit);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
+    for (QPushButton *b : {SaveButton, CancelButton})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
     bar->addWidget(SaveButton);
     bar->addWidget(CancelButton);
     bar->addStretch(1);
@@ -127,9 +131,7 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
     SaveRtfAction->setObjectName(QStringLiteral("SaveRtfAction"));
     PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
     PrintAction->setObjectName(QStringLiteral("PrintAction"));
-    PrintAction->setVisible(false);
-    // The print item stays hidden and has no command.
-    OutputCommands::attach(PreviewView, CopyAction, SaveRtfAction, nullptr, this);
+    OutputCommands::attach(PreviewView, CopyAction, SaveRtfAction, PrintAction, this);
     connect(PreviewView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
 
@@ -176,6 +178,9 @@ void TfZelkEdit::FormShow()
         return;
     }
     loadBoxes();
+    // What the editor opened with; typing writes into the record, so it is kept here.
+    m_loadedQuestion = QuestionMemo->toPlainText();
+    m_loadedAnswer = AnswerMemo->toPlainText();
     QuestionMemo->setFocus();
 }
 
@@ -247,8 +252,18 @@ void TfZelkEdit::CancelButtonClick()
     close();
 }
 
+bool TfZelkEdit::hasTypedChanges() const
+{
+    return currentPage() == TabEdit && DM && isWriting(DM->tbMain)
+           && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
+}
+
 void TfZelkEdit::done(int result)
 {
+    // Escape, the close box and Cancel all end here: typed text is thrown away only when asked.
+    if (result == QDialog::Rejected && hasTypedChanges()
+        && !platform().confirm(this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
+        return;
     FormClose();
     QDialog::done(result);
 }

@@ -60,7 +60,11 @@ private:
     // Box <-> record: the boxes show the record; typing writes into the record being edited.
     void loadBoxes();
     void storeBox(QPlainTextEdit *box, const QString &field);
+    // Something typed differs from the record the boxes were loaded from.
+    bool hasTypedChanges() const;
     bool m_loading = false;
+    QString m_loadedQuestion;
+    QString m_loadedAnswer;
 };
 
 extern TfZelkEdit *fZelkEdit;

@@ -17,6 +17,8 @@
 #include "uDM.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -236,11 +238,13 @@ void TfMain::buildControls()
     // The view page is in front until the first branch change picks the list or the empty page.
     AdvOfficePager1->setCurrentWidget(TabView);
 
+    // Not a corner widget: the pager hides its corners with the last visible tab, and the count
+    // is shown for an empty branch too.
     CountLabel = new QLabel(QStringLiteral("تعداد : ."), AdvOfficePager1);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
     CountLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 102, 204); background: transparent; }"));
     CountLabel->setContentsMargins(6, 0, 6, 0);
-    AdvOfficePager1->setCornerWidget(CountLabel, Qt::BottomRightCorner);
+    AdvOfficePager1->installEventFilter(this);
 
     ToolsPanel = new QFrame(RzPanel1);
     ToolsPanel->setObjectName(QStringLiteral("ToolsPanel"));
@@ -262,7 +266,7 @@ void TfMain::buildMenus()
     auto *menuStyle = new MenuIconStyle;
     menuStyle->setParent(this);
 
-    N7 = MainMenu1->addMenu(QStringLiteral("تظیمات"));
+    N7 = MainMenu1->addMenu(QStringLiteral("تنظیمات"));
     N7->setObjectName(QStringLiteral("N7"));
     N14 = N7->addMenu(menuIcon(7), QStringLiteral("گرافیک"));
     N14->setObjectName(QStringLiteral("N14"));
@@ -292,7 +296,6 @@ void TfMain::buildMenus()
     N5 = menuItem(PopupMenu2, "N5", QStringLiteral("کپی"), 5);
     rtf1 = menuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), 6);
     N6 = menuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), 4);
-    N6->setVisible(false);
     connect(RichView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichView1->viewport()->mapToGlobal(pos)); });
 
@@ -330,8 +333,13 @@ void TfMain::FormCreate()
     ToolsPanel->setVisible(admin);
     TreePanel->setVisible(admin);
 
-    AdvOfficePager1->tabBar()->setTabVisible(AdvOfficePager1->indexOf(TabNull), false);
+    setPageShown(TabNull, false);
     SetWinControlBiDi(dxDBTreeView1);
+    // Reading order: the subject search and the tree on the right, then the question pages.
+    setTabOrder(SearchEdit, dxDBTreeView1);
+    setTabOrder(dxDBTreeView1, AdvOfficePager1);
+    setTabOrder(AdvOfficePager1, DBGrid1);
+    setTabOrder(DBGrid1, RichView1);
     CentredPanelHost::maximise(this);
 }
 
@@ -371,9 +379,47 @@ void TfMain::AdvGlowButton8Click()
     showMinimized();
 }
 
+void TfMain::keyPressEvent(QKeyEvent *event)
+{
+    // A main window: Escape closes a menu or an edit, never the program.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfMain::reject()
+{
+    // Closing goes through close(), the exit button or the menu; a dialog's Escape is not one.
+    if (!m_closing)
+        return;
+    QDialog::reject();
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void TfMain::placeCountLabel()
+{
+    // At the pager's bottom, on the left: the end of the tab row in reading order.
+    const QSize hint = CountLabel->sizeHint();
+    const int height = qMax(hint.height(), AdvOfficePager1->tabBar()->sizeHint().height());
+    CountLabel->setGeometry(2, AdvOfficePager1->height() - height, hint.width(), height);
+    CountLabel->raise();
+}
+
 bool TfMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TabView && event->type() == QEvent::Resize)
+    if (watched == TabView && event->type() == QEvent::Resize) {
         ViewButtonPanel->move(19, TabView->height() - ViewButtonPanel->height() - 9);
+        keepTextBesidePanel();
+    }
+    if (watched == AdvOfficePager1 && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeCountLabel();
     return QDialog::eventFilter(watched, event);
 }

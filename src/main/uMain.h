@@ -103,6 +103,10 @@ public:
     void composeMainView();
     void composeInto(RichView *view);
     void setActivePage(QWidget *page);
+    // The count label and the pages for tbMain's rows: the list, or the empty-branch page
+    // alone. After a branch change the list comes forward; after a write the page stays.
+    void showQuestionCount(bool branchChanged);
+    void setPageShown(QWidget *page, bool shown);
 
     // Opens the question editor on its preview page (uMainEditor.cpp)
     void RzToolbarButton13Click();
@@ -123,8 +127,12 @@ public:
     void N2Click();
     void N4Click();
 
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
@@ -164,6 +172,8 @@ public:
     // Asks for a picture file and stores it, byte for byte, in the tbPic column. Returns the
     // decoded picture, or a null image when nothing was stored.
     QImage SavePic(const QString &fieldName);
+    // The up (-1) and down (+1) arrows: the selected branch one place among its siblings.
+    void moveBranchOnePlace(int step);
     // Writes a kept in-place title edit into the branch.
     void storeBranchTitle(qint64 subId, const QString &title);
 protected:
@@ -184,6 +194,10 @@ private:
     // Copy, save as RTF and print on the view's context menu (uMainOutput.cpp).
     void wireOutput();
 
+    void placeCountLabel();
+    void keepTextBesidePanel();
+
+    bool m_closing = false;
     QString m_makerSite;
     QString m_secondSite;
     QString m_baseDir;

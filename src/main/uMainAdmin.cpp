@@ -1,6 +1,9 @@
 #include "MoveUnit.h"
 #include "artwork.h"
 #include "backup.h"
+#include "branchorder.h"
+#include "busycursor.h"
+#include "persiandigits.h"
 #include "datatree.h"
 #include "imagebox.h"
 #include "picturebutton.h"
@@ -129,15 +132,16 @@ void TfMain::buildAdminControls()
     connect(RzToolbarButton6, &PictureButton::clicked, this, &TfMain::RzToolbarButton6Click);
 
     styleToolPanel(TreePanel);
-    RzToolbarButton11 = toolButton(TreePanel, "RzToolbarButton11", B::ArrowUp, 6, QStringLiteral("انتقال به ریشه"));
-    RzToolbarButton12 = toolButton(TreePanel, "RzToolbarButton12", B::ArrowDown, 31, QStringLiteral("انتقال به ریشه"));
+    RzToolbarButton11 = toolButton(TreePanel, "RzToolbarButton11", B::ArrowUp, 6, QStringLiteral("انتقال به بالا"));
+    RzToolbarButton12 = toolButton(TreePanel, "RzToolbarButton12", B::ArrowDown, 31, QStringLiteral("انتقال به پایین"));
     RzToolbarButton10 = toolButton(TreePanel, "RzToolbarButton10", B::MoveToBranch, 56, QStringLiteral("انتقال به شاخه دیگر"));
     RzToolbarButton7 = toolButton(TreePanel, "RzToolbarButton7", B::ArrowRight, 82, QStringLiteral("انتقال به ریشه"));
     RzToolbarButton8 = toolButton(TreePanel, "RzToolbarButton8", B::DeleteItem, 108, QStringLiteral("حذف شاخه"));
     RzToolbarButton9 = toolButton(TreePanel, "RzToolbarButton9", B::EditItem, 136, QStringLiteral("ویرایش"));
     RzMenuToolbarButton1 = toolButton(TreePanel, "RzMenuToolbarButton1", B::InsertBranch, 162, QStringLiteral("درج شاخه"));
-    for (PictureButton *b : {RzToolbarButton11, RzToolbarButton12, RzToolbarButton7})
-        connect(b, &PictureButton::clicked, this, &TfMain::RzToolbarButton7Click);
+    connect(RzToolbarButton11, &PictureButton::clicked, this, [this] { moveBranchOnePlace(-1); });
+    connect(RzToolbarButton12, &PictureButton::clicked, this, [this] { moveBranchOnePlace(1); });
+    connect(RzToolbarButton7, &PictureButton::clicked, this, &TfMain::RzToolbarButton7Click);
     connect(RzToolbarButton8, &PictureButton::clicked, this, &TfMain::RzToolbarButton8Click);
     connect(RzToolbarButton9, &PictureButton::clicked, this, &TfMain::RzToolbarButton9Click);
     connect(RzToolbarButton10, &PictureButton::clicked, this, &TfMain::RzToolbarButton10Click);
@@ -170,6 +174,11 @@ void TfMain::buildAdminControls()
 
 void TfMain::RzToolbarButton3Click()
 {
+    // A question belongs to a branch: without one it could never be reached from the tree.
+    if (!hasBranches()) {
+        platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
+        return;
+    }
     DM->tbMain->insert();
     fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
     fZelkEdit->exec();
@@ -220,8 +229,14 @@ void TfMain::RzToolbarButton8Click()
     const qint64 selected = dxDBTreeView1->selectedKey();
     if (selected == 0)
         return;
-    if (!platform().confirm(this, QStringLiteral("آیا از حذف شاخه اطمینان دارید؟")))
+    const BranchContents contents = countBranchContents(*DM->Database, selected);
+    QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
+    if (contents.branchesBelow > 0 || contents.questions > 0)
+        question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
+                        .arg(persianNumber(contents.branchesBelow), persianNumber(contents.questions));
+    if (!platform().confirm(this, question))
         return;
+    const BusyCursor busy;
     Table *t = DM->tbSubject;
     if (t->fieldByName(QStringLiteral("SubID")).asInteger() != selected && !t->locate(QStringLiteral("SubID"), selected))
         return;
@@ -245,6 +260,22 @@ void TfMain::RzToolbarButton9Click()
     titleEditor(this)->begin(key);
     dxDBTreeView1->setFocus();
     dxDBTreeView1->edit(item->index());
+}
+
+void TfMain::moveBranchOnePlace(int step)
+{
+    if (!hasBranches())
+        return;
+    const qint64 key = dxDBTreeView1->selectedKey();
+    if (key == 0 || !moveBranchAmongSiblings(*DM->Database, key, step))
+        return;
+    // The tree follows tbSubject's new order; the moved branch stays the current one.
+    Table *t = DM->tbSubject;
+    t->refresh();
+    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != key)
+        t->locate(QStringLiteral("SubID"), key);
+    if (DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
+        DM->SubHTable->refresh();
 }
 
 void TfMain::storeBranchTitle(qint64 subId, const QString &title)
@@ -290,7 +321,7 @@ void TfMain::N21Click()
 QImage TfMain::SavePic(const QString &fieldName)
 {
     const char *format = pictureFormat(fieldName);
-    const QString path = platform().openFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
+    const QString path = platform().openPictureFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
     if (path.isEmpty())
         return QImage();
     QFile file(path);
@@ -298,6 +329,7 @@ QImage TfMain::SavePic(const QString &fieldName)
         platform().showMessage(this, QStringLiteral("فایل انتخاب شده خوانده نشد."));
         return QImage();
     }
+    const BusyCursor busy;
     const QByteArray bytes = file.readAll();
     file.close();
     // A file the window could not read back later is not stored.

@@ -11,6 +11,7 @@
 #include "buttonedit.h"
 
 #include <QAction>
+#include <QApplication>
 
 void TfMain::wireAppearance()
 {
@@ -60,15 +61,17 @@ void TfMain::applyFonts(const std::array<FontSetting, 4> &values)
 
 void TfMain::applyBackgroundColors(const QColor &tree, const QColor &window)
 {
+    // "No colour" and the default colour leave the ordinary backgrounds.
+    const QColor treeBase = ColorText::backgroundOr(tree, QApplication::palette().color(QPalette::Base));
     QPalette p = dxDBTreeView1->palette();
-    p.setColor(QPalette::Base, tree);
+    p.setColor(QPalette::Base, treeBase);
     dxDBTreeView1->setPalette(p);
     // Under the window's style sheet the tree does not hand its palette on to the viewport
     // that paints the background.
     QPalette v = dxDBTreeView1->viewport()->palette();
-    v.setColor(QPalette::Base, tree);
+    v.setColor(QPalette::Base, treeBase);
     dxDBTreeView1->viewport()->setPalette(v);
     p = palette();
-    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Window, ColorText::backgroundOr(window, QApplication::palette().color(QPalette::Window)));
     setPalette(p);
 }

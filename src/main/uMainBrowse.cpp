@@ -1,6 +1,8 @@
 #include "datatree.h"
 #include "picturebutton.h"
+#include "persiandigits.h"
 #include "platform.h"
+#include "busycursor.h"
 #include "dataset.h"
 #include "questiondocument.h"
 #include "richview.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextFrame>
 
 void TfMain::wireBrowsing()
 {
@@ -22,6 +25,11 @@ void TfMain::wireBrowsing()
     connect(AdvOfficePager1, &QTabWidget::currentChanged, this, &TfMain::AdvOfficePager1Change);
     connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfMain::DBGrid1DblClick);
     connect(DM, &TDM::mainRecordChanged, this, &TfMain::composeMainView);
+    // A question written or removed changes the count and perhaps the empty-branch page.
+    connect(DM->tbMain, &DataSet::rowsChanged, this, [this] {
+        if (DM->tbMain->state() == DataSet::Browse)
+            showQuestionCount(false);
+    });
     // The data module's messages reach the user through the platform's message box.
     connect(DM, &TDM::message, this, [this](const QString &text) {
         QWidget *owner = QApplication::activeModalWidget();
@@ -35,22 +43,41 @@ void TfMain::wireBrowsing()
 
 void TfMain::dxDBTreeView1Change()
 {
+    const BusyCursor busy;
     // The filter is built from the branch's integer key only.
     DM->tbMain->setFilter(QStringLiteral("P = %1").arg(DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
     DM->tbMain->refresh();
-    const int count = DM->tbMain->recordCount();
-    QTabBar *tabs = AdvOfficePager1->tabBar();
+    showQuestionCount(true);
+}
+
+void TfMain::showQuestionCount(bool branchChanged)
+{
+    const int count = DM->tbMain->isActive() ? DM->tbMain->recordCount() : 0;
+    const bool hadQuestions = AdvOfficePager1->currentWidget() != TabNull;
     // The page goes first: hiding the tab of the page in front would bring another one forward.
     if (count != 0) {
-        tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), true);
-        tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), true);
-        setActivePage(TabList);
+        setPageShown(TabList, true);
+        setPageShown(TabView, true);
+        if (branchChanged || !hadQuestions)
+            setActivePage(TabList);
+        setPageShown(TabNull, false);
     } else {
+        // The empty-branch page has no tab of its own, only the page.
+        AdvOfficePager1->setTabEnabled(AdvOfficePager1->indexOf(TabNull), true);
         setActivePage(TabNull);
-        tabs->setTabVisible(AdvOfficePager1->indexOf(TabList), false);
-        tabs->setTabVisible(AdvOfficePager1->indexOf(TabView), false);
+        setPageShown(TabList, false);
+        setPageShown(TabView, false);
     }
-    CountLabel->setText(QStringLiteral("تعداد سوالات : ") + QString::number(count));
+    CountLabel->setText(QStringLiteral("تعداد سوالات : ") + persianNumber(count));
+    placeCountLabel();
+}
+
+void TfMain::setPageShown(QWidget *page, bool shown)
+{
+    // A hidden page is disabled too, so that neither Ctrl+Tab nor the wheel turns to it.
+    const int index = AdvOfficePager1->indexOf(page);
+    AdvOfficePager1->tabBar()->setTabVisible(index, shown);
+    AdvOfficePager1->setTabEnabled(index, shown);
 }
 
 void TfMain::setActivePage(QWidget *page)
@@ -120,5 +147,20 @@ void TfMain::composeInto(RichView *view)
         content.answer = t->fieldByName(QStringLiteral("A")).asString();
     }
     QuestionDocument::compose(view->document(), *RVStyle1, content);
+    if (view == RichView1)
+        keepTextBesidePanel();
     view->formatAndScrollToTop();
+}
+
+void TfMain::keepTextBesidePanel()
+{
+    // The button panel floats over the view's left side, where right-to-left lines end: the
+    // text keeps a margin as wide as the panel there.
+    QTextFrame *root = RichView1->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const int margin = ViewButtonPanel->geometry().right() + 1 - RichView1->geometry().left() + 4;
+    if (qFuzzyCompare(format.leftMargin(), qreal(margin)))
+        return;
+    format.setLeftMargin(margin);
+    root->setFrameFormat(format);
 }

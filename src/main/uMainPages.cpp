@@ -1,4 +1,5 @@
 #include "appfolders.h"
+#include "busycursor.h"
 #include "imagebox.h"
 #include "richview.h"
 #include "rtfreader.h"
@@ -7,6 +8,7 @@
 #include "uView.h"
 
 #include <QAction>
+#include <QTextCursor>
 
 // The information pages and the about window.
 namespace {
@@ -15,7 +17,11 @@ namespace {
 void showInformationPage(const QString &path, const QString &caption)
 {
     fView->RichView1->clear();
-    RtfReader::readFile(path, fView->RichView1->document());
+    {
+        const BusyCursor busy;
+        RtfReader::readFile(path, fView->RichView1->document());
+    }
+    fView->RichView1->moveCursor(QTextCursor::Start);
     fView->RichView1->formatAndScrollToTop();
     fView->setWindowTitle(caption);
     fView->exec();

@@ -2,6 +2,7 @@
 #include "artwork.h"
 #include "documentoutput.h"
 #include "documentprint.h"
+#include "persiandigits.h"
 #include "platform.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,10 +120,12 @@ TPreviewForm::TPreviewForm(QWidget *owner) : QDialog(owner), m_printer(new QPrin
     cmbZoom->setInsertPolicy(QComboBox::NoInsert);
     cmbZoom->setMaxVisibleItems(20);
     cmbZoom->setFixedWidth(86);
-    cmbZoom->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
-                       QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("10%"),
-                       QStringLiteral("عرض صفحه"), QStringLiteral("تمام صفحه")});
+    for (int percent : {200, 150, 100, 75, 50, 25, 10})
+        cmbZoom->addItem(percentText(percent));
+    cmbZoom->addItems({QStringLiteral("عرض صفحه"), QStringLiteral("تمام صفحه")});
     cmbZoom->setCurrentIndex(-1);
+    // A typed number is taken as typed: "5" is five, not the 50 % of the list.
+    cmbZoom->setCompleter(nullptr);
     cmbZoom->installEventFilter(this);
     cmbZoom->lineEdit()->installEventFilter(this);
     connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
@@ -175,10 +179,15 @@ void TPreviewForm::preview(const QTextDocument &document)
     noticeZoom();
 }
 
+QString TPreviewForm::percentText(int percent)
+{
+    return persianNumber(percent) + QChar(0x066A);
+}
+
 void TPreviewForm::showPageStatus()
 {
     m_statusPage = rvpp->currentPage();
-    lblPrintPreviewStatus->setText(DocumentOutput::pageStatus(m_statusPage, RVPrint->pagesCount()));
+    lblPrintPreviewStatus->setText(toPersianDigits(DocumentOutput::pageStatus(m_statusPage, RVPrint->pagesCount())));
 }
 
 void TPreviewForm::UpdatePrintPreviewControls()
@@ -203,7 +212,10 @@ void TPreviewForm::UpdateZoom()
     if (m_inUpdateZoom)
         return;
     m_inUpdateZoom = true;
-    const auto request = DocumentOutput::parseZoom(cmbZoom->currentText());
+    // Persian or ASCII digits, with the Persian or the Latin percent sign.
+    QString typed = toAsciiDigits(cmbZoom->currentText());
+    typed.replace(QChar(0x066A), QLatin1Char('%'));
+    const auto request = DocumentOutput::parseZoom(typed);
     switch (request.kind) {
     case DocumentOutput::ZoomRequest::FitWidth:
         rvpp->setZoomMode(QPrintPreviewWidget::FitToWidth);
@@ -218,13 +230,30 @@ void TPreviewForm::UpdateZoom()
         platform().showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
         break;
     }
-    noticeZoom();
+    // The box shows the percentage reached, even when the page was already at it; a refused
+    // text stays for correcting.
+    if (request.kind != DocumentOutput::ZoomRequest::OutOfRange) {
+        m_percent = -1;
+        noticeZoom();
+        showReadingEdge();
+    }
     m_inUpdateZoom = false;
 }
 
 void TPreviewForm::rvppZoomChanged()
 {
-    cmbZoom->setEditText(QString::number(m_percent) + QLatin1Char('%'));
+    cmbZoom->setEditText(percentText(m_percent));
+}
+
+void TPreviewForm::showReadingEdge()
+{
+    // A page wider than the window opens at its right edge, where its lines begin.
+    auto *view = rvpp->findChild<QGraphicsView *>();
+    if (!view)
+        return;
+    QScrollBar *bar = view->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QTimer::singleShot(0, bar, [bar] { bar->setValue(bar->maximum()); });
 }
 
 void TPreviewForm::noticeZoom()
@@ -258,6 +287,7 @@ void TPreviewForm::pageClicked()
         rvpp->setZoomFactor(m_previousFactor);
     }
     noticeZoom();
+    showReadingEdge();
 }
 
 void TPreviewForm::btnPrintClick()

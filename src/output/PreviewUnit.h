@@ -41,12 +41,15 @@ public:
     void UpdateZoom();
     void rvppZoomChanged();
     void btnPrintClick();
+    // "۱۵۰٪"
+    static QString percentText(int percent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPageStatus();
+    void showReadingEdge();
     // Runs rvppZoomChanged when the preview's percentage differs from the one last shown.
     void noticeZoom();
     void previewChanged();

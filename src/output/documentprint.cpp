@@ -34,6 +34,8 @@ void DocumentPrint::layOut(QPrinter *printer)
     m_copy->setDocumentMargin(0);
     QTextFrameFormat root = m_copy->rootFrame()->frameFormat();
     root.clearBackground();
+    // Room a window keeps beside its own buttons is no part of the page.
+    root.setLeftMargin(0);
     m_copy->rootFrame()->setFrameFormat(root);
     m_copy->setPageSize(printer->pageRect(QPrinter::DevicePixel).size());
 }

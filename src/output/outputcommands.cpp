@@ -1,5 +1,6 @@
 #include "outputcommands.h"
 #include "PreviewUnit.h"
+#include "busycursor.h"
 #include "documentoutput.h"
 #include "platform.h"
 #include "richview.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -30,11 +32,17 @@ void attach(RichView *view, QAction *copyAction, QAction *saveRtf, QAction *prin
             if (target)
                 saveAsRtf(target, window);
         });
-    if (printAction)
+    if (printAction) {
         QObject::connect(printAction, &QAction::triggered, view, [target, window] {
             if (target)
                 print(target, window);
         });
+        // Ctrl+P in the view, whether or not its menu is open.
+        printAction->setVisible(true);
+        printAction->setShortcut(QKeySequence::Print);
+        printAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        view->addAction(printAction);
+    }
 }
 
 void copy(RichView *view)
@@ -48,6 +56,11 @@ bool saveAsRtf(RichView *view, QWidget *owner)
     if (chosen.isEmpty())
         return false;
     const QString path = DocumentOutput::rtfFileName(chosen);
+    // The dialog knew only the typed name; the question is about the file that will be written.
+    if (QFileInfo::exists(path)
+        && !platform().confirm(owner, QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
+        return false;
+    const BusyCursor busy;
     // The view's own default font is whatever the application font was when it was made.
     const std::unique_ptr<QTextDocument> copy(view->document()->clone());
     copy->setDefaultFont(DocumentOutput::baseFont());
@@ -65,7 +78,10 @@ void print(RichView *view, QWidget *owner)
 {
     auto *form = new TPreviewForm(owner);
     PreviewForm = form;
-    form->preview(*view->document());
+    {
+        const BusyCursor busy;
+        form->preview(*view->document());
+    }
     form->exec();
     PreviewForm = nullptr;
     delete form;

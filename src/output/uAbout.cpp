@@ -36,8 +36,6 @@ TfAbout::TfAbout(QWidget *parent) : QDialog(parent)
     CloseButton->setFocusPolicy(Qt::NoFocus);
     connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     FormCreate();
 }
 
@@ -71,6 +69,9 @@ void TfAbout::showEvent(QShowEvent *event)
 {
     if (!m_outlineCut)
         cutOutline();
+    // Centred every time, wherever it was dragged the last time.
+    if (QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 

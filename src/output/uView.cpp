@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfView *fView = nullptr;
@@ -35,4 +37,13 @@ TfView::TfView(QWidget *parent) : QDialog(parent)
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The page is laid out for its real width only now; it opens at its top every time.
+    RichView1->moveCursor(QTextCursor::Start);
+    RichView1->formatAndScrollToTop();
+    QTimer::singleShot(0, RichView1, [view = RichView1] { view->formatAndScrollToTop(); });
 }

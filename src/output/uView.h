@@ -12,6 +12,9 @@ public:
     explicit TfView(QWidget *parent = nullptr);
 
     RichView *RichView1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 extern TfView *fView;

@@ -27,14 +27,21 @@ public:
     virtual bool confirm(QWidget *parent, const QString &text) = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+    // Does not ask about replacing an existing file: the caller knows the name it will write.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
+    // A picture file, with a preview of the selected picture where the platform can show one.
+    virtual QString openPictureFileName(QWidget *parent, const QString &title, const QString &filter)
+    {
+        return openFileName(parent, title, filter);
+    }
     virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) = 0;
     // Lets the user choose page range, copies and collation; false when cancelled. A range set
     // on the printer beforehand (QPrinter::setFromTo) is also the range the dialog allows.
     virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
     // Hands an address to the desktop shell; the result is not looked at.
     virtual void openUrl(const QString &address) = 0;
-    // Makes the Persian keyboard layout active where the platform allows it.
+    // Makes the Persian keyboard layout active where the platform allows it; the user's own
+    // layouts come back when the focus leaves the control that asked, and when the program ends.
     virtual void switchToPersianKeyboard() = 0;
     virtual void setClipboardText(const QString &text) = 0;
 };

@@ -2,13 +2,24 @@
 #include "appfolders.h"
 #include "deploymentsettings.h"
 
+#include "readingorder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTranslator>
+#include <QTreeView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -18,14 +29,105 @@
 namespace {
 Platform *g_platform = nullptr;
 
+// Right to left, every line flush right, buttons and the caption with room for their texts.
+void layOutBox(QMessageBox &box)
+{
+    box.setLayoutDirection(Qt::RightToLeft);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    const QFontMetrics fm(box.font());
+    // The style's button icons are laid out left to right and push a short caption against
+    // the border of a mirrored button: the captions stand alone.
+    for (QAbstractButton *b : box.buttons())
+        b->setIcon(QIcon());
+    for (QAbstractButton *b : box.buttons())
+        b->setMinimumSize(fm.horizontalAdvance(b->text()) + 2 * fm.averageCharWidth() * 3, fm.height() + 12);
+    // A window manager draws the caption larger than the box's font, beside its own buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int captionWidth = fm.horizontalAdvance(box.windowTitle()) * 3 / 2 + 150;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
+
 void plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-              const QString &caption = QApplication::applicationDisplayName())
+              const QString &caption = QtPlatform::messageCaption())
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("تأیید"));
+    layOutBox(box);
     box.exec();
 }
+
+// Qt's own file dialog, so that it can be laid out: names, dates and sizes each read in their
+// own direction in the mirrored columns.
+void prepareFileDialog(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(dialog.findChild<QTreeView *>(QStringLiteral("treeView"))),
+                                    static_cast<QAbstractItemView *>(dialog.findChild<QListView *>(QStringLiteral("listView")))})
+        if (view)
+            view->setItemDelegate(new ReadingOrderDelegate(view));
+}
+
+QString runFileDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+const QRegularExpression &plainLayoutList()
+{
+    // The names must be a plain layout list, never something setxkbmap would read as an option.
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?(,[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?)*$"));
+    return plain;
+}
+
+// "ir(pes),us" as pairs of layout and variant.
+QVector<QPair<QString, QString>> layoutEntries(const QString &layouts, const QString &variants)
+{
+    QVector<QPair<QString, QString>> out;
+    const QStringList names = layouts.split(QLatin1Char(','));
+    const QStringList vars = variants.split(QLatin1Char(','));
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        QString variant = vars.value(i);
+        const int open = name.indexOf(QLatin1Char('('));
+        if (open > 0) {
+            variant = name.mid(open + 1, name.size() - open - 2);
+            name = name.left(open);
+        }
+        out.append({name, variant});
+    }
+    return out;
+}
+}
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform()
+{
+    // The program ends: the user's keyboard is as it was.
+    restoreKeyboard();
+}
+
+QString QtPlatform::messageCaption()
+{
+    return QStringLiteral("پرسش و پاسخ");
+}
+
+void QtPlatform::installTranslations(QCoreApplication *app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // qt_fa names the module catalogues; qtbase_fa alone where it is missing.
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qt_fa"), folder) || translator->load(QStringLiteral("qtbase_fa"), folder))
+        app->installTranslator(translator);
+    else
+        delete translator;
 }
 
 Platform &platform()
@@ -56,23 +158,55 @@ void QtPlatform::showErrorBox(QWidget *parent, const QString &caption, const QSt
 
 bool QtPlatform::confirm(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setLayoutDirection(Qt::RightToLeft);
+    QMessageBox box(QMessageBox::Warning, messageCaption(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
     box.button(QMessageBox::No)->setText(QStringLiteral("خیر"));
+    layOutBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 QString QtPlatform::openFileName(QWidget *parent, const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    prepareFileDialog(dialog);
+    return runFileDialog(dialog);
 }
 
 QString QtPlatform::saveFileName(QWidget *parent, const QString &title, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    prepareFileDialog(dialog);
+    return runFileDialog(dialog);
+}
+
+QString QtPlatform::openPictureFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    prepareFileDialog(dialog);
+    auto *preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("picturePreview"));
+    preview->setFixedSize(220, 220);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
+        // Read scaled, so that a very large picture previews quickly.
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(preview->size() - QSize(8, 8), Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    });
+    return runFileDialog(dialog);
 }
 
 std::optional<QColor> QtPlatform::chooseColor(QWidget *parent, const QColor &initial)
@@ -102,20 +236,92 @@ void QtPlatform::openUrl(const QString &address)
 
 QStringList QtPlatform::persianKeyboardCommand(const QString &layout, const QString &platformName)
 {
-    // Only an X server takes a layout from setxkbmap; the name must be a plain layout list,
-    // never something the tool would read as an option.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?(,[A-Za-z0-9_]+(\\([A-Za-z0-9_]+\\))?)*$"));
-    if (platformName != QLatin1String("xcb") || !plain.match(layout).hasMatch())
+    // Only an X server takes a layout from setxkbmap.
+    if (platformName != QLatin1String("xcb") || !plainLayoutList().match(layout).hasMatch())
         return {};
     return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), layout};
+}
+
+QtPlatform::KeyboardLayouts QtPlatform::parseKeyboardQuery(const QString &output)
+{
+    KeyboardLayouts found;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString name = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (name == QLatin1String("layout"))
+            found.layouts = value;
+        else if (name == QLatin1String("variant"))
+            found.variants = value;
+    }
+    static const QRegularExpression variants(QStringLiteral("^[A-Za-z0-9_,]*$"));
+    if (!plainLayoutList().match(found.layouts).hasMatch() || !variants.match(found.variants).hasMatch())
+        return {};
+    return found;
+}
+
+QStringList QtPlatform::keyboardSwitchCommand(const QString &layout, const QString &platformName,
+                                              const KeyboardLayouts &user)
+{
+    QStringList command = persianKeyboardCommand(layout, platformName);
+    if (command.isEmpty() || user.isEmpty())
+        return command;
+    auto entries = layoutEntries(layout, QString());
+    for (const auto &own : layoutEntries(user.layouts, user.variants))
+        if (!entries.contains(own))
+            entries.append(own);
+    QStringList names, variants;
+    for (const auto &e : entries) {
+        names << e.first;
+        variants << e.second;
+    }
+    return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), names.join(QLatin1Char(',')),
+            QStringLiteral("-variant"), variants.join(QLatin1Char(','))};
+}
+
+QStringList QtPlatform::keyboardRestoreCommand(const KeyboardLayouts &user)
+{
+    if (user.isEmpty())
+        return {};
+    return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), user.layouts, QStringLiteral("-variant"), user.variants};
 }
 
 void QtPlatform::switchToPersianKeyboard()
 {
     // Opt-in: without [Keyboard] PersianLayout in qakb.ini the user's keyboard stays as it is.
-    // The result is not looked at, and the layout is not switched back.
     const QString layout = DeploymentSettings::load(appFolders().deploymentSettings()).persianKeyboardLayout;
-    const QStringList command = persianKeyboardCommand(layout, QGuiApplication::platformName());
+    const QString platformName = QGuiApplication::platformName();
+    if (persianKeyboardCommand(layout, platformName).isEmpty())
+        return;
+    if (!m_userLayouts) {
+        QProcess query;
+        query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
+        query.waitForFinished(2000);
+        m_userLayouts = parseKeyboardQuery(QString::fromLocal8Bit(query.readAllStandardOutput()));
+    }
+    const QStringList command = keyboardSwitchCommand(layout, platformName, *m_userLayouts);
+    QProcess::startDetached(command.first(), command.mid(1));
+
+    // The user's layouts come back once the focus leaves the box that asked for Persian.
+    m_keyboardOwner = QApplication::focusWidget();
+    if (!m_focusWatch) {
+        m_focusWatch = std::make_unique<QObject>();
+        QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(), [this](QWidget *old, QWidget *now) {
+            if (m_keyboardOwner && old == m_keyboardOwner && now != m_keyboardOwner && now)
+                restoreKeyboard();
+        });
+    }
+}
+
+void QtPlatform::restoreKeyboard()
+{
+    m_keyboardOwner = nullptr;
+    if (!m_userLayouts)
+        return;
+    const QStringList command = keyboardRestoreCommand(*m_userLayouts);
+    m_userLayouts.reset();
     if (!command.isEmpty())
         QProcess::startDetached(command.first(), command.mid(1));
 }

@@ -6,7 +6,8 @@ int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("qakb"));
-    Application::setApplicationDisplayName(QStringLiteral("پرسش و پاسخ"));
+    // No display name: Qt would append it to every window's caption.
+    QtPlatform::installTranslations(&app);
     QtPlatform desktop;
     setPlatform(&desktop);
     // Start reads no arguments and no environment: the knowledge base is beside the program.

@@ -335,7 +335,6 @@ void TfSearch::buildMenu()
     N5 = item("N5", QStringLiteral("کپی"), 5);
     rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), 6);
     N6 = item("N6", QStringLiteral("چاپ"), 4);
-    N6->setVisible(false);
     OutputCommands::attach(RichViewEdit1, N5, rtf1, N6, this);
     connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });

@@ -1,4 +1,5 @@
 #include "uFont.h"
+#include "persiandigits.h"
 #include "appfolders.h"
 #include "colorbox.h"
 #include "colortext.h"
@@ -23,7 +24,8 @@ namespace {
 bool readSize(const QString &text, int *points)
 {
     static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{1,4}$"));
-    const QString t = text.trimmed();
+    // Typed in Persian or in ASCII digits; the file keeps ASCII digits.
+    const QString t = toAsciiDigits(text.trimmed());
     if (!digits.match(t).hasMatch())
         return false;
     *points = t.toInt();

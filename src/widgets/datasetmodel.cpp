@@ -40,7 +40,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return text;
     }
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignVCenter | Qt::AlignRight);
+        // Flush right in a mirrored view too; each row's direction comes from its own text.
+        return int(Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute);
     return QVariant();
 }
 

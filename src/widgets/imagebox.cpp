@@ -1,4 +1,5 @@
 #include "imagebox.h"
+#include "artwork.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,6 +23,15 @@ void ImageBox::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The program's own panel pictures show without their margins, so that the window's
+    // colour, whatever it is now, reaches the drawn panel; other pictures show as stored.
+    const QPainterPath content = Artwork::builtInContent(m_picture.text(QLatin1String(Artwork::kBuiltInKey)));
+    if (!content.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QTransform toWidget;
+        toWidget.scale(qreal(width()) / m_picture.width(), qreal(height()) / m_picture.height());
+        p.setClipPath(toWidget.map(content));
+    }
     p.drawImage(rect(), m_picture);
 }
 
@@ -51,6 +61,9 @@ QImage decode(const QByteArray &bytes, const char *format)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // A large photograph (8000 x 6000 and more) is a picture too; the cap only keeps a broken
+    // header from asking for absurd memory.
+    reader.setAllocationLimit(1024);
     QImage img = reader.read();
     return img;
 }

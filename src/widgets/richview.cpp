@@ -12,6 +12,8 @@ RichView::RichView(QWidget *parent) : QTextBrowser(parent)
     setFrameShape(QFrame::NoFrame);
     setLayoutDirection(Qt::RightToLeft);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing can be typed here: no caret, while the keyboard still selects for copying.
+    setCursorWidth(0);
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -2,15 +2,19 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 
+#include "readingorder.h"
+
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QApplication>
 
 namespace {
-class ShadingDelegate : public QStyledItemDelegate
+class ShadingDelegate : public ReadingOrderDelegate
 {
 public:
-    explicit ShadingDelegate(ShadedGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit ShadingDelegate(ShadedGrid *grid) : ReadingOrderDelegate(grid), m_grid(grid) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt = option;
@@ -19,11 +23,23 @@ public:
         if (bg.isValid())
             painter->fillRect(opt.rect, bg);
         // The shading replaces the selection highlight; text keeps the grid's font and colour.
+        const bool focused = opt.state & QStyle::State_HasFocus;
         opt.state &= ~QStyle::State_Selected;
         opt.state &= ~QStyle::State_HasFocus;
         opt.backgroundBrush = Qt::NoBrush;
         opt.palette.setColor(QPalette::Text, m_grid->palette().color(QPalette::Text));
-        QStyledItemDelegate::paint(painter, opt, index);
+        // Paints the prepared option as it is, without the base class preparing it again.
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // The row with the keyboard focus is framed while the grid has the focus.
+        if (focused) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(opt);
+            frame.rect = opt.rect.adjusted(1, 1, -1, -1);
+            frame.backgroundColor = bg.isValid() ? bg : opt.palette.color(QPalette::Base);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+        }
     }
 
 private:
@@ -43,10 +59,45 @@ ShadedGrid::ShadedGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsMovable(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(22);
+    fitRowsToFont();
     verticalHeader()->setFixedWidth(14);
     setLayoutDirection(Qt::RightToLeft);
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
+}
+
+void ShadedGrid::fitRowsToFont()
+{
+    // Room for the dots above and below Persian letters at any list font.
+    verticalHeader()->setDefaultSectionSize(qMax(22, fontMetrics().height() + 8));
+}
+
+void ShadedGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowsToFont();
+}
+
+void ShadedGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows > 0 && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentIndex().isValid())
+                emit rowDoubleClicked(currentIndex().row());
+            return;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // Whole rows: the first or the last question, not the first or last column.
+            setCurrentIndex(m_model->index(event->key() == Qt::Key_Home ? 0 : rows - 1, 0));
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ShadedGrid::bind(DataSetModel *model)

@@ -21,9 +21,15 @@ public:
     QColor cellBackground(int row) const;
 
 signals:
+    // A double click on a row, or Enter on the current row.
     void rowDoubleClicked(int row);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void fitRowsToFont();
     void followCursor();
     DataSetModel *m_model = nullptr;
     Shading m_shading;

@@ -238,6 +238,23 @@ private slots:
                                       QStringLiteral("b"), QStringLiteral("c")));
     }
 
+    void iniWrittenByHand()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Font.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[ List ]\r\nColor = clRed \r\n  Font =  B Koodak\t\r\nColor=clBlue\r\n"
+                "[Tree]\r\nSize=12\r\n[list]\r\nSize=99\r\n[tree]\r\nSize=13\r\nFont=Nazli\r\n");
+        f.close();
+        // Trimmed names and values; a key or a section given twice: the first occurrence.
+        QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Color")), QStringLiteral("clRed"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Font")), QStringLiteral("B Koodak"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Size")), QString());
+        QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Size")), QStringLiteral("12"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Font")), QString());
+    }
+
     void folding()
     {
         const QString in = QString::fromUtf16(u"\u0649\u06A9\u06CC\u0643\u064A abc");

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "imagebox.h"
 #include "modalhelper.h"
+#include "persiandigits.h"
 #include "picturebutton.h"
 #include "richview.h"
 #include "storeerror.h"
@@ -147,8 +148,8 @@ private slots:
         QTest::newRow("delete question") << "RzToolbarButton4" << "ToolsPanel" << 34 << "حذف سوال";
         QTest::newRow("edit question") << "RzToolbarButton5" << "ToolsPanel" << 63 << "ویرایش";
         QTest::newRow("move question") << "RzToolbarButton6" << "ToolsPanel" << 96 << "انتقال به شاخه دیگر";
-        QTest::newRow("up arrow") << "RzToolbarButton11" << "TreePanel" << 6 << "انتقال به ریشه";
-        QTest::newRow("down arrow") << "RzToolbarButton12" << "TreePanel" << 31 << "انتقال به ریشه";
+        QTest::newRow("up arrow") << "RzToolbarButton11" << "TreePanel" << 6 << "انتقال به بالا";
+        QTest::newRow("down arrow") << "RzToolbarButton12" << "TreePanel" << 31 << "انتقال به پایین";
         QTest::newRow("move branch") << "RzToolbarButton10" << "TreePanel" << 56 << "انتقال به شاخه دیگر";
         QTest::newRow("right arrow") << "RzToolbarButton7" << "TreePanel" << 82 << "انتقال به ریشه";
         QTest::newRow("delete branch") << "RzToolbarButton8" << "TreePanel" << 108 << "حذف شاخه";
@@ -303,15 +304,14 @@ private slots:
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
         QCOMPARE(DM->tbMain->recordCount(), yes ? 2 : 3);
-        // The list stands on the neighbour, which the view shows; the count waits for the next
-        // branch change.
+        // The list stands on the neighbour, which the view shows; the count follows at once.
         const QString current = DM->tbMain->fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
         QVERIFY(fMain->RichView1->toPlainText().contains(current));
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 3"));
+        QCOMPARE(fMain->CountLabel->text(), yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
     }
 
-    void deletingTheOnlyQuestionKeepsTheListPage()
+    void deletingTheOnlyQuestionShowsTheEmptyPage()
     {
         FakePlatform fake;
         Fixture fx;
@@ -323,8 +323,8 @@ private slots:
         fMain->RzToolbarButton4Click();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 1"));
+        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
     }
 
     void moveQuestionThroughThePicker()
@@ -389,7 +389,7 @@ private slots:
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("treeAfter");
         QTest::addColumn<int>("posts");
-        for (const char *button : {"RzToolbarButton7", "RzToolbarButton11", "RzToolbarButton12"}) {
+        for (const char *button : {"RzToolbarButton7"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, sub-branch").arg(button)))
                 << button << "child" << "top(other) child(grandchild)" << 1;
             QTest::newRow(qPrintable(QStringLiteral("%1, top-level").arg(button)))
@@ -423,6 +423,82 @@ private slots:
         QVERIFY(fake.confirmations.isEmpty());
     }
 
+    void arrowsOrderSiblings()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("top");
+        const qint64 a = fx.addBranch("a", top, 5);
+        const qint64 b = fx.addBranch("b", top, 5);
+        fx.addBranch("c", top, 9);
+        fx.addBranch("other");
+        AdminSession s(fx);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(a b c) other"));
+        s.select(b);
+        QTest::mouseClick(fMain->RzToolbarButton11, Qt::LeftButton);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
+        QCOMPARE(s.tree()->selectedKey(), b);
+        // Every sibling is numbered in the new order; nothing leaves its parent.
+        QCOMPARE(fx.scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE Parent = ? ORDER BY ItemOrder)", {top})
+                     .toString(), QStringLiteral("b,a,c"));
+        // First already: nothing changes.
+        QTest::mouseClick(fMain->RzToolbarButton11, Qt::LeftButton);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
+        s.select(a);
+        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
+        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top(b c a) other"));
+        QCOMPARE(s.tree()->selectedKey(), a);
+        s.select(top);
+        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
+        QCOMPARE(shape(s.tree()), QStringLiteral("other top(b c a)"));
+        QVERIFY(fake.confirmations.isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+    }
+
+    void branchPickerOffersTheTopLevel()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 top = fx.addBranch("top");
+        const qint64 child = fx.addBranch("child", top);
+        fx.addBranch("last", 0, 4);
+        AdminSession s(fx);
+        s.select(child);
+        bool rootOffered = false;
+        auto fired = whenModalShows([&](QWidget *) {
+            rootOffered = MoveForm->RootButton->isVisible();
+            QTest::mouseClick(MoveForm->RootButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(fMain->RzToolbarButton10, Qt::LeftButton);
+        QVERIFY(*fired);
+        QVERIFY(rootOffered);
+        QCOMPARE(shape(s.tree()), QStringLiteral("top last child"));
+        // Moving a question offers no top level.
+        fx.addQuestion(child, "q");
+        MoveForm->ActType = "MoveZelk";
+        auto shown = whenModalShows([&](QWidget *) {
+            rootOffered = MoveForm->RootButton->isVisible();
+            MoveForm->close();
+        });
+        MoveForm->exec();
+        QVERIFY(*shown);
+        QVERIFY(!rootOffered);
+    }
+
+    void newQuestionNeedsABranch()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        AdminSession s(fx);
+        ModalGuard guard;
+        QTest::mouseClick(fMain->RzToolbarButton3, Qt::LeftButton);
+        QCOMPARE(guard.seen, QStringList());
+        QCOMPARE(fake.messages.size(), 1);
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+    }
+
     void deleteBranch_data()
     {
         QTest::addColumn<bool>("yes");
@@ -447,7 +523,9 @@ private slots:
         AdminSession s(fx);
         s.select(doomed);
         fMain->RzToolbarButton8->click();
-        QCOMPARE(fake.confirmations, QStringList{kDeleteBranch});
+        // The question names what goes with the branch.
+        QCOMPARE(fake.confirmations,
+                 QStringList{kDeleteBranch + QStringLiteral("\nبا این شاخه ۲ زیرشاخه و ۲ سوال نیز حذف می شود.")});
         if (!yes) {
             QCOMPARE(shape(s.tree()), QStringLiteral("first doomed(sub(subsub)) last"));
             QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 4);
@@ -464,7 +542,7 @@ private slots:
         QCOMPARE(DM->tbMain->filter(), QStringLiteral("P = %1").arg(selected));
         const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
         QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void deletingTheLastBranchEmptiesTreeAndList()
@@ -595,12 +673,15 @@ private slots:
         QVERIFY(added > 0);
         const qint64 parent = command == "N21" ? b : 0;
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {added}).toLongLong(), parent);
-        QVERIFY(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {added}).isNull());
+        // After its last sibling.
+        const int lastSibling = fx.scalar("SELECT COALESCE(MAX(ItemOrder), 0) FROM Subject WHERE COALESCE(Parent, 0) = ? "
+                                          "AND SubID <> ?", {parent, added}).toInt();
+        QCOMPARE(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {added}).toInt(), lastSibling + 1);
         QCOMPARE(shape(s.tree()), treeAfter);
         // The new branch is selected and the branch change ran for it.
         QCOMPARE(s.tree()->selectedKey(), added);
         QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : 0"));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
         QCOMPARE(DM->ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
     }
 

@@ -179,7 +179,8 @@ private slots:
             f->TextSizeEdit->setText(QStringLiteral("17"));
             f->TextColorCmb->setColorValue(0x00563412);
             f->TitrFontCmb->setFontName(QStringLiteral("B Davat"));
-            f->TitrSizeEdit->setText(QStringLiteral("22"));
+            // Typed with the Persian keyboard's digits.
+            f->TitrSizeEdit->setText(QStringLiteral("۲۲"));
             f->TitrColorCmb->setColorValue(ColorText::fromText(QStringLiteral("clWindowText")));
             f->ListSizeEdit->setText(QStringLiteral("9"));
             f->ListColorCmb->setColorValue(ColorText::fromText(QStringLiteral("clTeal")));
@@ -192,6 +193,7 @@ private slots:
         QCOMPARE(confirmed[0].font, QStringLiteral("Not Installed Font"));
         QCOMPARE(confirmed[0].color, QStringLiteral("$00563412"));
         QCOMPARE(confirmed[1].color, QStringLiteral("clWindowText"));
+        QCOMPARE(confirmed[1].size, QStringLiteral("22"));
         QCOMPARE(confirmed[3].color, QStringLiteral("$00ABCDEF"));
 
         // Scramble the controls, then let the next showing fill them from the file.

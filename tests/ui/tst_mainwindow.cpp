@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(w.ToolsPanel->isVisibleTo(&w), admin);
         QCOMPARE(w.TreePanel->isVisibleTo(&w), admin);
         QVERIFY(!w.AdvOfficePager1->tabBar()->isTabVisible(w.AdvOfficePager1->indexOf(w.TabNull)));
-        QVERIFY(!w.N6->isVisible());
+        QVERIFY(w.N6->isVisible());
         QVERIFY(w.ImageMain->hasPicture());
         QVERIFY(w.Image1->hasPicture());
         QCOMPARE(w.dxDBTreeView1->layoutDirection(), Qt::RightToLeft);
@@ -133,7 +133,7 @@ private slots:
         // Opening the tables selected the first branch.
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
         QCOMPARE(w.TitleLabel->text(), QStringLiteral("لیست سوالات"));
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : 12"));
+        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱۲"));
         QVERIFY(tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabList)));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 12);
 
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), empty);
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabNull);
         QCOMPARE(w.TitleLabel->text(), QStringLiteral("بدون       سوال"));
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : 0"));
+        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
         QVERIFY(!tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabList)));
         QVERIFY(!tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabView)));
         QVERIFY(w.ImageNull->hasPicture());
@@ -152,7 +152,7 @@ private slots:
         // Moving the table selects the node, which runs the same change.
         QVERIFY(DM->tbSubject->locate("SubID", full));
         QCOMPARE(w.dxDBTreeView1->selectedKey(), full);
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : 12"));
+        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱۲"));
     }
 
     void openingAndWalkingQuestions()

@@ -3,6 +3,7 @@
 #include "datatree.h"
 #include "fakeplatform.h"
 #include "fixture.h"
+#include "persiandigits.h"
 #include "modalhelper.h"
 #include "picturebutton.h"
 #include "shadedgrid.h"
@@ -144,16 +145,15 @@ private slots:
         QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
         QCOMPARE(DM->tbMain->recordCount(), 2);
         QVERIFY(DM->tbMain->locate("ID", t.ids["q2"]));
-        const QString countLabel = fMain->CountLabel->text();
 
         MoveForm->ActType = "MoveZelk";
         QCOMPARE(confirmIn(MoveForm, t.ids[target]), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
-        // The list follows; the count waits for the next branch change.
+        // The list and the count follow.
         QCOMPARE(DM->tbMain->recordCount(), leftInList);
         QCOMPARE(fMain->DBGrid1->model()->rowCount(), leftInList);
-        QCOMPARE(fMain->CountLabel->text(), countLabel);
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
         // The main tree did not move.
         QCOMPARE(fMain->dxDBTreeView1->selectedKey(), t.ids["C1"]);
         QVERIFY(fake.messages.isEmpty());

@@ -1,4 +1,5 @@
 #include "PreviewUnit.h"
+#include "persiandigits.h"
 #include "filesizelimit.h"
 #include "admincommands.h"
 #include "appsession.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -190,6 +192,43 @@ private slots:
         QVERIFY(fake.messages.isEmpty());
     }
 
+    void replacingAsksAboutTheFileWritten_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("notes.txt, no") << "notes.txt" << false;
+        QTest::newRow("notes, no") << "notes" << false;
+        QTest::newRow("notes, yes") << "notes" << true;
+        QTest::newRow("notes.rtf, yes") << "notes.rtf" << true;
+    }
+    void replacingAsksAboutTheFileWritten()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, yes);
+        FakePlatform fake;
+        fake.confirmAnswers = {yes};
+        QTemporaryDir dir;
+        {
+            QFile old(dir.filePath(QStringLiteral("notes.rtf")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // A file of the typed name that will not be written is no reason to ask.
+        QFile(dir.filePath(QStringLiteral("other.txt"))).open(QIODevice::WriteOnly);
+        View v;
+        QWidget owner;
+        fake.fileAnswers.push_back(dir.filePath(chosen));
+        QCOMPARE(OutputCommands::saveAsRtf(&v.view, &owner), yes);
+        QCOMPARE(fake.confirmations.size(), 1);
+        QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")), qPrintable(fake.confirmations.first()));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("notes.rtf"))) == "old", !yes);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
+
+        fake.fileAnswers.push_back(dir.filePath(QStringLiteral("other.txt")));
+        QVERIFY(OutputCommands::saveAsRtf(&v.view, &owner));
+        QCOMPARE(fake.confirmations.size(), 1);
+    }
+
     void cancelledSaveWritesNothing()
     {
         FakePlatform fake;
@@ -263,7 +302,7 @@ private slots:
         w.setActivePage(w.TabView);
         QVERIFY2(w.RichView1->toPlainText().contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(w.RichView1->toPlainText()));
 
-        QVERIFY(!w.N6->isVisible());
+        QVERIFY(w.N6->isVisible());
         fake.fileAnswers.push_back(out.filePath(QStringLiteral("window.doc")));
         w.rtf1->trigger();
         const QByteArray fromWindow = readAll(out.filePath(QStringLiteral("window.rtf")));
@@ -318,7 +357,7 @@ private slots:
         });
         w.N6->trigger();
         QVERIFY(*shown);
-        QCOMPARE(status, QStringLiteral("1 از 1"));
+        QCOMPARE(status, QStringLiteral("۱ از ۱"));
         QCOMPARE(PreviewForm, nullptr);
         QVERIFY(seen.isNull());
         QCOMPARE(margins.left(), 20.0);
@@ -400,7 +439,7 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("1 از 1"));
+        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("۱ از ۱"));
         for (QToolButton *b : {form.btnPrintFirst, form.btnPrintPrior, form.btnPrintNext, form.btnPrintLast})
             QVERIFY(!b->isEnabled());
     }
@@ -421,7 +460,7 @@ private slots:
             s += form.btnPrintPrior->isEnabled() ? 'P' : '-';
             s += form.btnPrintNext->isEnabled() ? 'N' : '-';
             s += form.btnPrintLast->isEnabled() ? 'L' : '-';
-            return s + QLatin1Char(' ') + form.lblPrintPreviewStatus->text();
+            return s + QLatin1Char(' ') + toAsciiDigits(form.lblPrintPreviewStatus->text());
         };
         const QString of = QStringLiteral(" از %1").arg(count);
         QCOMPARE(state(), QStringLiteral("--NL 1") + of);
@@ -449,7 +488,11 @@ private slots:
         QTest::newRow("150%") << "150%" << 150;
         QTest::newRow("10") << "10" << 10;
         QTest::newRow("500%") << "500%" << 500;
+        QTest::newRow("Persian digits") << "۱۵۰" << 150;
+        QTest::newRow("Persian percent sign") << "۷۵٪" << 75;
+        // The list holds 50 %: a typed 5 is not completed to it.
         QTest::newRow("5") << "5" << 0;
+        QTest::newRow("2") << "2" << 0;
         QTest::newRow("600") << "600" << 0;
         QTest::newRow("abc") << "abc" << 0;
     }
@@ -464,12 +507,17 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const qreal before = form.rvpp->zoomFactor();
-        form.cmbZoom->setEditText(typed);
+        form.cmbZoom->lineEdit()->clear();
+        // Typed key by key, as a keyboard of either script does.
+        for (QChar c : typed) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(form.cmbZoom->lineEdit(), &key);
+        }
         press(form.cmbZoom, Qt::Key_Return);
         if (percent) {
             QVERIFY(fake.errors.isEmpty());
             QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), percent);
-            QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(percent));
+            QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(percent));
             return;
         }
         QCOMPARE(fake.errors, QStringList{kZoomMessage});
@@ -490,19 +538,46 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const int width = qRound(form.rvpp->zoomFactor() * 100);
-        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(width));
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(width));
 
         form.cmbZoom->setCurrentIndex(8);
         emit form.cmbZoom->activated(8);
         QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitInView);
         const int page = qRound(form.rvpp->zoomFactor() * 100);
         QVERIFY(page < width);
-        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(page));
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(page));
 
         form.cmbZoom->setCurrentIndex(7);
         emit form.cmbZoom->activated(7);
         QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitToWidth);
-        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(width));
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(width));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void zoomOpensAtTheReadingEdge()
+    {
+        FakePlatform fake;
+        View v(answerOfLines(40));
+        TPreviewForm form;
+        form.preview(*v.view.document());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.cmbZoom->lineEdit()->clear();
+        QTest::keyClicks(form.cmbZoom->lineEdit(), QStringLiteral("150"));
+        press(form.cmbZoom, Qt::Key_Return);
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(150));
+        QTest::qWait(20);
+        QScrollBar *bar = form.rvpp->findChild<QGraphicsView *>()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // The whole page, asked for twice: the box shows its percentage both times.
+        for (int i = 0; i < 2; ++i) {
+            form.cmbZoom->setCurrentIndex(8);
+            emit form.cmbZoom->activated(8);
+            QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitInView);
+            QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(qRound(form.rvpp->zoomFactor() * 100)));
+        }
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -520,11 +595,11 @@ private slots:
         QVERIFY(fitted != 100);
         const QPoint at = view->viewport()->rect().center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(100));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         // (Leaving the zoom box for the page applied its text, so the zoom it returns to is
         // that percentage.)
-        QCOMPARE(form.cmbZoom->currentText(), QStringLiteral("%1%").arg(fitted));
+        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(fitted));
         QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), fitted);
     }
 

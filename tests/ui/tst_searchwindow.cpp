@@ -564,7 +564,7 @@ private slots:
         QCOMPARE(s->LastButton->toolTip(), QStringLiteral("آخرين پرسش"));
         QCOMPARE(s->N5->text(), QStringLiteral("کپی"));
         QCOMPARE(s->rtf1->text(), QStringLiteral("ذخیره rtf"));
-        QVERIFY(s->N5->isVisible() && s->rtf1->isVisible() && !s->N6->isVisible());
+        QVERIFY(s->N5->isVisible() && s->rtf1->isVisible() && s->N6->isVisible());
         // Enter in the box must not reach a default button as well.
         for (QPushButton *b : s->findChildren<QPushButton *>())
             QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));

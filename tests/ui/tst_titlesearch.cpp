@@ -4,6 +4,7 @@
 #include "deploymentsettings.h"
 #include "fakeplatform.h"
 #include "fixture.h"
+#include "persiandigits.h"
 #include "picturebutton.h"
 #include "qtplatform.h"
 #include "titlesearch.h"
@@ -97,7 +98,7 @@ private slots:
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
         QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(count));
+        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void nextAndPreviousWalkWithoutWrapping()

@@ -1,0 +1,479 @@
+#include "appsession.h"
+#include "artwork.h"
+#include "colortext.h"
+#include "datatree.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "imagebox.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "qtplatform.h"
+#include "readingorder.h"
+#include "richview.h"
+#include "rtfwriter.h"
+#include "shadedgrid.h"
+#include "datasetmodel.h"
+#include "uAbout.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uView.h"
+#include "uZelkEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+struct MainSession : AppSession
+{
+    explicit MainSession(Fixture &fx, bool admin = false)
+        : AppSession(fx, (admin ? AppSession::Admin : AppSession::Reader) | AppSession::ShowMain)
+    {
+    }
+};
+
+// The style option a reading-order delegate prepares for an item.
+class OptionProbe : public ReadingOrderDelegate
+{
+public:
+    QStyleOptionViewItem optionFor(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        option.direction = Qt::RightToLeft;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+QByteArray jpegOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+// Typing as a keyboard does, in any script.
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// The next control Tab reaches.
+QWidget *nextTabStop(QWidget *from)
+{
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+void sendWheel(QWidget *w, int delta)
+{
+    const QPointF at = w->rect().center();
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+}
+
+class TestReaderWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void escapeDoesNotEndTheProgram()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(b, "q");
+        MainSession s(fx);
+        TfMain &w = *fMain;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (QWidget *target : {static_cast<QWidget *>(w.DBGrid1), static_cast<QWidget *>(w.dxDBTreeView1),
+                                static_cast<QWidget *>(&w)}) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QVERIFY2(w.isVisible(), qPrintable(target->objectName()));
+        }
+        // The exit button still ends it.
+        QTest::mouseClick(w.AdvGlowButton7, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+    }
+
+    void rowsReadInTheirOwnDirection()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(b, "What is the ruling?");
+        fx.addQuestion(b, QStringLiteral("نماز مسافر؟"));
+        MainSession s(fx);
+        DataSetModel *model = fMain->DBGrid1Model;
+        QCOMPARE(model->rowCount(), 2);
+        OptionProbe probe;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = model->index(row, 0);
+            // Flush right in the mirrored grid: an absolute alignment.
+            const auto align = Qt::Alignment(model->data(index, Qt::TextAlignmentRole).toInt());
+            QCOMPARE(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute);
+            const QStyleOptionViewItem option = probe.optionFor(index);
+            QCOMPARE(option.direction, option.text.startsWith(QLatin1Char('W')) ? Qt::LeftToRight : Qt::RightToLeft);
+            QCOMPARE(QStyle::visualAlignment(option.direction, option.displayAlignment) & (Qt::AlignLeft | Qt::AlignRight),
+                     Qt::AlignRight);
+        }
+    }
+
+    void rowsFitTheListFont()
+    {
+        ShadedGrid grid;
+        QCOMPARE(grid.verticalHeader()->defaultSectionSize(), 22);
+        QFont large = grid.font();
+        large.setPointSize(28);
+        grid.setFont(large);
+        QVERIFY(grid.verticalHeader()->defaultSectionSize() >= QFontMetrics(large).height() + 4);
+    }
+
+    void keyboardInTheList()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        for (int i = 0; i < 5; ++i)
+            fx.addQuestion(b, QStringLiteral("پرسش %1").arg(i));
+        MainSession s(fx);
+        TfMain &w = *fMain;
+        w.DBGrid1->setFocus();
+        QTest::keyClick(w.DBGrid1, Qt::Key_End);
+        QCOMPARE(DM->tbMain->recNo(), 5);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Home);
+        QCOMPARE(DM->tbMain->recNo(), 1);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabView);
+        QVERIFY(w.RichView1->toPlainText().contains(QStringLiteral("پرسش 1")));
+    }
+
+    void tabRunsInReadingOrder()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addQuestion(fx.addBranch("b"), "q");
+        MainSession s(fx);
+        TfMain &w = *fMain;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(nextTabStop(w.SearchEdit), static_cast<QWidget *>(w.dxDBTreeView1));
+        QWidget *next = nextTabStop(w.dxDBTreeView1);
+        QVERIFY(next == w.AdvOfficePager1 || next == w.AdvOfficePager1->tabBar());
+    }
+
+    void hiddenPageIsNeverReached()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addQuestion(fx.addBranch("b"), "q");
+        MainSession s(fx);
+        TfMain &w = *fMain;
+        QTabWidget *pager = w.AdvOfficePager1;
+        QCOMPARE(pager->currentWidget(), w.TabList);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(pager, Qt::Key_Tab, Qt::ControlModifier);
+            QVERIFY(pager->currentWidget() != w.TabNull);
+            QTest::keyClick(pager, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(pager->currentWidget() != w.TabNull);
+            sendWheel(pager->tabBar(), -120);
+            QVERIFY(pager->currentWidget() != w.TabNull);
+            sendWheel(pager->tabBar(), 120);
+            QVERIFY(pager->currentWidget() != w.TabNull);
+        }
+    }
+
+    void countIsShownAndFollowsAWrite()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 empty = fx.addBranch("empty");
+        MainSession s(fx, true);
+        TfMain &w = *fMain;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.dxDBTreeView1->selectKey(empty));
+        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabNull);
+        QVERIFY(w.CountLabel->isVisible());
+        QVERIFY(w.AdvOfficePager1->rect().contains(w.CountLabel->geometry()));
+        QVERIFY(w.CountLabel->width() >= w.CountLabel->sizeHint().width());
+        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
+
+        auto fired = whenModalShows([&](QWidget *) {
+            typeText(fZelkEdit->QuestionMemo, QStringLiteral("پرسش تازه"));
+            QTest::mouseClick(fZelkEdit->SaveButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.RzToolbarButton3, Qt::LeftButton);
+        QVERIFY(*fired);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {empty}).toInt(), 1);
+        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱"));
+        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
+        QVERIFY(!w.AdvOfficePager1->tabBar()->isTabVisible(w.AdvOfficePager1->indexOf(w.TabNull)));
+        QVERIFY(w.CountLabel->isVisible());
+    }
+
+    void informationPageOpensAtItsTop()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QTextDocument page;
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("سطر %1 از صفحه معرفی").arg(i);
+        page.setPlainText(lines.join(QLatin1Char('\n')));
+        QFile file(fx.folders().infoPage(QStringLiteral("Markaz.rtf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RtfWriter::write(page));
+        file.close();
+        MainSession s(fx);
+        for (int round = 0; round < 2; ++round) {
+            int value = -1, maximum = -1;
+            auto fired = whenModalShows([&](QWidget *m) {
+                QTest::qWait(30);
+                QScrollBar *bar = fView->RichView1->verticalScrollBar();
+                value = bar->value();
+                maximum = bar->maximum();
+                bar->setValue(bar->maximum());
+                m->close();
+            });
+            fMain->N1->trigger();
+            QVERIFY(*fired);
+            QVERIFY(maximum > 0);
+            QCOMPARE(value, 0);
+        }
+    }
+
+    void readOnlyViewsShowNoCaret()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        MainSession s(fx);
+        for (RichView *view : {fMain->RichView1, fView->RichView1, fZelkEdit->PreviewView}) {
+            QCOMPARE(view->cursorWidth(), 0);
+            QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        }
+    }
+
+    void answerLinesStayBesideTheButtonPanel()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QString answer;
+        for (int i = 0; i < 60; ++i)
+            answer += QStringLiteral("پاسخی بلند با واژه‌های فراوان برای پر کردن سطر ");
+        fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), answer);
+        MainSession s(fx);
+        TfMain &w = *fMain;
+        w.setActivePage(w.TabView);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.ViewButtonPanel->isVisible());
+        const int panelRight = w.ViewButtonPanel->geometry().right();
+        QTextDocument *doc = w.RichView1->document();
+        int lines = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QRectF block = doc->documentLayout()->blockBoundingRect(b);
+            QTextLayout *layout = b.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const qreal left = block.left() + layout->lineAt(i).naturalTextRect().left();
+                QVERIFY2(left > panelRight, qPrintable(QStringLiteral("%1 <= %2").arg(left).arg(panelRight)));
+                ++lines;
+            }
+        }
+        QVERIFY(lines > 10);
+    }
+
+    void defaultAndNoColourMeanTheOrdinaryBackground()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        MainSession s(fx);
+        for (const QString &text : {QStringLiteral("clDefault"), QStringLiteral("clNone"), QStringLiteral("$1FFFFFFF")}) {
+            const QColor c = ColorText::parse(text);
+            fMain->applyBackgroundColors(c, c);
+            QCOMPARE(fMain->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+            QCOMPARE(fMain->dxDBTreeView1->viewport()->palette().color(QPalette::Base),
+                     QApplication::palette().color(QPalette::Base));
+        }
+        fMain->applyBackgroundColors(Qt::red, Qt::blue);
+        QCOMPARE(fMain->palette().color(QPalette::Window), QColor(Qt::blue));
+    }
+
+    void builtInPanelPictureLeavesItsMargin()
+    {
+        // The program's own main picture: its margin shows the window's colour of now.
+        const QImage builtIn = StoredPicture::decode(Artwork::storedPictureBytes(Artwork::Picture::Main), "JPEG");
+        QCOMPARE(builtIn.text(QLatin1String(Artwork::kBuiltInKey)), QStringLiteral("Main"));
+        QImage grey(950, 742, QImage::Format_RGB32);
+        grey.fill(QColor(219, 220, 222));
+        const QImage stored = StoredPicture::decode(jpegOf(grey), "JPEG");
+        const QImage pictures[] = {builtIn, stored};
+        for (int i = 0; i < 2; ++i) {
+            const QImage &picture = pictures[i];
+            QWidget host;
+            host.setAutoFillBackground(true);
+            QPalette p = host.palette();
+            p.setColor(QPalette::Window, Qt::red);
+            host.setPalette(p);
+            host.resize(950, 742);
+            ImageBox box(&host);
+            box.setGeometry(host.rect());
+            box.setPicture(picture);
+            const QImage shot = host.grab().toImage();
+            const bool isBuiltIn = i == 0;
+            // A corner of the margin; an administrator's picture is shown as stored.
+            QCOMPARE(shot.pixelColor(20, 5) == QColor(Qt::red), isBuiltIn);
+            QVERIFY(shot.pixelColor(475, 400) != QColor(Qt::red));
+        }
+    }
+
+    void largeJpegIsAPicture()
+    {
+        QImage big(8000, 6000, QImage::Format_Grayscale8);
+        big.fill(128);
+        const QImage read = StoredPicture::decode(jpegOf(big), "JPEG");
+        QCOMPARE(read.size(), QSize(8000, 6000));
+        QVERIFY(StoredPicture::decode(QByteArray("not a picture at all"), "JPEG").isNull());
+    }
+
+    void messageBoxesReadRightToLeft()
+    {
+        QtPlatform desktop;
+        setPlatform(&desktop);
+        QLabel *label = nullptr;
+        Qt::Alignment alignment;
+        QStringList cramped;
+        int width = 0;
+        auto fired = whenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            alignment = label ? label->alignment() : Qt::Alignment();
+            for (QAbstractButton *b : box->buttons())
+                if (b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 16)
+                    cramped << b->text();
+            width = box->width();
+            box->button(QMessageBox::No)->click();
+        });
+        const bool yes = desktop.confirm(nullptr, QStringLiteral("C:/path/file.rtf\nآیا جایگزین شود؟"));
+        setPlatform(nullptr);
+        QVERIFY(*fired);
+        QVERIFY(!yes);
+        QVERIFY(label);
+        QCOMPARE(alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(cramped, QStringList());
+        QVERIFY(width >= QFontMetrics(QApplication::font()).horizontalAdvance(QtPlatform::messageCaption()) + 100);
+    }
+
+    void keyboardLayoutsAreKept()
+    {
+        using L = QtPlatform::KeyboardLayouts;
+        const L user = QtPlatform::parseKeyboardQuery(
+            QStringLiteral("rules:      evdev\nmodel:      pc105\nlayout:     us,de\nvariant:    ,nodeadkeys\noptions:    grp:alt_shift_toggle\n"));
+        QCOMPARE(user, (L{QStringLiteral("us,de"), QStringLiteral(",nodeadkeys")}));
+        QVERIFY(QtPlatform::parseKeyboardQuery(QStringLiteral("layout: -rules x\n")).isEmpty());
+        QVERIFY(QtPlatform::parseKeyboardQuery(QString()).isEmpty());
+
+        // Persian first, so that it is the one in use; the user's own stay in the list.
+        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("xcb"), user),
+                 (QStringList{"setxkbmap", "-layout", "ir,us,de", "-variant", ",,nodeadkeys"}));
+        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir(pes_keypad)"), QStringLiteral("xcb"),
+                                                   L{QStringLiteral("us,ir"), QStringLiteral(",pes_keypad")}),
+                 (QStringList{"setxkbmap", "-layout", "ir,us", "-variant", "pes_keypad,"}));
+        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("offscreen"), user), QStringList());
+        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("xcb"), L{}),
+                 (QStringList{"setxkbmap", "-layout", "ir"}));
+        QCOMPARE(QtPlatform::keyboardRestoreCommand(user),
+                 (QStringList{"setxkbmap", "-layout", "us,de", "-variant", ",nodeadkeys"}));
+        QCOMPARE(QtPlatform::keyboardRestoreCommand(L{}), QStringList());
+    }
+
+    void editorAsksBeforeDiscardingText_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("nothing typed") << false << false;
+        QTest::newRow("typed, keep editing") << true << false;
+        QTest::newRow("typed, discard") << true << true;
+    }
+    void editorAsksBeforeDiscardingText()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, discard);
+        FakePlatform fake;
+        fake.confirmAnswers = {discard};
+        Fixture fx;
+        fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
+        MainSession s(fx, true);
+        bool stillOpen = false;
+        auto fired = whenModalShows([&](QWidget *) {
+            if (typed)
+                typeText(fZelkEdit->AnswerMemo, QStringLiteral(" افزوده"));
+            QTest::keyClick(fZelkEdit, Qt::Key_Escape);
+            stillOpen = fZelkEdit->isVisible();
+            if (stillOpen) {
+                fake.confirmAnswers = {true};
+                fZelkEdit->close();
+            }
+        });
+        QTest::mouseClick(fMain->RzToolbarButton5, Qt::LeftButton);
+        QVERIFY(*fired);
+        QCOMPARE(fake.confirmations.size(), typed ? (discard ? 1 : 2) : 0);
+        QCOMPARE(stillOpen, typed && !discard);
+        QVERIFY(!fZelkEdit->isVisible());
+        QCOMPARE(fx.scalar("SELECT A FROM Main").toString(), QStringLiteral("پاسخ"));
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+    }
+
+    void aboutWindowOpensCentred()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        MainSession s(fx);
+        for (int round = 0; round < 2; ++round) {
+            QPoint centre;
+            auto fired = whenModalShows([&](QWidget *w) {
+                centre = w->frameGeometry().center();
+                w->move(0, 0);
+                w->close();
+            });
+            QTest::mouseClick(fMain->AdvGlowButton1, Qt::LeftButton);
+            QVERIFY(*fired);
+            const QPoint screenCentre = fAbout->screen()->availableGeometry().center();
+            QVERIFY2((centre - screenCentre).manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        }
+    }
+
+    void windowsKeepTheirCaptionsAndSettingsMenu()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        MainSession s(fx, true);
+        QCOMPARE(fMain->N7->title(), QStringLiteral("تنظیمات"));
+    }
+};
+
+QTEST_MAIN(TestReaderWindows)
+#include "tst_readerwindows.moc"
