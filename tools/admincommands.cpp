@@ -14,6 +14,7 @@
 #include "samplecontent.h"
 #include "exchange.h"
 #include "searchcommand.h"
+#include "storeerror.h"
 #include "documentcommand.h"
 #include "backupcommand.h"
 #include "backup.h"
@@ -371,6 +372,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             if (name.isEmpty())
                 return usage(io, QStringLiteral("the user name is empty"));
             openDatabase(db, folders);
+            // Refused before any password is asked for.
+            if (db.isReadOnly())
+                throw StoreError(QStringLiteral("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
+                                     .arg(QDir::toNativeSeparators(db.filePath())));
             QSqlQuery found = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserName = ?"), {name});
             found.next();
             const bool exists = found.value(0).toLongLong() > 0;

@@ -55,6 +55,9 @@ signals:
     void mainRecordChanged();
 
 private:
+    bool branchExists(qint64 subId);
+    void checkQuestionBranch(Table &questions);
+    void checkBranchParent(Table &branches);
     bool findBranch(qint64 subId, QString *title, qint64 *parent);
 };
 

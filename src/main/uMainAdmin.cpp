@@ -5,6 +5,7 @@
 #include "imagebox.h"
 #include "picturebutton.h"
 #include "platform.h"
+#include "readonlyrefusal.h"
 #include "table.h"
 #include "uAbout.h"
 #include "uDM.h"
@@ -170,6 +171,8 @@ void TfMain::buildAdminControls()
 
 void TfMain::RzToolbarButton3Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     DM->tbMain->insert();
     fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
     fZelkEdit->exec();
@@ -177,6 +180,8 @@ void TfMain::RzToolbarButton3Click()
 
 void TfMain::RzToolbarButton4Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     if (!platform().confirm(this, QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
@@ -186,6 +191,8 @@ void TfMain::RzToolbarButton4Click()
 
 void TfMain::RzToolbarButton5Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     DM->tbMain->edit();
@@ -195,6 +202,8 @@ void TfMain::RzToolbarButton5Click()
 
 void TfMain::RzToolbarButton6Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     MoveForm->ActType = QStringLiteral("MoveZelk");
@@ -203,6 +212,8 @@ void TfMain::RzToolbarButton6Click()
 
 void TfMain::RzToolbarButton7Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     Table *t = DM->tbSubject;
@@ -210,11 +221,13 @@ void TfMain::RzToolbarButton7Click()
         return;
     t->edit();
     t->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
-    t->post();
+    t->postOrCancel();
 }
 
 void TfMain::RzToolbarButton8Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     const qint64 selected = dxDBTreeView1->selectedKey();
@@ -232,6 +245,8 @@ void TfMain::RzToolbarButton8Click()
 
 void TfMain::RzToolbarButton9Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     const qint64 key = DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
@@ -269,6 +284,8 @@ void TfMain::storeBranchTitle(qint64 subId, const QString &title)
 
 void TfMain::RzToolbarButton10Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     MoveForm->ActType = QStringLiteral("MoveTree");
@@ -277,18 +294,24 @@ void TfMain::RzToolbarButton10Click()
 
 void TfMain::N20Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fInsTree->InsType = QStringLiteral("Root");
     fInsTree->exec();
 }
 
 void TfMain::N21Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fInsTree->InsType = QStringLiteral("Child");
     fInsTree->exec();
 }
 
 QImage TfMain::SavePic(const QString &fieldName)
 {
+    if (refusedAsReadOnly(this))
+        return QImage();
     const char *format = pictureFormat(fieldName);
     const QString path = platform().openFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
     if (path.isEmpty())
@@ -365,5 +388,7 @@ void TfMain::N19Click()
 
 void TfMain::N11Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fPassword->exec();
 }

@@ -1,9 +1,11 @@
 #include "application.h"
 #include "program.h"
 #include "qtplatform.h"
+#include "quietmessages.h"
 
 int main(int argc, char *argv[])
 {
+    installQuietMessageFilter();
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("qakb"));
     Application::setApplicationDisplayName(QStringLiteral("پرسش و پاسخ"));
