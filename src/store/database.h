@@ -62,8 +62,6 @@ public:
     // Runs before the first outermost write transaction of each day (the daily backup); when
     // it throws, the write does not start.
     void setDailyHook(std::function<void()> hook) { m_dailyHook = std::move(hook); }
-    // Tells the cursors to reload: what is stored changed under them (another program wrote).
-    void announceReload() { emit rolledBack(); }
 
     int schemaVersion();
     // Statements that make the word index (two trigram full-text tables over Main, external

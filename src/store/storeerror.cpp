@@ -42,7 +42,7 @@ QString StoreError::sentence(Kind kind)
     case Kind::CannotOpen:
         return QStringLiteral("پایگاه دانش پیدا یا باز نشد. پوشه Database کنار برنامه و فایل درون آن را بررسی کنید.");
     case Kind::Refused:
-        return QStringLiteral("این تغییر انجام نشد، زیرا شاخه مورد نظر دیگر وجود ندارد یا جابجایی آن درست نیست. فهرست دوباره خوانده شد.");
+        return QStringLiteral("این تغییر انجام نشد، زیرا برنامه دیگری در این میان شاخه یا پرسش مربوط را حذف یا جابجا کرده است. تغییر را لغو کنید و دوباره امتحان کنید.");
     case Kind::Other:
         break;
     }

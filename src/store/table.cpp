@@ -250,7 +250,7 @@ void Table::post()
         }
     }
     qint64 k = 0;
-    try {
+    {
         // A post is one statement: when it fails nothing has changed, so no cursor reloads, and
         // this one keeps its pending record for the user to correct or cancel.
         Transaction t(*m_db, Transaction::OnFailure::KeepCursors);
@@ -289,11 +289,6 @@ void Table::post()
                                  StoreError::Kind::Refused);
         }
         t.commit();
-    } catch (const StoreError &e) {
-        // Another program changed what this write builds on: show what is stored now.
-        if (e.kind() == StoreError::Kind::Refused)
-            m_db->announceReload();
-        throw;
     }
     const int fallback = m_state == Insert ? m_rowBeforeInsert : m_row;
     m_state = Browse;

@@ -41,9 +41,9 @@ public:
 
     void insert();
     void edit();
-    // Writes the pending record in a transaction of its own. When the write fails the record
-    // stays pending for the caller to correct or cancel; when the check below refuses it (the
-    // knowledge base changed under the cursor) every cursor reloads what is stored instead.
+    // Writes the pending record in a transaction of its own. When the write fails, or the
+    // check below refuses it, nothing is stored and the record stays pending for the caller to
+    // correct or cancel.
     void post();
     // Runs inside the post's transaction, before the record is written, with the pending
     // record current; throws StoreError (kind Refused) to refuse the write.

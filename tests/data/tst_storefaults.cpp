@@ -281,7 +281,11 @@ private slots:
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::Refused);
         }
-        QCOMPARE(first->tbMain->state(), DataSet::Browse);
+        // Nothing was stored; the record stays pending until the user gives it up.
+        QCOMPARE(first->tbMain->state(), DataSet::Insert);
+        QCOMPARE(first->Database->transactionDepth(), 0);
+        first->tbMain->cancel();
+        first->tbSubject->refresh();
         QCOMPARE(first->tbSubject->recordCount(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
 
