@@ -192,19 +192,27 @@ private slots:
         QVERIFY(*again);
     }
 
-    void noCurrentBranchWritesZero()
+    void noBranchStoresNoQuestion()
     {
+        // A question below no branch could never be reached: the save is refused.
         FakePlatform fake;
         Fixture fx;
         EditorSession s(fx);
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         auto shown = whenModalShows([&](QWidget *) {
             fZelkEdit->QuestionMemo->setPlainText("orphan");
-            fZelkEdit->SaveButton->click();
+            try {
+                fZelkEdit->SaveButtonClick();
+                QFAIL("saved below no branch");
+            } catch (const StoreError &e) {
+                QCOMPARE(e.kind(), StoreError::Kind::Refused);
+            }
+            fZelkEdit->CancelButton->click();
         });
         fMain->RzToolbarButton3Click();
         QVERIFY(*shown);
-        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = 'orphan'").toLongLong(), 0);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
     }
 
     void failedPostKeepsTheWindowAndTheText_data()
