@@ -14,6 +14,7 @@
 #include "samplecontent.h"
 #include "exchange.h"
 #include "searchcommand.h"
+#include "storeerror.h"
 #include "documentcommand.h"
 #include "backupcommand.h"
 #include "backup.h"
@@ -452,6 +453,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
                 return removeUser(db, name, force, io);
             }
             openDatabase(db, folders);
+            // Refused before any password is asked for.
+            if (db.isReadOnly())
+                throw StoreError(QStringLiteral("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
+                                     .arg(QDir::toNativeSeparators(db.filePath())));
             return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
         }
         return usage(io, QStringLiteral("unknown command %1").arg(command));

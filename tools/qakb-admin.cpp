@@ -1,4 +1,5 @@
 #include "admincommands.h"
+#include "quietmessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ QString readLineFromStdin(const QString &prompt, bool echo)
 
 int main(int argc, char *argv[])
 {
+    installQuietMessageFilter();
     // Drawing the starting pictures needs fonts but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

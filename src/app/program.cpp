@@ -77,7 +77,7 @@ int runProgram(const QString &baseDir)
         } catch (const AppError &e) {
             progress.reset();
             // Without a knowledge base there is nothing to show: report and end.
-            Application::reportError(e.text());
+            Application::reportError(e.userText());
             DM = nullptr;
             return 1;
         }
@@ -88,7 +88,7 @@ int runProgram(const QString &baseDir)
                 AppWindows windows(baseDir, settings);
                 windows.fMain->exec();
             } catch (const AppError &e) {
-                Application::reportError(e.text());
+                Application::reportError(e.userText());
                 status = 1;
             }
         }

@@ -7,6 +7,7 @@
 #include "passwordstyle.h"
 #include "picturebutton.h"
 #include "platform.h"
+#include "database.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -104,7 +105,23 @@ TfEnter::TfEnter(QWidget *parent) : QDialog(parent)
 void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
 {
     DM->openKnowledgeBase(databaseDir, tablePassword);
+    if (DM->Database->isReadOnly())
+        showReadOnlyNotice();
     CentredPanelHost::maximise(this);
+}
+
+void TfEnter::showReadOnlyNotice()
+{
+    // Said once, here: readers go on as usual, only changes are turned away.
+    auto *notice = new QLabel(QStringLiteral("این پایگاه دانش فقط‌خواندنی است: خواندن، جستجو، کپی، ذخیره و چاپ ممکن است، تغییر نه."),
+                              RzPanel1);
+    notice->setObjectName(QStringLiteral("ReadOnlyLabel"));
+    notice->setLayoutDirection(Qt::RightToLeft);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setStyleSheet(QStringLiteral("#ReadOnlyLabel { background: rgb(255, 246, 214); color: rgb(90, 60, 0); "
+                                         "border: 1px solid rgb(200, 160, 60); border-radius: 4px; padding: 2px 6px; }"));
+    notice->setGeometry(50, 489, 500, 22);
+    notice->show();
 }
 
 void TfEnter::showEvent(QShowEvent *e)

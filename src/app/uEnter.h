@@ -40,5 +40,6 @@ protected:
 
 private:
     void FormShow();
+    void showReadOnlyNotice();
     void LoadPic(ImageBox *image, const QString &column);
 };

@@ -55,7 +55,7 @@ private:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
             db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
             if (!db.open()) {
                 m_openError = db.lastError().text();
                 db = QSqlDatabase();
@@ -113,14 +113,14 @@ BackgroundSearch::~BackgroundSearch()
     m_thread.wait();
 }
 
-int BackgroundSearch::start(const QString &databaseFile, const SqlText &sql)
+int BackgroundSearch::start(const QString &databaseUri, const SqlText &sql)
 {
     cancel();
     const int search = ++m_next;
     m_latest.store(search);
     m_running = true;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, search, databaseFile, sql] {
-        worker->run(search, databaseFile, sql);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, search, databaseUri, sql] {
+        worker->run(search, databaseUri, sql);
     }, Qt::QueuedConnection);
     return search;
 }

@@ -18,7 +18,7 @@ public:
     ~BackgroundSearch() override;
 
     // Returns the search's number, which the signals carry.
-    int start(const QString &databaseFile, const SqlText &sql);
+    int start(const QString &databaseUri, const SqlText &sql);
     void cancel();
     bool isRunning() const { return m_running; }
 

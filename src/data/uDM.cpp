@@ -1,5 +1,7 @@
 #include "uDM.h"
 #include "branchdelete.h"
+#include "branchscope.h"
+#include "storeerror.h"
 #include "passworddigest.h"
 #include "errors.h"
 #include "subjectpath.h"
@@ -29,6 +31,11 @@ TDM::TDM(QObject *parent) : QObject(parent)
     QryDefult = new Query(Database, this);
     QryDefult->setObjectName(QStringLiteral("QryDefult"));
 
+    // Another program may delete or move branches at any time: these checks run inside each
+    // post's own transaction, so a question or branch never hangs below a branch that is gone.
+    tbMain->setPostCheck([this](Table &t) { checkQuestionBranch(t); });
+    tbSubject->setPostCheck([this](Table &t) { checkBranchParent(t); });
+
     connect(tbMain, &DataSet::afterScroll, this, &TDM::tbMainAfterScroll);
     connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
     // The path walk finds a branch through SubHTable: a branch added or changed through
@@ -42,6 +49,31 @@ TDM::TDM(QObject *parent) : QObject(parent)
 QString TDM::MD5(const QString &text)
 {
     return passwordDigest(text);
+}
+
+bool TDM::branchExists(qint64 subId)
+{
+    return Database->exec(QStringLiteral("SELECT 1 FROM Subject WHERE SubID = ?"), {subId}).next();
+}
+
+void TDM::checkQuestionBranch(Table &questions)
+{
+    const qint64 branch = questions.fieldByName(QStringLiteral("P")).asInteger();
+    if (!branchExists(branch))
+        throw StoreError(QStringLiteral("The branch %1 of the question does not exist").arg(branch), StoreError::Kind::Refused);
+}
+
+void TDM::checkBranchParent(Table &branches)
+{
+    const qint64 parent = branches.fieldByName(QStringLiteral("Parent")).asInteger();
+    if (parent == 0)
+        return;
+    if (!branchExists(parent))
+        throw StoreError(QStringLiteral("The parent branch %1 does not exist").arg(parent), StoreError::Kind::Refused);
+    // Below itself a branch and those under it would form a cycle, cut off from the top.
+    if (branches.state() == DataSet::Edit
+        && branchWithDescendants(*Database, branches.fieldByName(QStringLiteral("SubID")).asInteger()).contains(parent))
+        throw StoreError(QStringLiteral("The branch %1 lies below the branch being moved").arg(parent), StoreError::Kind::Refused);
 }
 
 void TDM::openKnowledgeBase(const QString &databaseDir, const QString &tablePassword)

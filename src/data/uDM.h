@@ -69,6 +69,9 @@ private:
 
     bool m_passwordRenewalDue = false;
 
+    bool branchExists(qint64 subId);
+    void checkQuestionBranch(Table &questions);
+    void checkBranchParent(Table &branches);
     bool findBranch(qint64 subId, QString *title, qint64 *parent);
 };
 

@@ -1,4 +1,5 @@
 #include "MoveUnit.h"
+#include "application.h"
 #include "artwork.h"
 #include "branchorder.h"
 #include "branchscope.h"
@@ -127,8 +128,9 @@ void TMoveForm::showEvent(QShowEvent *event)
     bindTree();
     // Branches written through tbSubject since the last opening show up; the current record,
     // and so the selected node, stays.
+    // Qt calls this: a failed read is reported once the window shows, not thrown through Qt.
     if (DM && DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
-        DM->SubHTable->refresh();
+        Application::guarded([] { DM->SubHTable->refresh(); });
     RootButton->setVisible(ActType == QLatin1String("MoveTree"));
     QDialog::showEvent(event);
 }
@@ -156,7 +158,8 @@ void TMoveForm::OkButtonClick()
             return;
         questions->edit();
         questions->fieldByName(QStringLiteral("P")).setAsInteger(chosen);
-        questions->post();
+        // A move that fails is dropped at once: cancelling the picker must leave nothing pending.
+        questions->postOrCancel();
         // The question left the branch on show: the view shows the list's new current question.
         DM->tbMainAfterScroll(questions);
         accept();
@@ -172,7 +175,7 @@ void TMoveForm::OkButtonClick()
         }
         branches->edit();
         branches->fieldByName(QStringLiteral("Parent")).setAsInteger(chosen);
-        branches->post();
+        branches->postOrCancel();
         accept();
     }
 }

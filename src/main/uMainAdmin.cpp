@@ -8,6 +8,7 @@
 #include "imagebox.h"
 #include "picturebutton.h"
 #include "platform.h"
+#include "readonlyrefusal.h"
 #include "table.h"
 #include "uAbout.h"
 #include "uDM.h"
@@ -174,6 +175,8 @@ void TfMain::buildAdminControls()
 
 void TfMain::RzToolbarButton3Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     // A question belongs to a branch: without one it could never be reached from the tree.
     if (!hasBranches()) {
         platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
@@ -186,6 +189,8 @@ void TfMain::RzToolbarButton3Click()
 
 void TfMain::RzToolbarButton4Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     if (!platform().confirm(this, QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
@@ -195,6 +200,8 @@ void TfMain::RzToolbarButton4Click()
 
 void TfMain::RzToolbarButton5Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     DM->tbMain->edit();
@@ -204,6 +211,8 @@ void TfMain::RzToolbarButton5Click()
 
 void TfMain::RzToolbarButton6Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasQuestions())
         return;
     MoveForm->ActType = QStringLiteral("MoveZelk");
@@ -212,6 +221,8 @@ void TfMain::RzToolbarButton6Click()
 
 void TfMain::RzToolbarButton7Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     Table *t = DM->tbSubject;
@@ -219,11 +230,13 @@ void TfMain::RzToolbarButton7Click()
         return;
     t->edit();
     t->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
-    t->post();
+    t->postOrCancel();
 }
 
 void TfMain::RzToolbarButton8Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     const qint64 selected = dxDBTreeView1->selectedKey();
@@ -247,6 +260,8 @@ void TfMain::RzToolbarButton8Click()
 
 void TfMain::RzToolbarButton9Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     const qint64 key = DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
@@ -300,6 +315,8 @@ void TfMain::storeBranchTitle(qint64 subId, const QString &title)
 
 void TfMain::RzToolbarButton10Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!hasBranches())
         return;
     MoveForm->ActType = QStringLiteral("MoveTree");
@@ -308,18 +325,24 @@ void TfMain::RzToolbarButton10Click()
 
 void TfMain::N20Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fInsTree->InsType = QStringLiteral("Root");
     fInsTree->exec();
 }
 
 void TfMain::N21Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fInsTree->InsType = QStringLiteral("Child");
     fInsTree->exec();
 }
 
 QImage TfMain::SavePic(const QString &fieldName)
 {
+    if (refusedAsReadOnly(this))
+        return QImage();
     const char *format = pictureFormat(fieldName);
     const QString path = platform().openPictureFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
     if (path.isEmpty())
@@ -397,5 +420,7 @@ void TfMain::N19Click()
 
 void TfMain::N11Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     fPassword->exec();
 }

@@ -1,4 +1,5 @@
 #include "uMain.h"
+#include "readonlyrefusal.h"
 #include "colortext.h"
 #include "datatree.h"
 #include "fontsettings.h"
@@ -27,6 +28,8 @@ void TfMain::AdvGlowButton3Click()
 
 void TfMain::N15Click()
 {
+    if (refusedAsReadOnly(this))
+        return;
     if (!fColor)
         return;
     fColor->TreeEdit->setText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString());

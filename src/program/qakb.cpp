@@ -1,9 +1,11 @@
 #include "application.h"
 #include "program.h"
 #include "qtplatform.h"
+#include "quietmessages.h"
 
 int main(int argc, char *argv[])
 {
+    installQuietMessageFilter();
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("qakb"));
     // No display name: Qt would append it to every window's caption.

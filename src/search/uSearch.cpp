@@ -404,7 +404,7 @@ void TfSearch::SearchButtonClick()
     m_runningSql = *sql;
     m_runningExpression = SearchExpression::parse(text, letters);
     // A search still running is cancelled by the new one.
-    m_search->start(DM->Database->filePath(), *sql);
+    m_search->start(DM->Database->readerUri(), *sql);
     if (!m_busyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;

@@ -4,16 +4,52 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
+#include <sqlite3.h>
 
 namespace {
 QAtomicInt connectionCounter;
 
-void check(bool ok, const QSqlQuery &q, const QString &what)
+sqlite3 *engineOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
+// The engine's failure with its kind: the extended code of the connection says more than the
+// primary one the driver keeps (a write refused by the file system, for one).
+StoreError engineError(const QSqlDatabase &db, const QSqlError &error, const QString &context = QString())
+{
+    bool ok = false;
+    int code = error.nativeErrorCode().toInt(&ok);
+    if (sqlite3 *engine = engineOf(db)) {
+        const int extended = sqlite3_extended_errcode(engine);
+        if (!ok || (extended & 0xff) == (code & 0xff))
+            code = extended, ok = true;
+    }
+    const QString text = context.isEmpty() ? error.text() : QStringLiteral("%1: %2").arg(context, error.text());
+    return StoreError(text, ok ? StoreError::kindOfEngineCode(code) : StoreError::Kind::Other);
+}
+
+void check(bool ok, const QSqlQuery &q, const QSqlDatabase &db, const QString &what)
 {
     if (!ok)
-        throw StoreError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        throw engineError(db, q.lastError(), what);
+}
+
+// What SQLite writes first in every database file.
+bool hasDatabaseHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 const char *const kSchema[] = {
@@ -86,45 +122,111 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+void Database::openConnection(OpenMode mode)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout);
+    if (mode == OpenMode::ReadWrite) {
+        db.setDatabaseName(filePath());
+    } else {
+        // A URI carries the read-only mode into the engine; immutable also spares it the shared
+        // memory file that a folder it cannot write would not let it make.
+        m_immutable = mode == OpenMode::Immutable;
+        db.setDatabaseName(readerUri());
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const StoreError error = engineError(db, db.lastError(), QStringLiteral("Cannot open the knowledge base"));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw error;
+    }
+    m_open = true;
+    m_readOnly = mode != OpenMode::ReadWrite;
+}
+
+QString Database::readerUri() const
+{
+    QString uri = QUrl::fromLocalFile(QFileInfo(filePath()).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return uri + (m_immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
+}
+
+void Database::checkTables()
+{
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString().toLower();
+    for (const char *t : {"subject", "main", "tbpic", "users"})
+        if (!tables.contains(QLatin1String(t)))
+            throw StoreError(QStringLiteral("Table '%1' is missing from the knowledge base").arg(QLatin1String(t)),
+                             StoreError::Kind::NotKnowledgeBase);
+}
+
 void Database::open()
 {
     if (m_open)
         return;
     const QFileInfo dir(m_directory);
     if (m_directory.isEmpty() || !dir.isDir())
-        throw StoreError(QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)));
+        throw StoreError(QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
+                         StoreError::Kind::CannotOpen);
     const QFileInfo file(filePath());
     if (!file.exists())
-        throw StoreError(QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())));
+        throw StoreError(QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())),
+                         StoreError::Kind::CannotOpen);
     if (!file.isReadable())
-        throw StoreError(QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())));
+        throw StoreError(QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())),
+                         StoreError::Kind::CannotOpen);
+    // Anything else is turned away before the engine may write a byte to it or beside it.
+    if (!hasDatabaseHeader(file.filePath()))
+        throw StoreError(QStringLiteral("'%1' is not a knowledge base").arg(QDir::toNativeSeparators(file.filePath())),
+                         StoreError::Kind::NotKnowledgeBase);
 
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(file.filePath());
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            throw StoreError(QStringLiteral("Cannot open the knowledge base: %1").arg(text));
+    // The journal and the shared memory file live beside the file: both must be writable.
+    bool writable = !m_forceReadOnly && file.isWritable() && dir.isWritable();
+    if (writable) {
+        try {
+            openConnection(OpenMode::ReadWrite);
+            checkTables();
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } catch (const StoreError &e) {
+            close();
+            // The file system refused what its modes promised (a read-only mount): read only.
+            if (e.kind() != StoreError::Kind::ReadOnly && e.kind() != StoreError::Kind::CannotOpen)
+                throw;
+            writable = false;
         }
     }
-    m_open = true;
+    if (!writable) {
+        try {
+            openConnection(OpenMode::ReadOnly);
+            checkTables();
+        } catch (const StoreError &e) {
+            close();
+            if (e.kind() == StoreError::Kind::NotKnowledgeBase && e.text().startsWith(QLatin1String("Table")))
+                throw;
+            // A WAL file whose shared memory file cannot be made here: read it as it lies.
+            try {
+                openConnection(OpenMode::Immutable);
+                checkTables();
+            } catch (...) {
+                close();
+                throw e;
+            }
+        }
+    }
     try {
         registerSearchFolding(handle());
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-        QStringList tables;
-        while (q.next())
-            tables << q.value(0).toString().toLower();
-        for (const char *t : {"subject", "main", "tbpic", "users"})
-            if (!tables.contains(QLatin1String(t)))
-                throw StoreError(QStringLiteral("Table '%1' is missing from the knowledge base").arg(QLatin1String(t)));
-        const int version = schemaVersion();
-        if (version < SchemaVersion)
-            upgrade(version);
+        if (!m_readOnly) {
+            exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            // A read-only knowledge base stays as it is; its readers cope with an older schema.
+            const int version = schemaVersion();
+            if (version < SchemaVersion)
+                upgrade(version);
+        }
     } catch (...) {
         close();
         throw;
@@ -141,6 +243,8 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_open = false;
+    m_readOnly = false;
+    m_immutable = false;
     m_depth = 0;
 }
 
@@ -175,15 +279,15 @@ void Database::create(const QString &dir)
 void Database::createSchema(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    check(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")), q, QStringLiteral("journal mode"));
-    check(db.transaction(), q, QStringLiteral("begin"));
+    check(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")), q, db, QStringLiteral("journal mode"));
+    check(db.transaction(), q, db, QStringLiteral("begin"));
     for (const char *sql : kSchema)
-        check(q.exec(QString::fromLatin1(sql)), q, QStringLiteral("schema"));
+        check(q.exec(QString::fromLatin1(sql)), q, db, QStringLiteral("schema"));
     for (const char *sql : kTextIndex)
-        check(q.exec(QString::fromLatin1(sql)), q, QStringLiteral("schema"));
-    check(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)), q, QStringLiteral("schema version"));
+        check(q.exec(QString::fromLatin1(sql)), q, db, QStringLiteral("schema"));
+    check(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)), q, db, QStringLiteral("schema version"));
     if (!db.commit())
-        throw StoreError(QStringLiteral("schema: %1").arg(db.lastError().text()));
+        throw engineError(db, db.lastError(), QStringLiteral("schema"));
 }
 
 int Database::schemaVersion()
@@ -239,36 +343,81 @@ void Database::upgrade(int fromVersion)
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!m_open)
-        throw StoreError(QStringLiteral("The knowledge base is not open"));
-    QSqlQuery q(handle());
+        throw StoreError(QStringLiteral("The knowledge base is not open"), StoreError::Kind::CannotOpen);
+    QSqlDatabase db = handle();
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw StoreError(q.lastError().text());
+        throw engineError(db, q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw StoreError(q.lastError().text());
+        throw engineError(db, q.lastError());
     return q;
+}
+
+bool Database::inEngineTransaction() const
+{
+    sqlite3 *engine = engineOf(handle());
+    return engine ? sqlite3_get_autocommit(engine) == 0 : m_depth > 0;
+}
+
+void Database::finishReads()
+{
+    sqlite3 *engine = engineOf(handle());
+    if (!engine)
+        return;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(engine, nullptr); st; st = sqlite3_next_stmt(engine, st))
+        if (sqlite3_stmt_busy(st) && sqlite3_stmt_readonly(st))
+            sqlite3_reset(st);
 }
 
 void Database::begin()
 {
-    if (m_depth == 0 && m_dailyHook && m_dailyHookRan != QDate::currentDate()) {
-        m_dailyHook();
-        m_dailyHookRan = QDate::currentDate();
+    if (m_depth == 0) {
+        if (m_readOnly)
+            throw StoreError(QStringLiteral("The knowledge base '%1' is open read-only (the file or its folder cannot be written); nothing was changed")
+                                 .arg(QDir::toNativeSeparators(filePath())),
+                             StoreError::Kind::ReadOnly);
+        if (m_dailyHook && m_dailyHookRan != QDate::currentDate()) {
+            m_dailyHook();
+            m_dailyHookRan = QDate::currentDate();
+        }
+        // A read still open on this connection keeps SQLite from waiting for another writer:
+        // it would report busy at once instead of calling the busy handler.
+        finishReads();
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
-    exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     ++m_depth;
 }
 
-void Database::commit()
+void Database::commit(bool announceFailure)
 {
     if (m_depth <= 0)
         throw StoreError(QStringLiteral("No transaction to commit"));
-    --m_depth;
-    exec(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(m_depth));
-    if (m_depth == 0)
-        emit committed();
+    if (m_depth > 1) {
+        exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
+        --m_depth;
+        return;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const StoreError &) {
+        // A COMMIT that failed may leave the transaction open (busy, a constraint checked at
+        // the end) or the engine may have undone it already (disk full): end it either way, so
+        // that the next write starts afresh, and let the cursors show what is stored.
+        m_depth = 0;
+        if (inEngineTransaction()) {
+            try { exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+        }
+        if (announceFailure)
+            emit rolledBack();
+        throw;
+    }
+    m_depth = 0;
+    emit committed();
 }
 
 void Database::rollback(bool announce)
@@ -277,10 +426,19 @@ void Database::rollback(bool announce)
         return;
     --m_depth;
     if (m_depth == 0) {
-        exec(QStringLiteral("ROLLBACK"));
+        // The engine may have rolled back by itself after a failed statement.
+        if (inEngineTransaction()) {
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const StoreError &) {
+                if (announce)
+                    emit rolledBack();
+                throw;
+            }
+        }
         if (announce)
             emit rolledBack();
-    } else {
+    } else if (inEngineTransaction()) {
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth));
     }

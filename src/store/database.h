@@ -30,11 +30,22 @@ public:
     QString filePath() const;
 
     // Opens an existing knowledge base; throws StoreError when the folder, the file or a
-    // table is missing or the file cannot be read. A knowledge base of an older schema is
-    // brought up to date first, in one transaction, reporting upgradeProgress.
+    // table is missing or the file cannot be read. A file that is no knowledge base is turned
+    // away before anything is written. When the file or its folder cannot be written it is
+    // opened read-only, as it is; otherwise a knowledge base of an older schema is brought up
+    // to date first, in one transaction, reporting upgradeProgress.
     void open();
     void close();
     bool isOpen() const { return m_open; }
+    // Open, but no write can succeed: every transaction is refused up front.
+    bool isReadOnly() const { return m_open && m_readOnly; }
+    // A URI by which another connection (a search on its own thread) reads the same file the
+    // way this one does: read only, and immutable where the shared memory file cannot be made.
+    QString readerUri() const;
+    // Opens read-only even where the file could be written (set before open()).
+    void setForceReadOnly(bool on) { m_forceReadOnly = on; }
+    // How long a write waits for another program's write to finish (set before open()).
+    void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
     // Creates the folder and a new, empty knowledge base; throws if one exists already.
     static void create(const QString &dir);
@@ -43,8 +54,12 @@ public:
     // Runs one statement with bound values; throws StoreError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
 
+    // The outermost begin finishes every read still open on the connection first, so that a
+    // write lock held by another program is waited for rather than reported busy at once.
     void begin();
-    void commit();
+    // A failed outermost COMMIT ends the transaction (the connection stays usable) and, when
+    // announceFailure, tells the cursors to reload before the error is thrown.
+    void commit(bool announceFailure = true);
     // announce: tell the cursors to reload (rolledBack). A transaction whose failure changed
     // nothing any cursor shows may leave them as they are.
     void rollback(bool announce = true);
@@ -68,12 +83,21 @@ signals:
     void committed();
 
 private:
+    enum class OpenMode { ReadWrite, ReadOnly, Immutable };
     static void createSchema(QSqlDatabase &db);
+    void openConnection(OpenMode mode);
+    void checkTables();
     void upgrade(int fromVersion);
+    bool inEngineTransaction() const;
+    void finishReads();
     QString m_directory;
     QString m_tablePassword;
     QString m_connection;
     bool m_open = false;
+    bool m_readOnly = false;
+    bool m_immutable = false;
+    bool m_forceReadOnly = false;
+    int m_busyTimeout = 5000;
     int m_depth = 0;
     std::function<void()> m_dailyHook;
     QDate m_dailyHookRan;
@@ -96,7 +120,14 @@ public:
     }
     void commit()
     {
-        m_db.commit();
+        // A failed outermost commit has ended the transaction already: nothing is left to undo.
+        const bool outermost = m_db.transactionDepth() == 1;
+        try {
+            m_db.commit(m_announce);
+        } catch (...) {
+            m_done = outermost;
+            throw;
+        }
         m_done = true;
     }
     Transaction(const Transaction &) = delete;

@@ -92,8 +92,12 @@ void Query::openKeyed()
 int Query::execSql()
 {
     close();
-    QSqlQuery q = m_db->exec(sql(), m_binds);
-    return q.numRowsAffected();
+    // In a transaction of its own: a read left open is finished first, another program's write
+    // is waited for, and a read-only knowledge base refuses it up front.
+    Transaction t(*m_db);
+    const int rows = m_db->exec(sql(), m_binds).numRowsAffected();
+    t.commit();
+    return rows;
 }
 
 void Query::close()

@@ -1,9 +1,31 @@
 #pragma once
 #include "errors.h"
 
-// Every failure of the table engine. Its text reaches the general error report unchanged.
+// Every failure of the table engine. text() is the engine's own words (kept for logs, tests
+// and the detail line); userText() is what a reader is told: one Persian sentence saying what
+// happened and what to do, with the engine's words below it.
 class StoreError : public AppError
 {
 public:
-    using AppError::AppError;
+    enum class Kind {
+        Other,             // a fault of the program or an engine error without a better name
+        DiskFull,          // no room left on the disk (or the file may grow no further)
+        ReadOnly,          // the knowledge base cannot be written here
+        Busy,              // another program holds the knowledge base
+        NotKnowledgeBase,  // the file is no knowledge base (or a damaged one)
+        CannotOpen,        // the folder or file is missing or cannot be read
+        Refused,           // a write that would break the knowledge base's links was refused
+    };
+
+    explicit StoreError(const QString &text, Kind kind = Kind::Other) : AppError(text), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+    // The kind of an SQLite result code (primary or extended).
+    static Kind kindOfEngineCode(int code);
+    // The Persian sentence for a kind; the one place these words live.
+    static QString sentence(Kind kind);
+    QString userText() const override;
+
+private:
+    Kind m_kind;
 };

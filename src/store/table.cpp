@@ -250,39 +250,61 @@ void Table::post()
         }
     }
     qint64 k = 0;
-    // A post is one statement: when it fails nothing has changed, so no cursor reloads, and
-    // this one keeps its pending record for the user to correct or cancel.
-    Transaction t(*m_db, Transaction::OnFailure::KeepCursors);
-    if (m_state == Insert) {
-        QString sql;
-        if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
+    {
+        // A post is one statement: when it fails nothing has changed, so no cursor reloads, and
+        // this one keeps its pending record for the user to correct or cancel.
+        Transaction t(*m_db, Transaction::OnFailure::KeepCursors);
+        if (m_postCheck)
+            m_postCheck(*this);
+        if (m_state == Insert) {
+            QString sql;
+            if (names.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
+            } else {
+                QStringList marks;
+                for (int i = 0; i < names.size(); ++i)
+                    marks << QStringLiteral("?");
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoteIdent(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            }
+            QSqlQuery q = m_db->exec(sql, values);
+            k = q.lastInsertId().toLongLong();
         } else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdent(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            k = m_keys.value(m_row);
+            bool found = false;
+            if (names.isEmpty()) {
+                found = m_db->exec(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)), {k}).next();
+            } else {
+                QStringList sets;
+                for (const QString &n : names)
+                    sets << n + QStringLiteral(" = ?");
+                values << k;
+                found = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(m_table), sets.join(QLatin1Char(','))),
+                                   values)
+                            .numRowsAffected() > 0;
+            }
+            // A record deleted meanwhile (by another program) is not silently lost.
+            if (!found)
+                throw StoreError(QStringLiteral("The record %1 of %2 no longer exists").arg(k).arg(m_table),
+                                 StoreError::Kind::Refused);
         }
-        QSqlQuery q = m_db->exec(sql, values);
-        k = q.lastInsertId().toLongLong();
-    } else {
-        k = m_keys.value(m_row);
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (const QString &n : names)
-                sets << n + QStringLiteral(" = ?");
-            values << k;
-            m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(m_table), sets.join(QLatin1Char(','))),
-                       values);
-        }
+        t.commit();
     }
-    t.commit();
     const int fallback = m_state == Insert ? m_rowBeforeInsert : m_row;
     m_state = Browse;
     m_modified = false;
     reloadAndKeep(k, fallback);
     emit afterPost(this);
+}
+
+void Table::postOrCancel()
+{
+    try {
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
 }
 
 void Table::cancel()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QVector>
+#include <functional>
 
 class Database;
 
@@ -40,7 +41,16 @@ public:
 
     void insert();
     void edit();
+    // Writes the pending record in a transaction of its own. When the write fails, or the
+    // check below refuses it, nothing is stored and the record stays pending for the caller to
+    // correct or cancel.
     void post();
+    // Runs inside the post's transaction, before the record is written, with the pending
+    // record current; throws StoreError (kind Refused) to refuse the write.
+    // Posts; when that fails the pending record is dropped before the error goes on, so that
+    // no later move of the cursor writes it after all (a move the user gave up on).
+    void postOrCancel();
+    void setPostCheck(std::function<void(Table &)> check) { m_postCheck = std::move(check); }
     void cancel();
     void remove();  // delete
 
@@ -79,4 +89,5 @@ private:
     bool m_modified = false;
     int m_rowBeforeInsert = 0;
     PageCache m_pageCache;
+    std::function<void(Table &)> m_postCheck;
 };

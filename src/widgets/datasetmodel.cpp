@@ -1,4 +1,5 @@
 #include "datasetmodel.h"
+#include "application.h"
 #include "dataset.h"
 
 DataSetModel::DataSetModel(DataSet *set, QVector<Column> columns, QObject *parent)
@@ -34,7 +35,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !m_set || index.row() >= rowCount())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        QString text = m_set->valueAt(index.row(), m_columns[index.column()].field).toString();
+        // Qt asks while it paints: a failed read shows an empty cell and is reported afterwards.
+        QString text;
+        Application::guarded([&] { text = m_set->valueAt(index.row(), m_columns[index.column()].field).toString(); });
         if (role == Qt::DisplayRole)
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return text;

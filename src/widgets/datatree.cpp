@@ -120,9 +120,10 @@ void DataTree::onCurrentChanged(const QModelIndex &current)
     if (m_reloading || !current.isValid() || !m_table)
         return;
     if (!m_syncing) {
+        // Lowered again even when locate throws, or the tree would stop moving the table.
         m_syncing = true;
+        const struct Lower { bool &flag; ~Lower() { flag = false; } } lower{m_syncing};
         m_table->locate(m_keyField, current.data(KeyRole));
-        m_syncing = false;
     }
     emit nodeChanged();
 }

@@ -1,4 +1,5 @@
 #include "shadedgrid.h"
+#include "application.h"
 #include "dataset.h"
 #include "datasetmodel.h"
 
@@ -19,7 +20,8 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QColor bg = m_grid->cellBackground(index.row());
+        QColor bg;
+        Application::guarded([&] { bg = m_grid->cellBackground(index.row()); });
         if (bg.isValid())
             painter->fillRect(opt.rect, bg);
         // The shading replaces the selection highlight; text keeps the grid's font and colour.
@@ -110,7 +112,10 @@ void ShadedGrid::bind(DataSetModel *model)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_syncing || !current.isValid() || !m_model)
             return;
-        m_model->dataSet()->moveTo(current.row());
+        // Called from Qt's mouse and key handling: a failed move is reported afterwards, and
+        // the grid goes back to the row the cursor is on.
+        if (!Application::guarded([&] { m_model->dataSet()->moveTo(current.row()); }))
+            QMetaObject::invokeMethod(this, &ShadedGrid::followCursor, Qt::QueuedConnection);
         viewport()->update();
         verticalHeader()->viewport()->update();
     });

@@ -194,6 +194,7 @@ private slots:
 
     void noBranchNoNewQuestion()
     {
+        // A question below no branch could never be reached: the save is refused.
         FakePlatform fake;
         Fixture fx;
         EditorSession s(fx);

@@ -1,0 +1,15 @@
+#pragma once
+#include "database.h"
+#include "platform.h"
+#include "storeerror.h"
+#include "uDM.h"
+
+// An administrator's command that would write is turned away before any window opens when
+// the knowledge base is open read-only: one Persian message, and nothing else happens.
+inline bool refusedAsReadOnly(QWidget *parent)
+{
+    if (!DM || !DM->Database->isReadOnly())
+        return false;
+    platform().showMessage(parent, StoreError::sentence(StoreError::Kind::ReadOnly));
+    return true;
+}

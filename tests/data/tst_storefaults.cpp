@@ -1,0 +1,398 @@
+#include "admincommands.h"
+#include "database.h"
+#include "datatree.h"
+#include "filesizelimit.h"
+#include "fixture.h"
+#include "storeerror.h"
+#include "uDM.h"
+
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QtTest>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+// Writes that fail (a statement refused, a COMMIT that cannot be written, another program
+// holding the write lock) leave the file, the cursors and the tree as they were, and the next
+// write goes through.
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+    enum class Fault { Statement, Commit, Busy };
+
+    struct Kb
+    {
+        qint64 top, child, other;
+        qint64 question;
+    };
+
+    static Kb build(Fixture &fx)
+    {
+        Kb kb;
+        kb.top = fx.addBranch("top");
+        kb.child = fx.addBranch("child", kb.top);
+        kb.other = fx.addBranch("other");
+        kb.question = fx.addQuestion(kb.top, "q1", "a1");
+        fx.addQuestion(kb.top, "q2", "a2");
+        fx.addQuestion(kb.child, "q3", "a3");
+        fx.addQuestion(kb.other, "q4", "a4");
+        return kb;
+    }
+
+    // Every row of the two tables the operations write, in key order.
+    static QString snapshot(Fixture &fx)
+    {
+        QString text;
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("snapshot"), false);
+        if (!db.isValid()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshot"));
+        }
+        db.setDatabaseName(fx.folders().databaseFile());
+        if (!db.isOpen())
+            db.open();
+        for (const char *sql : {"SELECT SubID, Title, Parent, ItemOrder FROM Subject ORDER BY SubID",
+                                "SELECT ID, P, Q, A, Q2 FROM Main ORDER BY ID"}) {
+            QSqlQuery q(db);
+            q.exec(QString::fromLatin1(sql));
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i)
+                    text += q.value(i).toString() + QLatin1Char('|');
+                text += QLatin1Char('\n');
+            }
+        }
+        db.close();
+        return text;
+    }
+
+    static std::unique_ptr<TDM> open(const Fixture &fx)
+    {
+        auto dm = std::make_unique<TDM>();
+        dm->Database->setBusyTimeout(150);
+        dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
+        dm->openTables();
+        return dm;
+    }
+
+    // Holds the fault while alive.
+    struct Injected
+    {
+        Injected(Fault fault, Fixture &fx) : m_fault(fault), m_fx(fx)
+        {
+            switch (fault) {
+            case Fault::Statement:
+                for (const char *table : {"Main", "Subject"})
+                    for (const char *verb : {"INSERT", "UPDATE", "DELETE"})
+                        fx.exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                                    .arg(QLatin1String(table), QLatin1String(verb)));
+                break;
+            case Fault::Commit:
+                // Nothing reaches the file before COMMIT writes the journal: that write fails.
+                m_limit = std::make_unique<FileSizeLimit>(1);
+                break;
+            case Fault::Busy:
+                m_locker = std::make_unique<Database>();
+                m_locker->setDirectory(fx.folders().databaseDir());
+                m_locker->open();
+                m_locker->begin();
+                break;
+            }
+        }
+        ~Injected()
+        {
+            m_limit.reset();
+            if (m_locker)
+                m_locker->rollback();
+            if (m_fault == Fault::Statement)
+                for (const char *table : {"Main", "Subject"})
+                    for (const char *verb : {"INSERT", "UPDATE", "DELETE"})
+                        m_fx.exec(QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(QLatin1String(table), QLatin1String(verb)));
+        }
+        Fault m_fault;
+        Fixture &m_fx;
+        std::unique_ptr<FileSizeLimit> m_limit;
+        std::unique_ptr<Database> m_locker;
+    };
+
+    using Operation = std::function<void(TDM &, const Kb &)>;
+
+    static void showBranch(TDM &dm, qint64 subId)
+    {
+        QVERIFY(dm.tbSubject->locate("SubID", subId));
+        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(subId));
+    }
+
+private slots:
+    void failedWriteLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("operation");
+        const QStringList operations{"post question", "move question", "move branch", "rename", "delete branch"};
+        const std::pair<Fault, const char *> faults[] = {
+            {Fault::Statement, "failing statement"}, {Fault::Commit, "failing commit"}, {Fault::Busy, "busy lock"}};
+        for (const auto &f : faults)
+            for (const QString &op : operations)
+                QTest::addRow("%s / %s", f.second, qPrintable(op)) << int(f.first) << op;
+    }
+    void failedWriteLeavesEverythingAsItWas()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, operation);
+        Fixture fx;
+        const Kb kb = build(fx);
+        auto dm = open(fx);
+        DataTree tree;
+        tree.bind(dm->tbSubject, "SubID", "Parent", "Title");
+        showBranch(*dm, kb.top);
+        QCOMPARE(tree.selectedKey(), kb.top);
+
+        // Each operation the way the windows do it; the check says what it left.
+        const QHash<QString, Operation> operations{
+            {"post question", [](TDM &dm, const Kb &) {
+                 dm.tbMain->insert();
+                 dm.tbMain->fieldByName("P").setAsInteger(dm.tbSubject->fieldByName("SubID").asInteger());
+                 dm.tbMain->fieldByName("Q").setAsString("new question");
+                 dm.tbMain->fieldByName("Q2").setAsString("new question");
+                 try {
+                     dm.tbMain->post();
+                 } catch (...) {
+                     dm.tbMain->cancel();  // the editor's cancel
+                     throw;
+                 }
+             }},
+            {"move question", [](TDM &dm, const Kb &kb) {
+                 dm.tbMain->edit();
+                 dm.tbMain->fieldByName("P").setAsInteger(kb.other);
+                 dm.tbMain->postOrCancel();
+             }},
+            {"move branch", [](TDM &dm, const Kb &kb) {
+                 dm.tbSubject->edit();
+                 dm.tbSubject->fieldByName("Parent").setAsInteger(kb.other);
+                 dm.tbSubject->postOrCancel();
+             }},
+            {"rename", [](TDM &dm, const Kb &) {
+                 dm.tbSubject->edit();
+                 dm.tbSubject->fieldByName("Title").setAsString("renamed");
+                 dm.tbSubject->postOrCancel();
+             }},
+            {"delete branch", [](TDM &dm, const Kb &) { dm.tbSubject->remove(); }},
+        };
+        const Operation run = operations.value(operation);
+        QVERIFY(run);
+
+        const QString before = snapshot(fx);
+        {
+            Injected injected(Fault(fault), fx);
+            bool failed = false;
+            try {
+                run(*dm, kb);
+            } catch (const StoreError &e) {
+                failed = true;
+                if (Fault(fault) == Fault::Busy)
+                    QCOMPARE(e.kind(), StoreError::Kind::Busy);
+                if (Fault(fault) == Fault::Commit)
+                    QCOMPARE(e.kind(), StoreError::Kind::DiskFull);
+                QVERIFY(!e.userText().isEmpty());
+            }
+            QVERIFY(failed);
+        }
+        QCOMPARE(snapshot(fx), before);
+        QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(dm->Database->transactionDepth(), 0);
+
+        // The cursors and the tree show what is stored, and nothing is left pending.
+        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm->tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm->tbSubject->recordCount(), fx.scalar("SELECT COUNT(*) FROM Subject").toInt());
+        QCOMPARE(dm->tbSubject->fieldByName("SubID").asInteger(), kb.top);
+        QCOMPARE(dm->tbSubject->fieldByName("Title").asString(), QStringLiteral("top"));
+        QCOMPARE(dm->tbSubject->fieldByName("Parent").asInteger(), 0);
+        QCOMPARE(dm->tbMain->recordCount(), 2);
+        QCOMPARE(dm->tbMain->fieldByName("P").asInteger(), kb.top);
+        QCOMPARE(tree.treeModel()->rowCount(), 2);
+        QCOMPARE(tree.selectedKey(), kb.top);
+        // The tree still moves the cursor, and moving it writes nothing left over.
+        QVERIFY(tree.selectKey(kb.other));
+        QCOMPARE(dm->tbSubject->fieldByName("SubID").asInteger(), kb.other);
+        QCOMPARE(snapshot(fx), before);
+        QVERIFY(tree.selectKey(kb.top));
+        showBranch(*dm, kb.top);
+
+        // The next write goes through.
+        run(*dm, kb);
+        QVERIFY(snapshot(fx) != before);
+        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    void failedImportLeavesTheKnowledgeBaseEmpty_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("failing statement") << int(Fault::Statement);
+        QTest::newRow("failing commit") << int(Fault::Commit);
+        QTest::newRow("busy lock") << int(Fault::Busy);
+    }
+    void failedImportLeavesTheKnowledgeBaseEmpty()
+    {
+        QFETCH(int, fault);
+        Fixture source;
+        build(source);
+        Fixture target;
+        const QString file = target.dir() + "/kb.jsonl";
+        auto admin = [](const QStringList &args) {
+            QString out, err;
+            QTextStream o(&out), e(&err);
+            AdminIo io{o, e, [](const QString &, bool) { return QString(); }};
+            return runAdminCommand(args, QString(), io);
+        };
+        QCOMPARE(admin({"export", "-o", file, "--dir", source.dir()}), 0);
+        const QString before = snapshot(target);
+        {
+            // Another program's lock is held past the tool's own wait.
+            Injected injected(Fault(fault), target);
+            QCOMPARE(admin({"import", file, "--dir", target.dir()}), 1);
+        }
+        QCOMPARE(snapshot(target), before);
+        QCOMPARE(target.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(admin({"import", file, "--dir", target.dir()}), 0);
+        QCOMPARE(snapshot(target), snapshot(source));
+    }
+
+    void writesFollowWhatAnotherProgramDid()
+    {
+        // Two programs on one file: the second deletes a branch the first still shows.
+        Fixture fx;
+        const Kb kb = build(fx);
+        auto first = open(fx);
+        auto second = open(fx);
+        showBranch(*first, kb.top);
+        QVERIFY(second->tbSubject->locate("SubID", kb.top));
+        second->tbSubject->remove();
+
+        // A question posted into the vanished branch is refused, and the cursors reload.
+        first->tbMain->insert();
+        first->tbMain->fieldByName("P").setAsInteger(kb.top);
+        first->tbMain->fieldByName("Q").setAsString("orphan");
+        try {
+            first->tbMain->post();
+            QFAIL("posted into a branch that does not exist");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Refused);
+        }
+        // Nothing was stored; the record stays pending until the user gives it up.
+        QCOMPARE(first->tbMain->state(), DataSet::Insert);
+        QCOMPARE(first->Database->transactionDepth(), 0);
+        first->tbMain->cancel();
+        first->tbSubject->refresh();
+        QCOMPARE(first->tbSubject->recordCount(), 1);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
+
+        // A branch moved below a vanished one, or below itself through another's move, is refused.
+        const qint64 a = fx.addBranch("a"), b = fx.addBranch("b");
+        first->tbSubject->refresh();
+        second->tbSubject->refresh();
+        QVERIFY(first->tbSubject->locate("SubID", a));
+        QVERIFY(second->tbSubject->locate("SubID", b));
+        second->tbSubject->edit();
+        second->tbSubject->fieldByName("Parent").setAsInteger(a);
+        second->tbSubject->post();
+        first->tbSubject->edit();
+        first->tbSubject->fieldByName("Parent").setAsInteger(b);
+        QVERIFY_THROWS_EXCEPTION(StoreError, first->tbSubject->postOrCancel());
+        QCOMPARE(fx.scalar("SELECT COALESCE(Parent, 0) FROM Subject WHERE SubID = ?", {a}).toLongLong(), 0);
+
+        // A delete takes what exists when it commits: a question the other program added
+        // below the branch after this one read the tree goes too.
+        QVERIFY(first->tbSubject->locate("SubID", a));
+        const qint64 late = fx.addBranch("late", b);
+        fx.addQuestion(late, "late question");
+        first->tbSubject->remove();
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID IN (?, ?, ?)", {a, b, late}).toInt(), 0);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
+    }
+
+    void readStillOpenDoesNotKeepAWriteFromWaiting()
+    {
+        // Another program holds the write lock for a moment; a write started while this
+        // connection still has a read open waits for it instead of failing at once.
+        Fixture fx;
+        build(fx);
+        Database db;
+        db.setDirectory(fx.folders().databaseDir());
+        db.setBusyTimeout(10000);
+        db.open();
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+                c.setDatabaseName(fx.folders().databaseFile());
+                c.open();
+                QSqlQuery(c).exec("BEGIN IMMEDIATE");
+                locked.set_value();
+                QThread::msleep(300);
+                QSqlQuery(c).exec("ROLLBACK");
+                c.close();
+            }
+            QSqlDatabase::removeDatabase("other-program");
+        });
+        locked.get_future().wait();
+        QSqlQuery pending = db.exec("SELECT SubID FROM Subject");
+        QVERIFY(pending.next());
+        try {
+            Transaction t(db);
+            db.exec("UPDATE Subject SET Title = 'x' WHERE SubID = 1");
+            t.commit();
+        } catch (const StoreError &e) {
+            other.join();
+            QFAIL(qPrintable(e.text()));
+        }
+        other.join();
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = 1").toString(), QStringLiteral("x"));
+    }
+
+    void notAKnowledgeBaseIsLeftUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("hello, this is no database\n").repeated(200);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("another SQLite file") << QByteArray("make");
+    }
+    void notAKnowledgeBaseIsLeftUntouched()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("qakb.sqlite");
+        if (content == "make") {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec("CREATE TABLE t (x)");
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        Database db;
+        db.setDirectory(dir.path());
+        try {
+            db.open();
+            QFAIL("opened");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::NotKnowledgeBase);
+            QVERIFY(e.userText().startsWith(StoreError::sentence(StoreError::Kind::NotKnowledgeBase)));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"qakb.sqlite"});
+    }
+};
+
+QTEST_MAIN(TestStoreFaults)
+#include "tst_storefaults.moc"

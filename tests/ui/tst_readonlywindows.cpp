@@ -1,0 +1,119 @@
+#include "appfolders.h"
+#include "appwindows.h"
+#include "datatree.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "modalhelper.h"
+#include "picturebutton.h"
+#include "storeerror.h"
+#include "uDM.h"
+#include "uEnter.h"
+#include "uMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QtTest>
+
+// An administrator on a knowledge base that cannot be written: every command that would
+// write is turned away with one Persian message before any window opens; reading goes on.
+class TestReadOnlyWindows : public QObject
+{
+    Q_OBJECT
+
+    struct ReadOnlySession
+    {
+        explicit ReadOnlySession(Fixture &fx)
+        {
+            DM = &dm;
+            dm.Database->setForceReadOnly(true);
+            dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
+            setAppFolders(fx.folders());
+            dm.AdminUser = true;
+            windows = std::make_unique<AppWindows>(fx.dir(), DeploymentSettings{});
+            fMain->show();
+        }
+        ~ReadOnlySession()
+        {
+            windows.reset();
+            DM = nullptr;
+        }
+        TDM dm;
+        std::unique_ptr<AppWindows> windows;
+    };
+
+private slots:
+    void entryWindowSaysSoOnce()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        TDM dm;
+        DM = &dm;
+        dm.Database->setForceReadOnly(true);
+        {
+            TfEnter enter;
+            enter.FormCreate(fx.folders().databaseDir(), QString());
+            auto *notice = enter.findChild<QLabel *>("ReadOnlyLabel");
+            QVERIFY(notice);
+            QVERIFY(notice->text().contains(QStringLiteral("فقط‌خواندنی")));
+            QCOMPARE(enter.findChildren<QLabel *>("ReadOnlyLabel").size(), 1);
+        }
+        TDM writable;
+        DM = &writable;
+        {
+            TfEnter enter;
+            enter.FormCreate(fx.folders().databaseDir(), QString());
+            QVERIFY(!enter.findChild<QLabel *>("ReadOnlyLabel"));
+        }
+        DM = nullptr;
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    void writingCommandsAreRefusedUpFront_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *button : {"RzToolbarButton3", "RzToolbarButton4", "RzToolbarButton5", "RzToolbarButton6",
+                                   "RzToolbarButton7", "RzToolbarButton8", "RzToolbarButton9", "RzToolbarButton10"})
+            QTest::newRow(button) << QString::fromLatin1(button);
+        for (const char *action : {"N20", "N21", "N8", "N9", "N4041", "N16", "N18", "N19", "N11", "N15"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void writingCommandsAreRefusedUpFront()
+    {
+        QFETCH(QString, command);
+        FakePlatform fake;
+        fake.fileAnswers.push_back(QString::fromUtf8(QAKB_FIXTURES) + "/none.png");
+        Fixture fx;
+        const qint64 top = fx.addBranch(QStringLiteral("احکام"));
+        const qint64 child = fx.addBranch(QStringLiteral("نماز"), top);
+        fx.addQuestion(child, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
+        ReadOnlySession session(fx);
+        QVERIFY(fMain->dxDBTreeView1->selectKey(child));
+        QCOMPARE(DM->tbMain->recordCount(), 1);
+
+        // Any window that opened all the same is closed and named.
+        QStringList opened;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *w = topModalWindow(); w && w->isVisible() && w != fMain) {
+                opened << w->objectName();
+                w->close();
+            }
+        });
+        closer.start(5);
+        if (auto *button = fMain->findChild<PictureButton *>(command))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            fMain->findChild<QAction *>(command)->trigger();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(fake.messages, QStringList{StoreError::sentence(StoreError::Kind::ReadOnly)});
+        QVERIFY(fake.confirmations.isEmpty());
+        QVERIFY(fake.errors.isEmpty());
+        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestReadOnlyWindows)
+#include "tst_readonlywindows.moc"
