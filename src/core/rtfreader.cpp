@@ -1,10 +1,12 @@
 #include "rtfreader.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,6 +14,7 @@
 #include <QVector>
 
 #include <cctype>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -278,6 +281,23 @@ struct Picture
 
 constexpr int kMaxDepth = 512;
 
+// What a page may ask of the layout and of memory. Qt's text layout never ends once a document
+// grows past about 8.4 million pixels (its page height without paging), so the text is cut
+// where an estimate of its height at a narrow width passes a bound well below that; pictures
+// are decoded smaller, or left out, once a page's pictures would pass a number of pixels.
+constexpr int kMinHalfPoints = 2;        // 1 pt
+constexpr int kMaxHalfPoints = 3276;     // 1638 pt, the word processors' largest size
+constexpr int kMaxGoalTwips = 31680;     // 22 inches, the largest page word processors make
+constexpr qreal kEstimateWidth = 400;    // narrower than the page window
+constexpr qreal kMaxHeight = 1000000;    // pixels of estimated height
+constexpr qint64 kMaxPixels = 16 << 20;  // decoded picture pixels on one page (64 MB)
+constexpr qint64 kMinPixels = 64 * 64;   // a picture that would be smaller is left out
+
+int halfPointsOf(int param)
+{
+    return param > 0 ? qBound(kMinHalfPoints, param, kMaxHalfPoints) : 24;
+}
+
 class Parser
 {
 public:
@@ -424,12 +444,13 @@ private:
             return;
         }
         if (known && *found == Word::U) {
-            emitText(QString(QChar(char16_t(param))));
+            // Negative values stand for the upper half of the 16-bit range.
+            emitText(QString(param >= -32768 && param <= 0xFFFF ? QChar(char16_t(param)) : QChar(QChar::ReplacementCharacter)));
             m_fallback = m_state.uc;
             return;
         }
         if (known && *found == Word::Uc) {
-            m_state.uc = qMax(param, 0);
+            m_state.uc = qBound(0, param, 16);
             return;
         }
         switch (m_state.dest) {
@@ -492,8 +513,8 @@ private:
         case Word::PngBlip: m_picture.kind = Picture::Png; break;
         case Word::JpegBlip: m_picture.kind = Picture::Jpeg; break;
         case Word::OtherBlip: m_picture.kind = Picture::Other; break;
-        case Word::PicWidthGoal: m_picture.widthGoal = qMax(param, 0); break;
-        case Word::PicHeightGoal: m_picture.heightGoal = qMax(param, 0); break;
+        case Word::PicWidthGoal: m_picture.widthGoal = qBound(0, param, kMaxGoalTwips); break;
+        case Word::PicHeightGoal: m_picture.heightGoal = qBound(0, param, kMaxGoalTwips); break;
         case Word::PicScaleX: m_picture.scaleX = qBound(1, param, 1000); break;
         case Word::PicScaleY: m_picture.scaleY = qBound(1, param, 1000); break;
         default: break;
@@ -523,7 +544,7 @@ private:
         case Word::Plain: s.plain(); break;
         case Word::Pard: s.pard(); return;
         case Word::Font: s.font = param; break;
-        case Word::FontSize: s.halfPoints = param > 0 ? param : 24; break;
+        case Word::FontSize: s.halfPoints = halfPointsOf(param); break;
         case Word::Bold: s.bold = on; break;
         case Word::Italic: s.italic = on; break;
         case Word::Underline: s.underline = on; break;
@@ -531,7 +552,7 @@ private:
         case Word::Strike: s.strike = on; break;
         case Word::Colour: s.colour = param; break;
         case Word::AssocFont: s.assocFont = param; break;
-        case Word::AssocFontSize: s.assocHalfPoints = param > 0 ? param : -1; break;
+        case Word::AssocFontSize: s.assocHalfPoints = param > 0 ? halfPointsOf(param) : -1; break;
         case Word::AssocBold: s.assocBold = on; break;
         case Word::AssocItalic: s.assocItalic = on; break;
         case Word::RtlChars: s.rtlChars = true; break;
@@ -664,7 +685,9 @@ private:
         const QString family = m_fonts.value(font).name;
         if (!family.isEmpty())
             f.setFontFamilies(QStringList{family});
-        f.setFontPointSize((assoc && s.assocHalfPoints > 0 ? s.assocHalfPoints : s.halfPoints) / 2.0);
+        const int halfPoints = assoc && s.assocHalfPoints > 0 ? s.assocHalfPoints : s.halfPoints;
+        f.setFontPointSize(halfPoints / 2.0);
+        m_sizePx = halfPoints / 2.0 * 96 / 72;
         if (assoc && s.assocBold >= 0 ? s.assocBold == 1 : s.bold)
             f.setFontWeight(QFont::Bold);
         if (assoc && s.assocItalic >= 0 ? s.assocItalic == 1 : s.italic)
@@ -681,6 +704,18 @@ private:
     void appendText(const QString &text)
     {
         refreshFormat();
+        if (m_full)
+            return;
+        for (const QChar c : text) {
+            if (c == QChar::LineSeparator) {
+                endLine();
+            } else if (!c.isLowSurrogate()) {
+                m_lineArea += 0.6 * m_sizePx * m_sizePx;
+                m_lineTall = qMax(m_lineTall, m_sizePx);
+            }
+        }
+        if (!fits())
+            return;
         if (!m_text.isEmpty() && m_format != m_textFormat)
             flushText();
         if (m_text.isEmpty())
@@ -723,10 +758,13 @@ private:
     // the last paragraph does not leave an empty one behind.
     void paragraph()
     {
+        if (m_full)
+            return;
         flushText();
         startContent();
         m_cursor.setBlockFormat(blockFormat());
-        m_breakPending = true;
+        endLine();
+        m_breakPending = fits();
     }
 
     void finish()
@@ -737,6 +775,48 @@ private:
             m_cursor.setBlockFormat(blockFormat());
     }
 
+    // The height taken so far by the lines before the current one, and what the current one holds.
+    void endLine()
+    {
+        m_height += qMax(1.25 * m_lineTall, m_lineArea / kEstimateWidth);
+        m_lineArea = 0;
+        m_lineTall = m_sizePx;
+    }
+
+    // Once a page would be too tall to lay out, nothing more of it is shown.
+    bool fits()
+    {
+        if (!m_full && m_height + qMax(1.25 * m_lineTall, m_lineArea / kEstimateWidth) > kMaxHeight)
+            m_full = true;
+        return !m_full;
+    }
+
+    // Decodes at most the pixels left in the page's budget, scaled down when the picture holds more.
+    QImage decodePicture(const QByteArray &data, const char *format)
+    {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
+            return QImage();
+        const qint64 left = kMaxPixels - m_pixels;
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels > left) {
+            const qreal scale = std::sqrt(qreal(left) / qreal(pixels));
+            const QSize scaled(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+            if (qint64(scaled.width()) * scaled.height() < kMinPixels)
+                return QImage();
+            reader.setScaledSize(scaled);
+        }
+        m_naturalSize = size;
+        QImage image = reader.read();
+        if (!image.isNull())
+            m_pixels += qint64(image.width()) * image.height();
+        return image;
+    }
+
     void insertPicture()
     {
         const char *format = m_picture.kind == Picture::Png ? "PNG"
@@ -744,19 +824,28 @@ private:
                                                              : nullptr;
         if (!format)
             return;
+        if (m_full)
+            return;
         const QByteArray data = m_picture.binary.isEmpty() ? QByteArray::fromHex(m_picture.hex) : m_picture.binary;
-        const QImage image = QImage::fromData(data, format);
+        // Measured before decoding, so that a picture that cannot be shown costs nothing.
+        const QImage image = decodePicture(data, format);
         if (image.isNull())
+            return;
+        // Goal sizes are in twips; at 96 dpi a pixel is 15 twips. A picture decoded smaller
+        // keeps the size it was drawn at.
+        const qreal width = (m_picture.widthGoal > 0 ? m_picture.widthGoal / 15.0 : m_naturalSize.width())
+                            * m_picture.scaleX / 100.0;
+        const qreal height = (m_picture.heightGoal > 0 ? m_picture.heightGoal / 15.0 : m_naturalSize.height())
+                             * m_picture.scaleY / 100.0;
+        m_lineTall = qMax(m_lineTall, height);
+        if (!fits())
             return;
         const QString name = QStringLiteral("rtf-picture-%1").arg(++m_pictures);
         m_doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat f;
         f.setName(name);
-        // Goal sizes are in twips; at 96 dpi a pixel is 15 twips.
-        const qreal width = m_picture.widthGoal > 0 ? m_picture.widthGoal / 15.0 : image.width();
-        const qreal height = m_picture.heightGoal > 0 ? m_picture.heightGoal / 15.0 : image.height();
-        f.setWidth(width * m_picture.scaleX / 100.0);
-        f.setHeight(height * m_picture.scaleY / 100.0);
+        f.setWidth(width);
+        f.setHeight(height);
         flushText();
         startContent();
         m_cursor.insertImage(f);
@@ -788,6 +877,15 @@ private:
     int m_blue = -1;
     Picture m_picture;
     int m_pictures = 0;
+    qint64 m_pixels = 0;   // decoded so far
+    QSize m_naturalSize;   // of the picture last decoded
+
+    // The height estimate: lines ended so far, and the current line's text area and tallest part.
+    qreal m_height = 0;
+    qreal m_lineArea = 0;
+    qreal m_lineTall = 16;
+    qreal m_sizePx = 16;
+    bool m_full = false;
 
     bool m_formatDirty = true;
     QTextCharFormat m_format;
