@@ -1,4 +1,5 @@
 #include "questiondocument.h"
+#include "longtext.h"
 #include "rvstyle.h"
 
 #include <QTextBlock>
@@ -66,6 +67,7 @@ void compose(QTextDocument *document, const RVStyle &style, const Content &conte
     newParagraph(cursor, paragraph, first);
     cursor.insertText(QStringLiteral("پاسخ:"), style.charFormat(1));
     addLines(cursor, paragraph, style, content.answer, first);
+    LongText::keepWordsWhole(document);
 }
 
 bool isRule(const QTextBlock &block)

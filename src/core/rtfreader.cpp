@@ -1,4 +1,5 @@
 #include "rtfreader.h"
+#include "longtext.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -914,6 +915,7 @@ bool read(const QByteArray &rtf, QTextDocument *document)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     Parser(rtf, document).run();
+    LongText::keepWordsWhole(document);
     document->setUndoRedoEnabled(undo);
     return true;
 }

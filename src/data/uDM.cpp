@@ -6,6 +6,8 @@
 #include "errors.h"
 #include "subjectpath.h"
 
+#include <QSqlQuery>
+
 TDM *DM = nullptr;
 
 TDM::TDM(QObject *parent) : QObject(parent)
@@ -178,12 +180,13 @@ bool TDM::canWriteUsers()
 
 bool TDM::findBranch(qint64 subId, QString *title, qint64 *parent)
 {
-    if (!SubHTable->isActive())
-        SubHTable->open();
-    if (!SubHTable->locate(QStringLiteral("SubID"), subId))
+    // By key, without moving a cursor: a path may be thousands of branches long.
+    QSqlQuery q = Database->exec(QStringLiteral("SELECT Title, COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"),
+                                 {subId});
+    if (!q.next())
         return false;
-    *title = SubHTable->fieldByName(QStringLiteral("Title")).asString();
-    *parent = SubHTable->fieldByName(QStringLiteral("Parent")).asInteger();
+    *title = q.value(0).toString();
+    *parent = q.value(1).toLongLong();
     return true;
 }
 
@@ -197,12 +200,21 @@ QString TDM::ShowTreePath(const QString &subId)
     const qint64 id = subId.trimmed().toLongLong(&ok);
     if (!ok)
         return QString();
-    return subjectPath(id, [this](qint64 branch) -> std::optional<BranchLink> {
+    qint64 last = 0;
+    const QString path = subjectPath(id, [this, &last](qint64 branch) -> std::optional<BranchLink> {
         BranchLink link;
         if (!findBranch(branch, &link.title, &link.parent))
             return std::nullopt;
+        last = branch;
         return link;
     });
+    // SubHTable is left on the last branch walked, the top of the path, as the picker expects.
+    if (last) {
+        if (!SubHTable->isActive())
+            SubHTable->open();
+        SubHTable->locate(QStringLiteral("SubID"), last);
+    }
+    return path;
 }
 
 void TDM::tbMainAfterScroll(DataSet *)

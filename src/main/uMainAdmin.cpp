@@ -46,10 +46,10 @@ void styleToolPanel(QFrame *panel)
 // The tree's in-place title edit. A kept text (Enter, or the edit box losing the focus) is
 // handed over once the editor has closed, so the tree may rebuild its nodes when it is stored;
 // Escape hands over nothing. The tree's model is never written by the editor.
-class TitleEditDelegate : public QStyledItemDelegate
+class TitleEditDelegate : public TreeTitleDelegate
 {
 public:
-    TitleEditDelegate(TfMain *owner) : QStyledItemDelegate(owner), m_owner(owner)
+    TitleEditDelegate(TfMain *owner) : TreeTitleDelegate(owner), m_owner(owner)
     {
         connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { finish(); });
     }

@@ -1,4 +1,5 @@
 #include "richview.h"
+#include "longtext.h"
 #include "rvstyle.h"
 
 #include <QScrollBar>
@@ -41,6 +42,8 @@ void RichView::restyle()
             c.setCharFormat(m_style->charFormat(number));
         }
     }
+    // The formats just set replace the marks that keep long paragraphs' words whole.
+    LongText::keepWordsWhole(doc);
     viewport()->update();
 }
 

@@ -1,0 +1,194 @@
+// The subject tree: its shape from the branch table however deep, what survives a reload after
+// a write, how a selection is repainted, and how titles are laid out.
+#include "appsession.h"
+#include "datatree.h"
+#include "fakeplatform.h"
+#include "fixture.h"
+#include "table.h"
+#include "uDM.h"
+#include "uMain.h"
+
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+// Opens protected members to the test.
+struct OpenTree : DataTree
+{
+    using DataTree::visualRegionForSelection;
+};
+struct OpenDelegate : TreeTitleDelegate
+{
+    using TreeTitleDelegate::initStyleOption;
+};
+
+QString titleOf(const QStandardItem *item)
+{
+    return item ? item->text() : QStringLiteral("-");
+}
+
+// "title(child child(grandchild)) title" from the model, in sibling order.
+QString shape(const QStandardItem *parent)
+{
+    QStringList parts;
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        const QStandardItem *item = parent->child(r);
+        parts << item->text() + (item->hasChildren() ? QLatin1Char('(') + shape(item) + QLatin1Char(')') : QString());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+struct MainSession : AppSession
+{
+    explicit MainSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
+    DataTree *tree() const { return fMain->dxDBTreeView1; }
+};
+
+} // namespace
+
+class TestDataTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deepChain();
+    void brokenLinks();
+    void expansionAndSelectionSurviveAWrite();
+    void selectionRepaintsTheWholeRow();
+    void titlesTakeTheirOwnDirection();
+};
+
+void TestDataTree::deepChain()
+{
+    // Deep enough that a walk to the top for every branch, or a recursive teardown, would show.
+    constexpr int kDepth = 5000;
+    FakePlatform fake;
+    Fixture fx;
+    fx.exec(QStringLiteral("BEGIN"));
+    qint64 parent = 0;
+    QVector<qint64> chain;
+    for (int i = 0; i < kDepth; ++i)
+        chain << (parent = fx.addBranch(QString::number(i), parent));
+    const qint64 side = fx.addBranch(QStringLiteral("side"), chain[2]);
+    fx.exec(QStringLiteral("COMMIT"));
+    MainSession s(fx);
+    DataTree *tree = s.tree();
+    QCOMPARE(tree->treeModel()->rowCount(), 1);
+    for (int i = 0; i < kDepth; ++i) {
+        const QStandardItem *item = tree->nodeOf(chain[i]);
+        QVERIFY(item);
+        QCOMPARE(item->text(), QString::number(i));
+        QCOMPARE(item->parent() ? item->parent()->data(DataTree::KeyRole).toLongLong() : 0, i ? chain[i - 1] : 0);
+        QCOMPARE(item->rowCount(), i == kDepth - 1 ? 0 : i == 2 ? 2 : 1);
+    }
+    QCOMPARE(titleOf(tree->nodeOf(chain[2])->child(1)), QStringLiteral("side"));
+    QCOMPARE(tree->nodeOf(side)->parent(), tree->nodeOf(chain[2]));
+
+    // The deepest branch selected opens every ancestor, and a reload keeps all of it.
+    QVERIFY(tree->selectKey(chain.last()));
+    QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), chain.last());
+    tree->reload();
+    QCOMPARE(tree->selectedKey(), chain.last());
+    QVERIFY(tree->isExpanded(tree->nodeOf(chain[0])->index()));
+    QVERIFY(tree->isExpanded(tree->nodeOf(chain[kDepth - 2])->index()));
+    // The subject path walks the whole chain.
+    QCOMPARE(DM->ShowTreePath(QString::number(chain.last())).count(QLatin1Char('/')), kDepth - 1);
+    QCOMPARE(DM->SubHTable->fieldByName("SubID").asInteger(), chain[0]);
+}
+
+void TestDataTree::brokenLinks()
+{
+    FakePlatform fake;
+    Fixture fx;
+    const qint64 a = fx.addBranch(QStringLiteral("a"));
+    const qint64 b = fx.addBranch(QStringLiteral("b"), a);
+    fx.addBranch(QStringLiteral("c"), b);
+    // x and y are each other's parent; z hangs below y; s is its own parent; o names no branch.
+    const qint64 x = fx.addBranch(QStringLiteral("x"));
+    const qint64 y = fx.addBranch(QStringLiteral("y"), x);
+    fx.addBranch(QStringLiteral("z"), y);
+    fx.exec(QStringLiteral("UPDATE Subject SET Parent = ? WHERE SubID = ?"), {y, x});
+    const qint64 self = fx.addBranch(QStringLiteral("s"));
+    fx.exec(QStringLiteral("UPDATE Subject SET Parent = ? WHERE SubID = ?"), {self, self});
+    fx.addBranch(QStringLiteral("o"), 99999);
+    MainSession s(fx);
+    // In index order (Parent, ItemOrder, SubID); a branch below a cycle stays below its parent.
+    QCOMPARE(shape(s.tree()->treeModel()->invisibleRootItem()), QStringLiteral("a(b(c)) y(z) x s o"));
+}
+
+void TestDataTree::expansionAndSelectionSurviveAWrite()
+{
+    FakePlatform fake;
+    Fixture fx;
+    const qint64 top = fx.addBranch(QStringLiteral("top"));
+    const qint64 mid = fx.addBranch(QStringLiteral("mid"), top);
+    const qint64 leaf = fx.addBranch(QStringLiteral("leaf"), mid);
+    const qint64 other = fx.addBranch(QStringLiteral("other"));
+    const qint64 closed = fx.addBranch(QStringLiteral("closed"), other);
+    fx.addBranch(QStringLiteral("below closed"), closed);
+    MainSession s(fx);
+    DataTree *tree = s.tree();
+    tree->expand(tree->nodeOf(other)->index());
+    QVERIFY(tree->selectKey(leaf));
+    QVERIFY(tree->isExpanded(tree->nodeOf(mid)->index()));
+
+    // The title edit's write: a post through the tree's table, which reloads the tree.
+    fMain->storeBranchTitle(leaf, QStringLiteral("leaf renamed"));
+    QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {leaf}).toString(), QStringLiteral("leaf renamed"));
+    QCOMPARE(tree->nodeOf(leaf)->text(), QStringLiteral("leaf renamed"));
+    QVERIFY(tree->isExpanded(tree->nodeOf(top)->index()));
+    QVERIFY(tree->isExpanded(tree->nodeOf(mid)->index()));
+    QVERIFY(tree->isExpanded(tree->nodeOf(other)->index()));
+    QVERIFY(!tree->isExpanded(tree->nodeOf(closed)->index()));
+    QCOMPARE(tree->selectedKey(), leaf);
+    QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{tree->nodeOf(leaf)->index()});
+    QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), leaf);
+}
+
+void TestDataTree::selectionRepaintsTheWholeRow()
+{
+    FakePlatform fake;
+    Fixture fx;
+    const qint64 top = fx.addBranch(QStringLiteral("top"));
+    const qint64 deep = fx.addBranch(QStringLiteral("deep"), fx.addBranch(QStringLiteral("mid"), top));
+    MainSession s(fx);
+    auto *tree = static_cast<OpenTree *>(s.tree());
+    QVERIFY(tree->selectKey(deep));
+    const QRect row = tree->visualRect(tree->nodeOf(deep)->index());
+    const QRegion region = tree->visualRegionForSelection(tree->selectionModel()->selection());
+    // In the right-to-left tree the branch lines and the indent lie right of the title.
+    for (const int x : {1, row.left() + 1, row.right() - 1, row.right() + 10, tree->viewport()->width() - 2})
+        QVERIFY2(region.contains(QPoint(x, row.center().y())), qPrintable(QString::number(x)));
+}
+
+void TestDataTree::titlesTakeTheirOwnDirection()
+{
+    FakePlatform fake;
+    Fixture fx;
+    const qint64 latin = fx.addBranch(QStringLiteral("Windows و نماز"));
+    const qint64 persian = fx.addBranch(QStringLiteral("نماز و Windows"));
+    const qint64 digits = fx.addBranch(QStringLiteral("1404"));
+    MainSession s(fx);
+    DataTree *tree = s.tree();
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    struct Case { qint64 key; Qt::LayoutDirection own; QChar opens; };
+    for (const Case &c : {Case{latin, Qt::LeftToRight, QChar(0x2066)}, Case{persian, Qt::RightToLeft, QChar()},
+                          Case{digits, Qt::LayoutDirectionAuto, QChar()}}) {
+        const QModelIndex index = tree->nodeOf(c.key)->index();
+        QCOMPARE(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()), right);
+        QCOMPARE(Qt::LayoutDirection(index.data(DataTree::TextDirectionRole).toInt()), c.own);
+        // Drawn in the right-to-left row, the title keeps its own direction inside an isolate.
+        auto *delegate = dynamic_cast<TreeTitleDelegate *>(tree->itemDelegate());
+        QVERIFY(delegate);
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.direction = Qt::RightToLeft;
+        static_cast<OpenDelegate *>(delegate)->initStyleOption(&option, index);
+        const QString title = index.data().toString();
+        QCOMPARE(option.text, c.opens.isNull() ? title : c.opens + title + QChar(0x2069));
+        QVERIFY(QStyle::visualAlignment(option.direction, option.displayAlignment) & Qt::AlignRight);
+    }
+}
+
+QTEST_MAIN(TestDataTree)
+#include "tst_datatree.moc"
