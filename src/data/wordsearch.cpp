@@ -203,7 +203,8 @@ std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, in
     return statement(SearchExpression::parse(text, letters), SearchColumns(column), scope, plan);
 }
 
-void WordSearch::showKeys(Query &query, const SqlText &sql, const QVector<qint64> &keys)
+// The search's statement set on QrySearch, ready to be opened.
+static void setStatement(Query &query, const SqlText &sql)
 {
     query.close();
     query.setKeyedTable(QStringLiteral("Main"), QStringLiteral("ID"));
@@ -211,6 +212,11 @@ void WordSearch::showKeys(Query &query, const SqlText &sql, const QVector<qint64
     for (const QString &line : sql.lines)
         query.addLine(line);
     query.setBindValues(sql.values);
+}
+
+void WordSearch::showKeys(Query &query, const SqlText &sql, const QVector<qint64> &keys)
+{
+    setStatement(query, sql);
     query.openKeys(keys);
 }
 
@@ -220,13 +226,7 @@ int WordSearch::run(Query &query, Database &db, const QString &text, int column,
     const std::optional<SqlText> prepared = prepare(db, text, column, scopeBranch, par, plan, letters);
     if (!prepared)
         return -1;
-    const SqlText &sql = *prepared;
-    query.close();
-    query.setKeyedTable(QStringLiteral("Main"), QStringLiteral("ID"));
-    query.clearSql();
-    for (const QString &line : sql.lines)
-        query.addLine(line);
-    query.setBindValues(sql.values);
+    setStatement(query, *prepared);
     query.open();
     return query.recordCount();
 }
