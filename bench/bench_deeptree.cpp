@@ -1,13 +1,13 @@
 // A valid but deep tree: a chain of branches, each under the one before, and what it costs.
 //   bench_deeptree [DEPTH]    print the figures, one "name: value" a line (DEPTH 20000)
-#include "admincommands.h"
-#include "appfolders.h"
-#include "database.h"
-#include "datatree.h"
-#include "deploymentsettings.h"
-#include "questiontext.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "tools/admincommands.h"
+#include "core/appfolders.h"
+#include "store/database.h"
+#include "widgets/datatree.h"
+#include "core/deploymentsettings.h"
+#include "core/questiontext.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

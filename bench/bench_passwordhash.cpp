@@ -1,7 +1,7 @@
 // The time one password check takes: deriving the salted hash of a typed password with the
 // stored iteration count, as every sign-in and every password change does once.
 //   bench_passwordhash [ITERATIONS]   prints "name: value" lines
-#include "passworddigest.h"
+#include "core/passworddigest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

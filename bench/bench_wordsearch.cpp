@@ -1,17 +1,17 @@
 // The benchmark knowledge base and the figures measured on it.
 //   bench_wordsearch make DIR [--words FILE] [--seed N]   write DIR/kb.jsonl, create DIR/kb and import it
 //   bench_wordsearch run DIR                              print the figures, one "name: value" a line
-#include "admincommands.h"
-#include "appfolders.h"
-#include "letterfolding.h"
-#include "questiontext.h"
-#include "datatree.h"
-#include "deploymentsettings.h"
-#include "shadedgrid.h"
-#include "uDM.h"
-#include "uMain.h"
-#include "titlesearch.h"
-#include "wordsearch.h"
+#include "tools/admincommands.h"
+#include "core/appfolders.h"
+#include "core/letterfolding.h"
+#include "core/questiontext.h"
+#include "widgets/datatree.h"
+#include "core/deploymentsettings.h"
+#include "widgets/shadedgrid.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
+#include "data/titlesearch.h"
+#include "data/wordsearch.h"
 
 #include <QApplication>
 #include <QDir>

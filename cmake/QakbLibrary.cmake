@@ -1,7 +1,7 @@
 # One library per source folder. Sources are picked up from the folder so that adding a file
 # needs no edit here; what a library may link to is stated explicitly in its own CMakeLists.
 function(qakb_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;DIRS;EXCLUDE" ${ARGN})
   set(dirs ${ARG_DIRS})
   if(NOT dirs)
     set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -11,8 +11,20 @@ function(qakb_library name)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
     list(APPEND sources ${found})
   endforeach()
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX ${pattern})
+  endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${dirs})
+  # Includes name their folder ("store/table.h"). Each library gets an include root of its own
+  # that holds only its own folders, so a header is found only through a library one links to:
+  # a back edge between layers fails to compile instead of passing unnoticed.
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  foreach(dir ${dirs})
+    get_filename_component(leaf ${dir} NAME)
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${dir} ${root}/${leaf} SYMBOLIC)
+  endforeach()
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
@@ -25,7 +37,8 @@ function(qakb_test_folder)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    # Header-only helpers (support/filesizelimit.h) are open to every test, even without the library.
+    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/qakb_testsupport)
     target_compile_definitions(${name} PRIVATE QAKB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})

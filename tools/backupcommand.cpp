@@ -1,8 +1,8 @@
-#include "backupcommand.h"
-#include "appfolders.h"
-#include "backup.h"
-#include "database.h"
-#include "errors.h"
+#include "tools/backupcommand.h"
+#include "core/appfolders.h"
+#include "store/backup.h"
+#include "store/database.h"
+#include "core/errors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #pragma once
-#include "admincommands.h"
+#include "tools/admincommands.h"
 
 //   qakb-admin backup [-o FILE] [--dir DIR]   a copy in Database/Backups, or at FILE
 //   qakb-admin restore FILE [--dir DIR]       puts a copy back, keeping one of the current state

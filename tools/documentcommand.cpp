@@ -1,12 +1,12 @@
-#include "documentcommand.h"
-#include "appfolders.h"
-#include "database.h"
-#include "documentoutput.h"
-#include "errors.h"
-#include "questiondocument.h"
-#include "rtfwriter.h"
-#include "rvstyle.h"
-#include "subjectpath.h"
+#include "tools/documentcommand.h"
+#include "core/appfolders.h"
+#include "store/database.h"
+#include "core/documentoutput.h"
+#include "core/errors.h"
+#include "core/questiondocument.h"
+#include "core/rtfwriter.h"
+#include "core/rvstyle.h"
+#include "core/subjectpath.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
 #pragma once
-#include "admincommands.h"
+#include "tools/admincommands.h"
 
 // qakb-admin document KEY -o FILE [--dir DIR]: the question document of the question whose key
 // is KEY, written as RTF exactly as the question view's save command writes it.

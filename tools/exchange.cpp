@@ -1,11 +1,11 @@
-#include "exchange.h"
-#include "appfolders.h"
-#include "backup.h"
-#include "colortext.h"
-#include "database.h"
-#include "errors.h"
-#include "questiontext.h"
-#include "storeerror.h"
+#include "tools/exchange.h"
+#include "core/appfolders.h"
+#include "store/backup.h"
+#include "core/colortext.h"
+#include "store/database.h"
+#include "core/errors.h"
+#include "core/questiontext.h"
+#include "store/storeerror.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "admincommands.h"
+#include "tools/admincommands.h"
 
 // The knowledge base as JSON Lines, one record a line, UTF-8: a header line, the tbPic record,
 // the branches, the questions and, on request, the accounts, each in key order with every

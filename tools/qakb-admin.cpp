@@ -1,5 +1,5 @@
-#include "admincommands.h"
-#include "quietmessages.h"
+#include "tools/admincommands.h"
+#include "core/quietmessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

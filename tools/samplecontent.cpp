@@ -1,4 +1,4 @@
-#include "samplecontent.h"
+#include "tools/samplecontent.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "searchcommand.h"
-#include "appfolders.h"
-#include "errors.h"
-#include "subjectpath.h"
-#include "uDM.h"
-#include "wordsearch.h"
+#include "tools/searchcommand.h"
+#include "core/appfolders.h"
+#include "core/errors.h"
+#include "core/subjectpath.h"
+#include "data/uDM.h"
+#include "data/wordsearch.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "deploymentsettings.h"
+#include "core/deploymentsettings.h"
 
 class TfMain;
 

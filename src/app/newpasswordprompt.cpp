@@ -1,7 +1,7 @@
-#include "newpasswordprompt.h"
-#include "passwordstyle.h"
-#include "platform.h"
-#include "uDM.h"
+#include "app/newpasswordprompt.h"
+#include "widgets/passwordstyle.h"
+#include "platform/platform.h"
+#include "data/uDM.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

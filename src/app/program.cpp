@@ -1,13 +1,13 @@
-#include "program.h"
-#include "appfolders.h"
-#include "application.h"
-#include "backup.h"
-#include "deploymentsettings.h"
-#include "errors.h"
-#include "uDM.h"
-#include "uEnter.h"
-#include "uMain.h"
-#include "appwindows.h"
+#include "app/program.h"
+#include "core/appfolders.h"
+#include "platform/application.h"
+#include "store/backup.h"
+#include "core/deploymentsettings.h"
+#include "core/errors.h"
+#include "data/uDM.h"
+#include "app/uEnter.h"
+#include "main/uMain.h"
+#include "app/appwindows.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "appfolders.h"
+#include "core/appfolders.h"
 
 namespace {
 AppFolders g_folders;

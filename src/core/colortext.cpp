@@ -1,5 +1,5 @@
-#include "colortext.h"
-#include "errors.h"
+#include "core/colortext.h"
+#include "core/errors.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-#include "deploymentsettings.h"
-#include "inifile.h"
+#include "core/deploymentsettings.h"
+#include "core/inifile.h"
 
 DeploymentSettings DeploymentSettings::load(const QString &path)
 {

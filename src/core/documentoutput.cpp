@@ -1,6 +1,6 @@
-#include "documentoutput.h"
-#include "fontsettings.h"
-#include "rvstyle.h"
+#include "core/documentoutput.h"
+#include "core/fontsettings.h"
+#include "core/rvstyle.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>

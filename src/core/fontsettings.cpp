@@ -1,6 +1,6 @@
-#include "fontsettings.h"
-#include "colortext.h"
-#include "inifile.h"
+#include "core/fontsettings.h"
+#include "core/colortext.h"
+#include "core/inifile.h"
 
 namespace FontSettings {
 

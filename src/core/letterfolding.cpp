@@ -1,4 +1,4 @@
-#include "letterfolding.h"
+#include "core/letterfolding.h"
 
 QString foldPersianLetters(QString text)
 {

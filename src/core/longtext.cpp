@@ -1,4 +1,4 @@
-#include "longtext.h"
+#include "core/longtext.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

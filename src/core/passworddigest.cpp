@@ -1,4 +1,4 @@
-#include "passworddigest.h"
+#include "core/passworddigest.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

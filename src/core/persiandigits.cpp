@@ -1,4 +1,4 @@
-#include "persiandigits.h"
+#include "core/persiandigits.h"
 
 QString toPersianDigits(const QString &text)
 {

@@ -1,4 +1,4 @@
-#include "pictureoutline.h"
+#include "core/pictureoutline.h"
 
 #include <QVector>
 #include <cstdlib>

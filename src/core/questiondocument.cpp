@@ -1,6 +1,6 @@
-#include "questiondocument.h"
-#include "longtext.h"
-#include "rvstyle.h"
+#include "core/questiondocument.h"
+#include "core/longtext.h"
+#include "core/rvstyle.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

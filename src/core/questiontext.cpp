@@ -1,4 +1,4 @@
-#include "questiontext.h"
+#include "core/questiontext.h"
 
 QString questionListTitle(const QString &question)
 {

@@ -1,4 +1,4 @@
-#include "quietmessages.h"
+#include "core/quietmessages.h"
 
 #include <QString>
 #include <QtGlobal>

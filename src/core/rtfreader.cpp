@@ -1,5 +1,5 @@
-#include "rtfreader.h"
-#include "longtext.h"
+#include "core/rtfreader.h"
+#include "core/longtext.h"
 
 #include <QBuffer>
 #include <QColor>

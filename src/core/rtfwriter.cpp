@@ -1,4 +1,4 @@
-#include "rtfwriter.h"
+#include "core/rtfwriter.h"
 
 #include <QBuffer>
 #include <QColor>

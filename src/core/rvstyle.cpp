@@ -1,4 +1,4 @@
-#include "rvstyle.h"
+#include "core/rvstyle.h"
 
 namespace {
 constexpr int kStyleNumberProperty = QTextFormat::UserProperty + 1;

@@ -1,6 +1,6 @@
-#include "searchexpression.h"
-#include "letterfolding.h"
-#include "textfolding.h"
+#include "core/searchexpression.h"
+#include "core/letterfolding.h"
+#include "core/textfolding.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "subjectpath.h"
+#include "core/subjectpath.h"
 #include <QSet>
 #include <QStringList>
 

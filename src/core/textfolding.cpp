@@ -1,4 +1,4 @@
-#include "textfolding.h"
+#include "core/textfolding.h"
 
 #include <string>
 

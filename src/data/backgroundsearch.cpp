@@ -1,6 +1,6 @@
-#include "backgroundsearch.h"
-#include "searchfolding.h"
-#include "storeerror.h"
+#include "data/backgroundsearch.h"
+#include "store/searchfolding.h"
+#include "store/storeerror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

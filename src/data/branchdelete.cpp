@@ -1,6 +1,6 @@
-#include "branchdelete.h"
-#include "branchscope.h"
-#include "database.h"
+#include "data/branchdelete.h"
+#include "data/branchscope.h"
+#include "store/database.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "branchorder.h"
-#include "branchscope.h"
-#include "database.h"
+#include "data/branchorder.h"
+#include "data/branchscope.h"
+#include "store/database.h"
 
 #include <QSqlQuery>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "branchscope.h"
-#include "database.h"
+#include "data/branchscope.h"
+#include "store/database.h"
 
 #include <QHash>
 #include <QSet>

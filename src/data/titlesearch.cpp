@@ -1,8 +1,8 @@
-#include "titlesearch.h"
-#include "query.h"
-#include "searchexpression.h"
-#include "table.h"
-#include "textfolding.h"
+#include "data/titlesearch.h"
+#include "store/query.h"
+#include "core/searchexpression.h"
+#include "store/table.h"
+#include "core/textfolding.h"
 
 namespace TitleSearch {
 

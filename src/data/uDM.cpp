@@ -1,10 +1,10 @@
-#include "uDM.h"
-#include "branchdelete.h"
-#include "branchscope.h"
-#include "storeerror.h"
-#include "passworddigest.h"
-#include "errors.h"
-#include "subjectpath.h"
+#include "data/uDM.h"
+#include "data/branchdelete.h"
+#include "data/branchscope.h"
+#include "store/storeerror.h"
+#include "core/passworddigest.h"
+#include "core/errors.h"
+#include "core/subjectpath.h"
 
 #include <QSqlQuery>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "database.h"
-#include "passworddigest.h"
-#include "query.h"
-#include "session.h"
-#include "table.h"
+#include "store/database.h"
+#include "core/passworddigest.h"
+#include "store/query.h"
+#include "store/session.h"
+#include "store/table.h"
 
 #include <QObject>
 

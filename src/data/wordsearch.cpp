@@ -1,10 +1,10 @@
-#include "wordsearch.h"
-#include "branchscope.h"
-#include "database.h"
-#include "errors.h"
-#include "query.h"
-#include "textfolding.h"
-#include "uDM.h"
+#include "data/wordsearch.h"
+#include "data/branchscope.h"
+#include "store/database.h"
+#include "core/errors.h"
+#include "store/query.h"
+#include "core/textfolding.h"
+#include "data/uDM.h"
 
 namespace {
 // The index folds the case of every script; LIKE folds only A-Z. A character with no case at

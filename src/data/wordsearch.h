@@ -1,5 +1,5 @@
 #pragma once
-#include "searchexpression.h"
+#include "core/searchexpression.h"
 
 #include <QString>
 #include <QVector>

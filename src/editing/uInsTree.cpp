@@ -1,7 +1,7 @@
-#include "uInsTree.h"
-#include "branchorder.h"
-#include "table.h"
-#include "uDM.h"
+#include "editing/uInsTree.h"
+#include "data/branchorder.h"
+#include "store/table.h"
+#include "data/uDM.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "uPassword.h"
-#include "passwordstyle.h"
-#include "platform.h"
-#include "uDM.h"
+#include "editing/uPassword.h"
+#include "widgets/passwordstyle.h"
+#include "platform/platform.h"
+#include "data/uDM.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
-#include "uZelkEdit.h"
-#include "letterfolding.h"
-#include "outputcommands.h"
-#include "platform.h"
-#include "questiontext.h"
-#include "richview.h"
-#include "table.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "editing/uZelkEdit.h"
+#include "core/letterfolding.h"
+#include "output/outputcommands.h"
+#include "platform/platform.h"
+#include "core/questiontext.h"
+#include "widgets/richview.h"
+#include "store/table.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

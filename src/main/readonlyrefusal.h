@@ -1,8 +1,8 @@
 #pragma once
-#include "database.h"
-#include "platform.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "store/database.h"
+#include "platform/platform.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 // An administrator's command that would write is turned away before any window opens when
 // the knowledge base is open read-only: one Persian message, and nothing else happens.

@@ -1,5 +1,5 @@
-#include "uMain.h"
-#include "uZelkEdit.h"
+#include "main/uMain.h"
+#include "editing/uZelkEdit.h"
 
 // The question editor shows the current question larger, on its preview page.
 void TfMain::RzToolbarButton13Click()

@@ -1,5 +1,5 @@
-#include "outputcommands.h"
-#include "uMain.h"
+#include "output/outputcommands.h"
+#include "main/uMain.h"
 
 // Copy, save as RTF and print on the question view's context menu.
 void TfMain::wireOutput()

@@ -1,11 +1,11 @@
-#include "appfolders.h"
-#include "busycursor.h"
-#include "imagebox.h"
-#include "richview.h"
-#include "rtfreader.h"
-#include "uAbout.h"
-#include "uMain.h"
-#include "uView.h"
+#include "core/appfolders.h"
+#include "widgets/busycursor.h"
+#include "widgets/imagebox.h"
+#include "widgets/richview.h"
+#include "core/rtfreader.h"
+#include "output/uAbout.h"
+#include "main/uMain.h"
+#include "output/uView.h"
 
 #include <QAction>
 #include <QTextCursor>

@@ -1,10 +1,10 @@
-#include "picturebutton.h"
-#include "platform.h"
-#include "searchfieldwatcher.h"
-#include "titlesearch.h"
-#include "uDM.h"
-#include "uMain.h"
-#include "uSearch.h"
+#include "widgets/picturebutton.h"
+#include "platform/platform.h"
+#include "search/searchfieldwatcher.h"
+#include "data/titlesearch.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
+#include "search/uSearch.h"
 
 #include <QLineEdit>
 

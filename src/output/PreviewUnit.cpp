@@ -1,9 +1,9 @@
-#include "PreviewUnit.h"
-#include "artwork.h"
-#include "documentoutput.h"
-#include "documentprint.h"
-#include "persiandigits.h"
-#include "platform.h"
+#include "output/PreviewUnit.h"
+#include "core/artwork.h"
+#include "core/documentoutput.h"
+#include "output/documentprint.h"
+#include "core/persiandigits.h"
+#include "platform/platform.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "documentprint.h"
+#include "output/documentprint.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

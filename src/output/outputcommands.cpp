@@ -1,10 +1,10 @@
-#include "outputcommands.h"
-#include "PreviewUnit.h"
-#include "busycursor.h"
-#include "documentoutput.h"
-#include "platform.h"
-#include "richview.h"
-#include "rtfwriter.h"
+#include "output/outputcommands.h"
+#include "output/PreviewUnit.h"
+#include "widgets/busycursor.h"
+#include "core/documentoutput.h"
+#include "platform/platform.h"
+#include "widgets/richview.h"
+#include "core/rtfwriter.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "uAbout.h"
-#include "artwork.h"
-#include "imagebox.h"
-#include "pictureoutline.h"
-#include "picturebutton.h"
-#include "table.h"
-#include "uDM.h"
+#include "output/uAbout.h"
+#include "core/artwork.h"
+#include "widgets/imagebox.h"
+#include "core/pictureoutline.h"
+#include "widgets/picturebutton.h"
+#include "store/table.h"
+#include "data/uDM.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "uView.h"
-#include "richview.h"
-#include "uMain.h"
+#include "output/uView.h"
+#include "widgets/richview.h"
+#include "main/uMain.h"
 
 #include <QGuiApplication>
 #include <QScreen>

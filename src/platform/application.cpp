@@ -1,6 +1,6 @@
-#include "application.h"
-#include "errors.h"
-#include "platform.h"
+#include "platform/application.h"
+#include "core/errors.h"
+#include "platform/platform.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "qtplatform.h"
-#include "appfolders.h"
-#include "deploymentsettings.h"
+#include "platform/qtplatform.h"
+#include "core/appfolders.h"
+#include "core/deploymentsettings.h"
 
-#include "readingorder.h"
+#include "platform/readingorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "readingorder.h"
+#include "platform/readingorder.h"
 
 void ReadingOrderDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {

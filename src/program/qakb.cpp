@@ -1,7 +1,7 @@
-#include "application.h"
-#include "program.h"
-#include "qtplatform.h"
-#include "quietmessages.h"
+#include "platform/application.h"
+#include "app/program.h"
+#include "platform/qtplatform.h"
+#include "core/quietmessages.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,5 +1,5 @@
-#include "searchhighlight.h"
-#include "questiondocument.h"
+#include "search/searchhighlight.h"
+#include "core/questiondocument.h"
 
 #include <QTextBlock>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "uColor.h"
-#include "buttonedit.h"
-#include "colortext.h"
-#include "platform.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "settings/uColor.h"
+#include "widgets/buttonedit.h"
+#include "core/colortext.h"
+#include "platform/platform.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

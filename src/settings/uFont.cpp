@@ -1,11 +1,11 @@
-#include "uFont.h"
-#include "persiandigits.h"
-#include "appfolders.h"
-#include "colorbox.h"
-#include "colortext.h"
-#include "fontnamebox.h"
-#include "platform.h"
-#include "uMain.h"
+#include "settings/uFont.h"
+#include "core/persiandigits.h"
+#include "core/appfolders.h"
+#include "widgets/colorbox.h"
+#include "core/colortext.h"
+#include "widgets/fontnamebox.h"
+#include "platform/platform.h"
+#include "main/uMain.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

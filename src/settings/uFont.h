@@ -1,5 +1,5 @@
 #pragma once
-#include "fontsettings.h"
+#include "core/fontsettings.h"
 
 #include <QDialog>
 #include <array>

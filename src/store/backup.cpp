@@ -1,7 +1,7 @@
-#include "backup.h"
-#include "database.h"
-#include "inifile.h"
-#include "storeerror.h"
+#include "store/backup.h"
+#include "store/database.h"
+#include "core/inifile.h"
+#include "store/storeerror.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "database.h"
-#include "searchfolding.h"
-#include "storeerror.h"
+#include "store/database.h"
+#include "store/searchfolding.h"
+#include "store/storeerror.h"
 
 #include <QAtomicInt>
 #include <QDir>

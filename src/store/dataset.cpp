@@ -1,5 +1,5 @@
-#include "dataset.h"
-#include "storeerror.h"
+#include "store/dataset.h"
+#include "store/storeerror.h"
 
 QString Field::name() const
 {

@@ -1,6 +1,6 @@
-#include "pagecache.h"
-#include "database.h"
-#include "sqlnames.h"
+#include "store/pagecache.h"
+#include "store/database.h"
+#include "store/sqlnames.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "query.h"
-#include "database.h"
-#include "sqlnames.h"
-#include "storeerror.h"
+#include "store/query.h"
+#include "store/database.h"
+#include "store/sqlnames.h"
+#include "store/storeerror.h"
 
 #include <QSqlRecord>
 

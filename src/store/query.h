@@ -1,6 +1,6 @@
 #pragma once
-#include "dataset.h"
-#include "pagecache.h"
+#include "store/dataset.h"
+#include "store/pagecache.h"
 
 #include <QHash>
 #include <QVector>

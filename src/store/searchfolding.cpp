@@ -1,6 +1,6 @@
-#include "searchfolding.h"
-#include "storeerror.h"
-#include "textfolding.h"
+#include "store/searchfolding.h"
+#include "store/storeerror.h"
+#include "core/textfolding.h"
 
 #include <QSqlDriver>
 #include <QVariant>

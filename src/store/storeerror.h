@@ -1,5 +1,5 @@
 #pragma once
-#include "errors.h"
+#include "core/errors.h"
 
 // Every failure of the table engine. text() is the engine's own words (kept for logs, tests
 // and the detail line); userText() is what a reader is told: one Persian sentence saying what

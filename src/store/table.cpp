@@ -1,7 +1,7 @@
-#include "table.h"
-#include "database.h"
-#include "sqlnames.h"
-#include "storeerror.h"
+#include "store/table.h"
+#include "store/database.h"
+#include "store/sqlnames.h"
+#include "store/storeerror.h"
 
 #include <QFile>
 #include <QRegularExpression>

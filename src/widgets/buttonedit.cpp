@@ -1,4 +1,4 @@
-#include "buttonedit.h"
+#include "widgets/buttonedit.h"
 
 #include <QEvent>
 #include <QToolButton>

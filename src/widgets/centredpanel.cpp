@@ -1,4 +1,4 @@
-#include "centredpanel.h"
+#include "widgets/centredpanel.h"
 
 #include <QScreen>
 

@@ -1,5 +1,5 @@
-#include "colorbox.h"
-#include "platform.h"
+#include "widgets/colorbox.h"
+#include "platform/platform.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 #pragma once
-#include "colortext.h"
+#include "core/colortext.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
-#include "datasetmodel.h"
-#include "application.h"
-#include "dataset.h"
+#include "widgets/datasetmodel.h"
+#include "platform/application.h"
+#include "store/dataset.h"
 
 DataSetModel::DataSetModel(DataSet *set, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_set(set), m_columns(std::move(columns))

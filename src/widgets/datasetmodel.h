@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "dataset.h"
+#include "store/dataset.h"
 
 // A table model over a dataset's rows. Values are read on demand, so a view of a large
 // dataset reads only the rows it draws.

@@ -1,5 +1,5 @@
-#include "datatree.h"
-#include "table.h"
+#include "widgets/datatree.h"
+#include "store/table.h"
 
 #include <QHeaderView>
 #include <QSet>

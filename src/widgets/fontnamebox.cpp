@@ -1,4 +1,4 @@
-#include "fontnamebox.h"
+#include "widgets/fontnamebox.h"
 
 #include <QCompleter>
 #include <QFontDatabase>

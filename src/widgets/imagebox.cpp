@@ -1,5 +1,5 @@
-#include "imagebox.h"
-#include "artwork.h"
+#include "widgets/imagebox.h"
+#include "core/artwork.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "richview.h"
-#include "longtext.h"
-#include "rvstyle.h"
+#include "widgets/richview.h"
+#include "core/longtext.h"
+#include "core/rvstyle.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

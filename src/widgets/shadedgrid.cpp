@@ -1,9 +1,9 @@
-#include "shadedgrid.h"
-#include "application.h"
-#include "dataset.h"
-#include "datasetmodel.h"
+#include "widgets/shadedgrid.h"
+#include "platform/application.h"
+#include "store/dataset.h"
+#include "widgets/datasetmodel.h"
 
-#include "readingorder.h"
+#include "platform/readingorder.h"
 
 #include <QEvent>
 #include <QHeaderView>

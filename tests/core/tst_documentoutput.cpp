@@ -1,11 +1,11 @@
-#include "documentoutput.h"
-#include "filesizelimit.h"
-#include "fontsettings.h"
-#include "pictureoutline.h"
-#include "questiondocument.h"
-#include "rtfreader.h"
-#include "rtfwriter.h"
-#include "rvstyle.h"
+#include "core/documentoutput.h"
+#include "support/filesizelimit.h"
+#include "core/fontsettings.h"
+#include "core/pictureoutline.h"
+#include "core/questiondocument.h"
+#include "core/rtfreader.h"
+#include "core/rtfwriter.h"
+#include "core/rvstyle.h"
 
 #include <QDir>
 #include <QFile>

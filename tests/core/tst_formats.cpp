@@ -1,11 +1,11 @@
-#include "colortext.h"
-#include "errors.h"
-#include "inifile.h"
-#include "letterfolding.h"
-#include "passworddigest.h"
-#include "persiandigits.h"
-#include "questiontext.h"
-#include "subjectpath.h"
+#include "core/colortext.h"
+#include "core/errors.h"
+#include "core/inifile.h"
+#include "core/letterfolding.h"
+#include "core/passworddigest.h"
+#include "core/persiandigits.h"
+#include "core/questiontext.h"
+#include "core/subjectpath.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Long paragraphs are shaped whole: no word is cut where Qt's layout starts a new piece.
-#include "longtext.h"
-#include "questiondocument.h"
-#include "rtfreader.h"
-#include "rvstyle.h"
+#include "core/longtext.h"
+#include "core/questiondocument.h"
+#include "core/rtfreader.h"
+#include "core/rvstyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>

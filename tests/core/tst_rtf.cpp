@@ -1,5 +1,5 @@
-#include "rtfreader.h"
-#include "rtfwriter.h"
+#include "core/rtfreader.h"
+#include "core/rtfwriter.h"
 
 #include <QFile>
 #include <QImage>

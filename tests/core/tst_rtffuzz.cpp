@@ -1,6 +1,6 @@
 // Information pages are files anyone can replace: the reader must end quickly on any bytes and
 // never hand the layout a page it cannot lay out or decode pictures without bound.
-#include "rtfreader.h"
+#include "core/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "searchexpression.h"
-#include "textfolding.h"
+#include "core/searchexpression.h"
+#include "core/textfolding.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "admincommands.h"
-#include "appfolders.h"
-#include "database.h"
-#include "filesizelimit.h"
-#include "fontsettings.h"
-#include "passworddigest.h"
+#include "tools/admincommands.h"
+#include "core/appfolders.h"
+#include "store/database.h"
+#include "support/filesizelimit.h"
+#include "core/fontsettings.h"
+#include "core/passworddigest.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "adminrun.h"
-#include "backup.h"
-#include "branchdelete.h"
-#include "database.h"
-#include "fixture.h"
-#include "inifile.h"
-#include "storeerror.h"
+#include "support/adminrun.h"
+#include "store/backup.h"
+#include "data/branchdelete.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "core/inifile.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QtTest>

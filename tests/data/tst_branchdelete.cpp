@@ -1,7 +1,7 @@
-#include "branchdelete.h"
-#include "fixture.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "data/branchdelete.h"
+#include "support/fixture.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "branchorder.h"
-#include "fixture.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "data/branchorder.h"
+#include "support/fixture.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 #include <QtTest>
 

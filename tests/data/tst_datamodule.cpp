@@ -1,7 +1,7 @@
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "passworddigest.h"
-#include "uDM.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "core/passworddigest.h"
+#include "data/uDM.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "adminrun.h"
-#include "fixture.h"
-#include "uDM.h"
-#include "wordsearch.h"
+#include "support/adminrun.h"
+#include "support/fixture.h"
+#include "data/uDM.h"
+#include "data/wordsearch.h"
 
 #include <QProcess>
 #include <QtTest>

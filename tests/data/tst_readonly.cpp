@@ -1,9 +1,9 @@
-#include "admincommands.h"
-#include "database.h"
-#include "fixture.h"
-#include "passworddigest.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "tools/admincommands.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "core/passworddigest.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
-#include "database.h"
-#include "fixture.h"
-#include "passworddigest.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "core/passworddigest.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 #include <QtTest>
 

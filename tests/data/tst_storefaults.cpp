@@ -1,10 +1,10 @@
-#include "admincommands.h"
-#include "database.h"
-#include "datatree.h"
-#include "filesizelimit.h"
-#include "fixture.h"
-#include "storeerror.h"
-#include "uDM.h"
+#include "tools/admincommands.h"
+#include "store/database.h"
+#include "widgets/datatree.h"
+#include "support/filesizelimit.h"
+#include "support/fixture.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
 
 #include <QSqlRecord>
 #include <QStandardItemModel>

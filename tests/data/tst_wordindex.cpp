@@ -1,7 +1,7 @@
-#include "database.h"
-#include "fixture.h"
-#include "uDM.h"
-#include "wordsearch.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "data/uDM.h"
+#include "data/wordsearch.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "admincommands.h"
-#include "branchscope.h"
-#include "database.h"
-#include "fixture.h"
-#include "uDM.h"
-#include "wordsearch.h"
+#include "tools/admincommands.h"
+#include "data/branchscope.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "data/uDM.h"
+#include "data/wordsearch.h"
 
 #include <QtTest>
 #include <algorithm>

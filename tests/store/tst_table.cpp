@@ -1,8 +1,8 @@
-#include "database.h"
-#include "fixture.h"
-#include "query.h"
-#include "storeerror.h"
-#include "table.h"
+#include "store/database.h"
+#include "support/fixture.h"
+#include "store/query.h"
+#include "store/storeerror.h"
+#include "store/table.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,5 +1,5 @@
 #pragma once
-#include "admincommands.h"
+#include "tools/admincommands.h"
 
 #include <QStringList>
 #include <QTextStream>

@@ -1,9 +1,9 @@
-#include "appsession.h"
-#include "appfolders.h"
-#include "appwindows.h"
-#include "fixture.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "support/appsession.h"
+#include "core/appfolders.h"
+#include "app/appwindows.h"
+#include "support/fixture.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 DataSession::DataSession(Fixture &fx)
     : m_dm(std::make_unique<TDM>())

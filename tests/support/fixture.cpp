@@ -1,7 +1,7 @@
-#include "fixture.h"
-#include "admincommands.h"
-#include "database.h"
-#include "questiontext.h"
+#include "support/fixture.h"
+#include "tools/admincommands.h"
+#include "store/database.h"
+#include "core/questiontext.h"
 
 Fixture::Fixture()
 {

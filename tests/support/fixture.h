@@ -1,5 +1,5 @@
 #pragma once
-#include "appfolders.h"
+#include "core/appfolders.h"
 
 #include <QString>
 #include <QTemporaryDir>

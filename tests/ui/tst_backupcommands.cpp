@@ -1,11 +1,11 @@
-#include "appsession.h"
-#include "datatree.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "picturebutton.h"
-#include "storeerror.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "support/appsession.h"
+#include "widgets/datatree.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "widgets/picturebutton.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QAction>
 #include <QBuffer>

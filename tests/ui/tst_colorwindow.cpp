@@ -1,13 +1,13 @@
-#include "appsession.h"
-#include "buttonedit.h"
-#include "datatree.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "modalhelper.h"
-#include "storeerror.h"
-#include "uColor.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "support/appsession.h"
+#include "widgets/buttonedit.h"
+#include "widgets/datatree.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "support/modalhelper.h"
+#include "store/storeerror.h"
+#include "settings/uColor.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The subject tree: its shape from the branch table however deep, what survives a reload after
 // a write, how a selection is repainted, and how titles are laid out.
-#include "appsession.h"
-#include "datatree.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "table.h"
-#include "uDM.h"
-#include "uMain.h"
+#include "support/appsession.h"
+#include "widgets/datatree.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "store/table.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
 
 #include <QStandardItemModel>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "appsession.h"
-#include "datatree.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "modalhelper.h"
-#include "richview.h"
-#include "storeerror.h"
-#include "uDM.h"
-#include "uMain.h"
-#include "uZelkEdit.h"
+#include "support/appsession.h"
+#include "widgets/datatree.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "support/modalhelper.h"
+#include "widgets/richview.h"
+#include "store/storeerror.h"
+#include "data/uDM.h"
+#include "main/uMain.h"
+#include "editing/uZelkEdit.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
-#include "appsession.h"
-#include "database.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "modalhelper.h"
-#include "newpasswordprompt.h"
-#include "passworddigest.h"
-#include "uDM.h"
-#include "uEnter.h"
+#include "support/appsession.h"
+#include "store/database.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "support/modalhelper.h"
+#include "app/newpasswordprompt.h"
+#include "core/passworddigest.h"
+#include "data/uDM.h"
+#include "app/uEnter.h"
 
 #include <QLabel>
 #include <QLineEdit>

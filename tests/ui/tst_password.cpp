@@ -1,9 +1,9 @@
-#include "appsession.h"
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "passworddigest.h"
-#include "uDM.h"
-#include "uPassword.h"
+#include "support/appsession.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "core/passworddigest.h"
+#include "data/uDM.h"
+#include "editing/uPassword.h"
 
 #include <QLineEdit>
 #include <QPushButton>

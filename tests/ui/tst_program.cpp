@@ -1,12 +1,12 @@
-#include "fakeplatform.h"
-#include "fixture.h"
-#include "imagebox.h"
-#include "modalhelper.h"
-#include "passworddigest.h"
-#include "program.h"
-#include "uDM.h"
-#include "uEnter.h"
-#include "uMain.h"
+#include "support/fakeplatform.h"
+#include "support/fixture.h"
+#include "widgets/imagebox.h"
+#include "support/modalhelper.h"
+#include "core/passworddigest.h"
+#include "app/program.h"
+#include "data/uDM.h"
+#include "app/uEnter.h"
+#include "main/uMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
