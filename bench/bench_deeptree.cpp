@@ -7,6 +7,7 @@
 #include "core/deploymentsettings.h"
 #include "core/questiontext.h"
 #include "data/uDM.h"
+#include "bench/mainwindowrun.h"
 #include "main/uMain.h"
 
 #include <QApplication>
@@ -52,15 +53,9 @@ int main(int argc, char *argv[])
     };
     QElapsedTimer timer;
     timer.start();
-    TDM dm;
-    DM = &dm;
-    dm.openKnowledgeBase(AppFolders(kb).databaseDir(), QString());
-    setAppFolders(AppFolders(kb));
-    TfMain window(kb, DeploymentSettings());
-    fMain = &window;
-    window.show();
-    QCoreApplication::processEvents();
-    window.grab();
+    MainWindowRun run(kb);
+    TDM &dm = run.dm;
+    TfMain &window = *run.window;
     figure("deep_tree_open_ms", timer.nsecsElapsed() / 1e6);
 
     // The deepest branch selected, as the title search or a locate does: every ancestor opens.
@@ -86,7 +81,5 @@ int main(int argc, char *argv[])
                 window.dxDBTreeView1->selectedKey());
         return 1;
     }
-    fMain = nullptr;
-    DM = nullptr;
     return 0;
 }

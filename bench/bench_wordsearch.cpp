@@ -9,6 +9,7 @@
 #include "core/deploymentsettings.h"
 #include "widgets/shadedgrid.h"
 #include "data/uDM.h"
+#include "bench/mainwindowrun.h"
 #include "main/uMain.h"
 #include "data/titlesearch.h"
 #include "data/wordsearch.h"
@@ -212,15 +213,9 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     auto ms = [](double v) { return QString::number(v, 'f', 1); };
 
     // Ready: the main window built, its tables open, the first branch listed and painted.
-    TDM dm;
-    DM = &dm;
-    dm.openKnowledgeBase(AppFolders(kb).databaseDir(), QString());
-    setAppFolders(AppFolders(kb));
-    TfMain window(kb, DeploymentSettings());
-    fMain = &window;
-    window.show();
-    QCoreApplication::processEvents();
-    window.grab();
+    MainWindowRun run(kb);
+    TDM &dm = run.dm;
+    TfMain &window = *run.window;
     figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
     Database &db = *dm.Database;
 
@@ -371,8 +366,6 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     figure("text_mb", QString::number(textBytes / 1048576.0, 'f', 0));
     figure("db_mb", QString::number(dbBytes / 1048576.0, 'f', 0));
     figure("db_to_text_ratio", QString::number(dbBytes / textBytes, 'f', 2));
-    fMain = nullptr;
-    DM = nullptr;
     return 0;
 }
 }

@@ -5,9 +5,9 @@
 #include "core/deploymentsettings.h"
 #include "core/errors.h"
 #include "data/uDM.h"
-#include "app/uEnter.h"
+#include "entry/uEnter.h"
 #include "main/uMain.h"
-#include "app/appwindows.h"
+#include "context/appcontext.h"
 
 #include <QDir>
 #include <QFont>
@@ -33,66 +33,63 @@ void installFontSubstitutes(const QString &baseDir)
     QFont::insertSubstitutions(QStringLiteral("Arial"), ui);
 }
 
-int runProgram(const QString &baseDir)
+int runProgram(const QString &baseDir, Platform &platform)
 {
     const AppFolders folders(baseDir);
-    setAppFolders(folders);
     const DeploymentSettings settings = DeploymentSettings::load(folders.deploymentSettings());
     installFontSubstitutes(baseDir);
 
-    auto dm = std::make_unique<TDM>();
-    DM = dm.get();
-    int status = 0;
-    {
-        auto enter = std::make_unique<TfEnter>();
-        std::unique_ptr<QProgressDialog> progress;
-        const auto showProgress = [&progress](const QString &label, qint64 done, qint64 total) {
-            if (!progress) {
-                progress = std::make_unique<QProgressDialog>(label, QString(), 0, 1000);
-                progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
-                progress->setLayoutDirection(Qt::RightToLeft);
-                progress->setCancelButton(nullptr);
-                progress->setMinimumDuration(0);
-                progress->setWindowModality(Qt::ApplicationModal);
-            }
-            progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-            QCoreApplication::processEvents();
-        };
-        // A knowledge base made before the word index existed gets it on first open.
-        QObject::connect(DM->Database, &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
-            showProgress(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), done, total);
-        });
-        // Copies of the knowledge base (the first write of a day, a branch delete, a picture
-        // replacement) show a progress dialog when they take longer than a second.
-        Backup::setProgressDisplay([showProgress, &progress](qint64 done, qint64 total) {
-            showProgress(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), done, total);
-            if (done >= total)
-                progress.reset();
-        });
-        const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
-        try {
-            enter->FormCreate(folders.databaseDir(), settings.tablePassword);
-            Backup::installDailyHook(*DM->Database);
-            progress.reset();
-        } catch (const AppError &e) {
-            progress.reset();
-            // Without a knowledge base there is nothing to show: report and end.
-            Application::reportError(e.userText());
-            DM = nullptr;
-            return 1;
+    // The composition root: the data module and the context every window is handed. Both
+    // outlive the windows made below.
+    TDM dm;
+    AppContext context(dm, platform, folders, settings);
+
+    auto enter = std::make_unique<TfEnter>(context);
+    std::unique_ptr<QProgressDialog> progress;
+    const auto showProgress = [&progress](const QString &label, qint64 done, qint64 total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(label, QString(), 0, 1000);
+            progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
+            progress->setLayoutDirection(Qt::RightToLeft);
+            progress->setCancelButton(nullptr);
+            progress->setMinimumDuration(0);
+            progress->setWindowModality(Qt::ApplicationModal);
         }
-        const int result = enter->exec();
-        enter.reset();
-        if (result == QDialog::Accepted) {
-            try {
-                AppWindows windows(baseDir, settings);
-                windows.fMain->exec();
-            } catch (const AppError &e) {
-                Application::reportError(e.userText());
-                status = 1;
-            }
-        }
+        progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+        QCoreApplication::processEvents();
+    };
+    // A knowledge base made before the word index existed gets it on first open.
+    QObject::connect(dm.Database, &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
+        showProgress(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), done, total);
+    });
+    // Copies of the knowledge base (the first write of a day, a branch delete, a picture
+    // replacement) show a progress dialog when they take longer than a second.
+    Backup::setProgressDisplay([showProgress, &progress](qint64 done, qint64 total) {
+        showProgress(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), done, total);
+        if (done >= total)
+            progress.reset();
+    });
+    const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
+    try {
+        enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+        Backup::installDailyHook(*dm.Database);
+        progress.reset();
+    } catch (const AppError &e) {
+        progress.reset();
+        // Without a knowledge base there is nothing to show: report and end.
+        Application::reportError(e.userText());
+        return 1;
     }
-    DM = nullptr;
-    return status;
+    const int result = enter->exec();
+    enter.reset();
+    if (result != QDialog::Accepted)
+        return 0;
+    try {
+        TfMain main(context);
+        main.exec();
+    } catch (const AppError &e) {
+        Application::reportError(e.userText());
+        return 1;
+    }
+    return 0;
 }

@@ -20,7 +20,3 @@ public:
 private:
     QString m_base;
 };
-
-// The folders of this run, set once at start (the program file's folder).
-const AppFolders &appFolders();
-void setAppFolders(const AppFolders &folders);

@@ -8,7 +8,6 @@
 
 #include <QSqlQuery>
 
-TDM *DM = nullptr;
 
 TDM::TDM(QObject *parent) : QObject(parent)
 {

@@ -75,4 +75,3 @@ private:
     bool findBranch(qint64 subId, QString *title, qint64 *parent);
 };
 
-extern TDM *DM;

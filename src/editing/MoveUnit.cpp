@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "context/appcontext.h"
 #include "platform/application.h"
 #include "core/artwork.h"
 #include "data/branchorder.h"
@@ -6,11 +7,9 @@
 #include "widgets/datatree.h"
 #include "widgets/picturebutton.h"
 #include "platform/platform.h"
-#include "search/searchfieldwatcher.h"
+#include "widgets/searchfieldwatcher.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
-#include "main/uMain.h"
-#include "search/uSearch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TMoveForm *MoveForm = nullptr;
 
 namespace {
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
@@ -47,7 +45,7 @@ QPushButton *barButton(QWidget *parent, const char *name, const QString &caption
 }
 }
 
-TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
+TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("MoveForm"));
     setLayoutDirection(Qt::RightToLeft);
@@ -112,15 +110,16 @@ TMoveForm::TMoveForm(QWidget *parent) : QDialog(parent)
 
 void TMoveForm::bindTree()
 {
-    if (m_bound || !DM)
+    if (m_bound)
         return;
-    dxDBTreeView2->bind(DM->SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    dxDBTreeView2->bind(m_context.dm().SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     m_bound = true;
 }
 
 void TMoveForm::FormCreate()
 {
-    TfMain::SetWinControlBiDi(dxDBTreeView2);
+    // Expand buttons and lines on the right, titles read right to left.
+    dxDBTreeView2->setLayoutDirection(Qt::RightToLeft);
 }
 
 void TMoveForm::showEvent(QShowEvent *event)
@@ -129,18 +128,26 @@ void TMoveForm::showEvent(QShowEvent *event)
     // Branches written through tbSubject since the last opening show up; the current record,
     // and so the selected node, stays.
     // Qt calls this: a failed read is reported once the window shows, not thrown through Qt.
-    if (DM && DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
-        Application::guarded([] { DM->SubHTable->refresh(); });
+    if (m_context.dm().SubHTable->isActive() && m_context.dm().SubHTable->state() == DataSet::Browse)
+        Application::guarded([this] { m_context.dm().SubHTable->refresh(); });
     RootButton->setVisible(ActType == QLatin1String("MoveTree"));
     QDialog::showEvent(event);
 }
 
 qint64 TMoveForm::chosenBranch() const
 {
-    Table *t = DM ? DM->SubHTable : nullptr;
+    Table *t = m_context.dm().SubHTable;
     if (!t || !t->isActive() || t->isEmpty())
         return 0;
     return t->fieldByName(QStringLiteral("SubID")).asInteger();
+}
+
+QString TMoveForm::chosenTitle() const
+{
+    Table *t = m_context.dm().SubHTable;
+    if (!t->isActive() || t->isEmpty())
+        return QString();
+    return t->fieldByName(QStringLiteral("Title")).asString();
 }
 
 void TMoveForm::OkButtonClick()
@@ -149,11 +156,9 @@ void TMoveForm::OkButtonClick()
     if (chosen == 0)
         return;
     if (ActType == QLatin1String("Search")) {
-        if (fSearch)
-            fSearch->RzRadioButton2->setText(DM->SubHTable->fieldByName(QStringLiteral("Title")).asString());
         accept();
     } else if (ActType == QLatin1String("MoveZelk")) {
-        Table *questions = DM->tbMain;
+        Table *questions = m_context.dm().tbMain;
         if (!questions->isActive() || questions->isEmpty())
             return;
         questions->edit();
@@ -161,16 +166,16 @@ void TMoveForm::OkButtonClick()
         // A move that fails is dropped at once: cancelling the picker must leave nothing pending.
         questions->postOrCancel();
         // The question left the branch on show: the view shows the list's new current question.
-        DM->tbMainAfterScroll(questions);
+        m_context.dm().tbMainAfterScroll(questions);
         accept();
     } else if (ActType == QLatin1String("MoveTree")) {
-        Table *branches = DM->tbSubject;
+        Table *branches = m_context.dm().tbSubject;
         if (!branches->isActive() || branches->isEmpty())
             return;
         const qint64 moving = branches->fieldByName(QStringLiteral("SubID")).asInteger();
         // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
-        if (branchWithDescendants(*DM->Database, moving).contains(chosen)) {
-            platform().showMessage(this, kWrongBranch);
+        if (branchWithDescendants(*m_context.dm().Database, moving).contains(chosen)) {
+            m_context.platform().showMessage(this, kWrongBranch);
             return;
         }
         branches->edit();
@@ -182,11 +187,11 @@ void TMoveForm::OkButtonClick()
 
 void TMoveForm::RootButtonClick()
 {
-    Table *branches = DM->tbSubject;
+    Table *branches = m_context.dm().tbSubject;
     if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
         return;
     if (branches->fieldByName(QStringLiteral("Parent")).asInteger() != 0) {
-        const int order = orderAfterLastSibling(*DM->Database, 0);
+        const int order = orderAfterLastSibling(*m_context.dm().Database, 0);
         branches->edit();
         branches->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
         branches->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(order);
@@ -202,7 +207,7 @@ void TMoveForm::CancelButtonClick()
 
 void TMoveForm::TreeSearchEditEnter()
 {
-    platform().switchToPersianKeyboard();
+    m_context.platform().switchToPersianKeyboard();
 }
 
 void TMoveForm::TreeSearchEditKeyPress(int key)
@@ -213,24 +218,24 @@ void TMoveForm::TreeSearchEditKeyPress(int key)
 
 void TMoveForm::SearchButtonClick()
 {
-    if (const auto hit = TitleSearch::search(*DM->QryTreeSearch, TreeSearchEdit->text()))
-        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    if (const auto hit = TitleSearch::search(*m_context.dm().QryTreeSearch, TreeSearchEdit->text()))
+        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }
 
 void TMoveForm::PriorButtonClick()
 {
-    if (const auto hit = TitleSearch::priorHit(*DM->QryTreeSearch))
-        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    if (const auto hit = TitleSearch::priorHit(*m_context.dm().QryTreeSearch))
+        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }
 
 void TMoveForm::NextButtonClick()
 {
-    if (const auto hit = TitleSearch::nextHit(*DM->QryTreeSearch))
-        TitleSearch::selectBranch(*DM->SubHTable, *hit);
+    if (const auto hit = TitleSearch::nextHit(*m_context.dm().QryTreeSearch))
+        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }

@@ -10,12 +10,14 @@ class QPushButton;
 // The branch picker: a tree of its own over SubHTable, with a title search, that confirms one
 // branch. What the confirmation does depends on ActType, set by the opener before each opening:
 // "MoveZelk" moves tbMain's current question to the branch, "MoveTree" moves tbSubject's current
-// branch below it, "Search" hands it to the search window as its scope.
+// branch below it, "Search" confirms it as the search window's scope.
+class AppContext;
+
 class TMoveForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMoveForm(QWidget *parent = nullptr);
+    explicit TMoveForm(AppContext &context, QWidget *parent = nullptr);
 
     QString ActType;
 
@@ -32,6 +34,8 @@ public:
 
     // The chosen branch: the current record of SubHTable; 0 when the table has none.
     qint64 chosenBranch() const;
+    // Its title; empty when the table has none.
+    QString chosenTitle() const;
 
     void FormCreate();
     void OkButtonClick();
@@ -47,8 +51,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    AppContext &m_context;
     void bindTree();
     bool m_bound = false;
 };
 
-extern TMoveForm *MoveForm;

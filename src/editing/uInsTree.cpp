@@ -1,4 +1,5 @@
 #include "editing/uInsTree.h"
+#include "context/appcontext.h"
 #include "data/branchorder.h"
 #include "store/table.h"
 #include "data/uDM.h"
@@ -9,9 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfInsTree *fInsTree = nullptr;
 
-TfInsTree::TfInsTree(QWidget *parent) : QDialog(parent)
+TfInsTree::TfInsTree(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fInsTree"));
     setLayoutDirection(Qt::RightToLeft);
@@ -50,7 +50,7 @@ TfInsTree::TfInsTree(QWidget *parent) : QDialog(parent)
 
 void TfInsTree::InsertButtonClick()
 {
-    Table *t = DM->tbSubject;
+    Table *t = m_context.dm().tbSubject;
     // After a failed post the record is still pending: post it again with the parent held then.
     if (!m_pending || t->state() != DataSet::Insert) {
         m_heldParent = t->recordCount() > 0 && t->state() == DataSet::Browse
@@ -64,7 +64,7 @@ void TfInsTree::InsertButtonClick()
     const qint64 parent = InsType == QLatin1String("Child") ? m_heldParent : 0;
     t->fieldByName(QStringLiteral("Parent")).setAsInteger(parent);
     // After the last of its siblings.
-    t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*DM->Database, parent));
+    t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*m_context.dm().Database, parent));
     t->post();
     m_pending = false;
     accept();
@@ -78,8 +78,8 @@ void TfInsTree::CancelButtonClick()
 void TfInsTree::done(int result)
 {
     // A record left pending by a failed post is not kept once the window is left.
-    if (m_pending && DM && DM->tbSubject->state() == DataSet::Insert)
-        DM->tbSubject->cancel();
+    if (m_pending && m_context.dm().tbSubject->state() == DataSet::Insert)
+        m_context.dm().tbSubject->cancel();
     m_pending = false;
     QDialog::done(result);
 }

@@ -7,11 +7,13 @@ class QPushButton;
 
 // Adds one branch through tbSubject: at the top level (InsType "Root") or below the branch
 // current in the main window's tree ("Child"). The title box keeps its text between openings.
+class AppContext;
+
 class TfInsTree : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfInsTree(QWidget *parent = nullptr);
+    explicit TfInsTree(AppContext &context, QWidget *parent = nullptr);
 
     QString InsType;
 
@@ -26,9 +28,9 @@ public:
     void done(int result) override;
 
 private:
+    AppContext &m_context;
     // A record this window started and could not post yet, and the parent held for it.
     bool m_pending = false;
     qint64 m_heldParent = 0;
 };
 
-extern TfInsTree *fInsTree;

@@ -1,4 +1,5 @@
 #include "editing/uPassword.h"
+#include "context/appcontext.h"
 #include "widgets/passwordstyle.h"
 #include "platform/platform.h"
 #include "data/uDM.h"
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfPassword *fPassword = nullptr;
 
 namespace {
 // A quiet diagonal weave behind the boxes.
@@ -25,7 +25,7 @@ QImage backgroundTile()
 }
 }
 
-TfPassword::TfPassword(QWidget *parent) : QDialog(parent)
+TfPassword::TfPassword(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fPassword"));
     setLayoutDirection(Qt::RightToLeft);
@@ -82,15 +82,15 @@ void TfPassword::OldPassEditKeyPress(int key)
 void TfPassword::OkButtonClick()
 {
     // Only the account number and digests reach the statements, as bound values.
-    if (!DM->checkPassword(DM->UserID, OldPassEdit->text())) {
-        platform().showMessage(this, QStringLiteral("کلمه عبور قبلي صحيح نمي باشد"));
+    if (!m_context.dm().checkPassword(m_context.dm().UserID, OldPassEdit->text())) {
+        m_context.platform().showMessage(this, QStringLiteral("کلمه عبور قبلي صحيح نمي باشد"));
         return;
     }
     if (NewPassEdit1->text() != NewPassEdit2->text()) {
-        platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
+        m_context.platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
         return;
     }
-    DM->setPassword(DM->UserID, NewPassEdit1->text());
-    platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
+    m_context.dm().setPassword(m_context.dm().UserID, NewPassEdit1->text());
+    m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
     close();
 }

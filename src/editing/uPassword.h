@@ -5,13 +5,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Replaces the password of the account signed in (DM->UserID). The boxes keep their text
+// Replaces the password of the account signed in (the data module's UserID). The boxes keep their text
 // between openings.
+class AppContext;
+
 class TfPassword : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfPassword(QWidget *parent = nullptr);
+    explicit TfPassword(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *OldPassEdit;
     QLineEdit *NewPassEdit1;
@@ -24,6 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-};
 
-extern TfPassword *fPassword;
+private:
+    AppContext &m_context;
+};

@@ -1,4 +1,5 @@
 #include "editing/uZelkEdit.h"
+#include "context/appcontext.h"
 #include "core/letterfolding.h"
 #include "output/outputcommands.h"
 #include "platform/platform.h"
@@ -6,7 +7,6 @@
 #include "widgets/richview.h"
 #include "store/table.h"
 #include "data/uDM.h"
-#include "main/uMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfZelkEdit *fZelkEdit = nullptr;
 
 namespace {
 // A soft paper texture behind the preview, like the main window's view.
@@ -39,7 +38,7 @@ bool isWriting(const Table *t)
 }
 }
 
-TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
+TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fZelkEdit"));
     setLayoutDirection(Qt::RightToLeft);
@@ -115,8 +114,7 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
     PreviewView = new RichView(TabQView);
     PreviewView->setObjectName(QStringLiteral("PreviewView"));
     PreviewView->setTiledBackground(previewTile());
-    if (fMain)
-        PreviewView->setStyleSheetObject(fMain->RVStyle1);
+    PreviewView->setStyleSheetObject(&m_context.documentStyle());
     viewLayout->addWidget(PreviewView);
 
     PageControl->addTab(TabEdit, QStringLiteral("ویرایش"));
@@ -131,7 +129,7 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
     SaveRtfAction->setObjectName(QStringLiteral("SaveRtfAction"));
     PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
     PrintAction->setObjectName(QStringLiteral("PrintAction"));
-    OutputCommands::attach(PreviewView, CopyAction, SaveRtfAction, PrintAction, this);
+    OutputCommands::attach(m_context.platform(), PreviewView, CopyAction, SaveRtfAction, PrintAction, this);
     connect(PreviewView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
 
@@ -140,11 +138,10 @@ TfZelkEdit::TfZelkEdit(QWidget *parent) : QDialog(parent)
     connect(QuestionMemo, &QPlainTextEdit::textChanged, this,
             [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
     connect(AnswerMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
-    if (DM)
-        connect(DM->tbMain, &DataSet::currentChanged, this, [this] {
-            if (isVisible())
-                loadBoxes();
-        });
+    connect(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
+        if (isVisible())
+            loadBoxes();
+    });
 
     FormCreate();
 }
@@ -153,6 +150,18 @@ void TfZelkEdit::FormCreate()
 {
     // Pages change only through the caller's choice.
     PageControl->tabBar()->hide();
+}
+
+int TfZelkEdit::openForEditing()
+{
+    setCurrentPage(TabEdit);
+    return exec();
+}
+
+int TfZelkEdit::openForViewing()
+{
+    setCurrentPage(TabQView);
+    return exec();
 }
 
 void TfZelkEdit::setCurrentPage(QWidget *page)
@@ -186,18 +195,15 @@ void TfZelkEdit::FormShow()
 
 void TfZelkEdit::AddRV()
 {
-    if (!fMain)
-        return;
-    if (PreviewView->styleSheetObject() != fMain->RVStyle1)
-        PreviewView->setStyleSheetObject(fMain->RVStyle1);
-    fMain->composeInto(PreviewView);
+    m_context.composeQuestion(PreviewView);
+    PreviewView->formatAndScrollToTop();
 }
 
 void TfZelkEdit::loadBoxes()
 {
-    if (!DM || !DM->tbMain->isActive())
+    if (!m_context.dm().tbMain->isActive())
         return;
-    Table *t = DM->tbMain;
+    Table *t = m_context.dm().tbMain;
     const bool hasRecord = isWriting(t) || t->recordCount() > 0;
     const QString q = hasRecord ? t->fieldByName(QStringLiteral("Q")).asString() : QString();
     const QString a = hasRecord ? t->fieldByName(QStringLiteral("A")).asString() : QString();
@@ -212,16 +218,16 @@ void TfZelkEdit::loadBoxes()
 
 void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 {
-    if (m_loading || !DM || !isWriting(DM->tbMain))
+    if (m_loading || !isWriting(m_context.dm().tbMain))
         return;
     m_loading = true;
-    DM->tbMain->fieldByName(field).setAsString(box->toPlainText());
+    m_context.dm().tbMain->fieldByName(field).setAsString(box->toPlainText());
     m_loading = false;
 }
 
 void TfZelkEdit::SaveButtonClick()
 {
-    Table *t = DM->tbMain;
+    Table *t = m_context.dm().tbMain;
     // Stored texts and search words meet in one folded form.
     const QString question = foldPersianLetters(QuestionMemo->toPlainText());
     const QString answer = foldPersianLetters(AnswerMemo->toPlainText());
@@ -234,7 +240,7 @@ void TfZelkEdit::SaveButtonClick()
     t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(question));
     t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
     t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
-    Table *branches = DM->tbSubject;
+    Table *branches = m_context.dm().tbSubject;
     const qint64 branch = branches->isActive() && branches->recordCount() > 0
                               ? branches->fieldByName(QStringLiteral("SubID")).asInteger()
                               : 0;
@@ -243,7 +249,7 @@ void TfZelkEdit::SaveButtonClick()
     t->fieldByName(QStringLiteral("Q")).setAsString(question);
     t->fieldByName(QStringLiteral("A")).setAsString(answer);
     t->post();
-    DM->tbMainAfterScroll(t);
+    m_context.dm().tbMainAfterScroll(t);
     close();
 }
 
@@ -254,7 +260,7 @@ void TfZelkEdit::CancelButtonClick()
 
 bool TfZelkEdit::hasTypedChanges() const
 {
-    return currentPage() == TabEdit && DM && isWriting(DM->tbMain)
+    return currentPage() == TabEdit && isWriting(m_context.dm().tbMain)
            && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
 }
 
@@ -262,7 +268,7 @@ void TfZelkEdit::done(int result)
 {
     // Escape, the close box and Cancel all end here: typed text is thrown away only when asked.
     if (result == QDialog::Rejected && hasTypedChanges()
-        && !platform().confirm(this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
+        && !m_context.platform().confirm(this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
         return;
     FormClose();
     QDialog::done(result);
@@ -270,6 +276,6 @@ void TfZelkEdit::done(int result)
 
 void TfZelkEdit::FormClose()
 {
-    if (DM && isWriting(DM->tbMain))
-        DM->tbMain->cancel();
+    if (isWriting(m_context.dm().tbMain))
+        m_context.dm().tbMain->cancel();
 }

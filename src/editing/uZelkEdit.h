@@ -13,11 +13,13 @@ class RichView;
 // The question editor: writes a new question or changes the current one of tbMain (page
 // TabEdit), or shows the current question larger (page TabQView). The caller chooses the page
 // and puts tbMain into insert or edit state before opening it modally.
+class AppContext;
+
 class TfZelkEdit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfZelkEdit(QWidget *parent = nullptr);
+    explicit TfZelkEdit(AppContext &context, QWidget *parent = nullptr);
 
     // Pages whose tabs are never shown.
     QTabWidget *PageControl;
@@ -39,6 +41,10 @@ public:
     QAction *SaveRtfAction;
     QAction *PrintAction;
 
+    // Opens modally on the editing page (tbMain in insert or edit state) or on the preview.
+    int openForEditing();
+    int openForViewing();
+
     void setCurrentPage(QWidget *page);
     QWidget *currentPage() const;
 
@@ -55,6 +61,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    AppContext &m_context;
     void FormCreate();
     void FormShow();
     // Box <-> record: the boxes show the record; typing writes into the record being edited.
@@ -67,4 +74,3 @@ private:
     QString m_loadedAnswer;
 };
 
-extern TfZelkEdit *fZelkEdit;

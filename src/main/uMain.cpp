@@ -15,6 +15,16 @@
 #include "core/rvstyle.h"
 #include "widgets/shadedgrid.h"
 #include "data/uDM.h"
+#include "context/appcontext.h"
+#include "editing/MoveUnit.h"
+#include "editing/uInsTree.h"
+#include "editing/uPassword.h"
+#include "editing/uZelkEdit.h"
+#include "output/uAbout.h"
+#include "output/uView.h"
+#include "search/uSearch.h"
+#include "settings/uColor.h"
+#include "settings/uFont.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,8 +41,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfMain *fMain = nullptr;
-
 namespace {
 PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button art, const QRect &geometry,
                              const QString &hint = QString())
@@ -44,18 +52,6 @@ PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button 
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
-}
-
-// A soft paper texture behind the question text.
-QImage viewTile()
-{
-    QImage tile(64, 64, QImage::Format_RGB32);
-    tile.fill(QColor(252, 251, 246));
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (((x * 7 + y * 13) % 29) == 0)
-                tile.setPixelColor(x, y, QColor(244, 241, 230));
-    return tile;
 }
 
 QIcon menuIcon(int index)
@@ -73,8 +69,7 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption, int ima
 }
 }
 
-TfMain::TfMain(const QString &baseDir, const DeploymentSettings &settings, QWidget *parent)
-    : QDialog(parent), m_makerSite(settings.makerSite), m_secondSite(settings.secondSite), m_baseDir(baseDir)
+TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -106,6 +101,69 @@ TfMain::TfMain(const QString &baseDir, const DeploymentSettings &settings, QWidg
 
 TfMain::~TfMain() = default;
 
+TfSearch &TfMain::searchWindow()
+{
+    if (!m_search)
+        m_search = std::make_unique<TfSearch>(m_context);
+    return *m_search;
+}
+
+TMoveForm &TfMain::picker()
+{
+    if (!m_picker)
+        m_picker = std::make_unique<TMoveForm>(m_context);
+    return *m_picker;
+}
+
+TfZelkEdit &TfMain::editor()
+{
+    if (!m_editor)
+        m_editor = std::make_unique<TfZelkEdit>(m_context);
+    return *m_editor;
+}
+
+TfInsTree &TfMain::branchInserter()
+{
+    if (!m_branchInserter)
+        m_branchInserter = std::make_unique<TfInsTree>(m_context);
+    return *m_branchInserter;
+}
+
+TfPassword &TfMain::passwordWindow()
+{
+    if (!m_password)
+        m_password = std::make_unique<TfPassword>(m_context);
+    return *m_password;
+}
+
+TfFont &TfMain::fontWindow()
+{
+    if (!m_font)
+        m_font = std::make_unique<TfFont>(m_context);
+    return *m_font;
+}
+
+TfColor &TfMain::colorWindow()
+{
+    if (!m_color)
+        m_color = std::make_unique<TfColor>(m_context);
+    return *m_color;
+}
+
+TfView &TfMain::pageWindow()
+{
+    if (!m_pages)
+        m_pages = std::make_unique<TfView>();
+    return *m_pages;
+}
+
+TfAbout &TfMain::aboutWindow()
+{
+    if (!m_about)
+        m_about = std::make_unique<TfAbout>(m_context);
+    return *m_about;
+}
+
 void TfMain::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
@@ -122,7 +180,7 @@ void TfMain::buildControls()
     RzPanel1->setFixedSize(950, 742);
     host->setPanel(RzPanel1);
 
-    RVStyle1 = new RVStyle(this);
+    RVStyle1 = &m_context.documentStyle();
 
     ImageMain = new ImageBox(RzPanel1);
     ImageMain->setObjectName(QStringLiteral("ImageMain"));
@@ -201,7 +259,7 @@ void TfMain::buildControls()
     DBGrid1 = new ShadedGrid(TabList);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     listLayout->addWidget(DBGrid1);
-    DBGrid1Model = new DataSetModel(DM->tbMain, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1Model = new DataSetModel(m_context.dm().tbMain, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
     DBGrid1->bind(DBGrid1Model);
     DBGrid1->setShading(&TfMain::DBGrid1DrawColumnCell);
 
@@ -212,7 +270,7 @@ void TfMain::buildControls()
     RichView1 = new RichView(TabView);
     RichView1->setObjectName(QStringLiteral("RichView1"));
     RichView1->setStyleSheetObject(RVStyle1);
-    RichView1->setTiledBackground(viewTile());
+    RichView1->setTiledBackground(AppContext::paperTile());
     viewLayout->addWidget(RichView1);
     ViewButtonPanel = new QFrame(TabView);
     ViewButtonPanel->setObjectName(QStringLiteral("ViewButtonPanel"));
@@ -305,15 +363,13 @@ void TfMain::buildMenus()
     }
 }
 
-void TfMain::applyFontSettings()
-{
-    applyFonts(FontSettings::read(AppFolders(m_baseDir).fontIni()));
-}
-
 void TfMain::FormCreate()
 {
-    applyFontSettings();
-    DM->openTables();
+    // The font and colour windows apply their values through the context.
+    connect(&m_context, &AppContext::fontsChanged, this, &TfMain::applyFonts);
+    connect(&m_context, &AppContext::backgroundColorsChanged, this, &TfMain::applyBackgroundColors);
+    m_context.loadFonts();
+    m_context.dm().openTables();
     LoadPic(ImageMain, QStringLiteral("Main"));
     LoadPic(ImageNull, QStringLiteral("NullPage"));
     LoadPic2(Image1, QStringLiteral("Logo1"));
@@ -322,12 +378,12 @@ void TfMain::FormCreate()
     // A colour text that cannot be read keeps the colour the window was designed with.
     ColorValue tree = 0, window = 0;
     applyBackgroundColors(
-        ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &tree)
+        ColorText::tryFromText(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &tree)
             ? ColorText::toQColor(tree) : dxDBTreeView1->palette().color(QPalette::Base),
-        ColorText::tryFromText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &window)
+        ColorText::tryFromText(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &window)
             ? ColorText::toQColor(window) : palette().color(QPalette::Window));
 
-    const bool admin = DM->AdminUser;
+    const bool admin = m_context.dm().AdminUser;
     N7->menuAction()->setVisible(admin);
     MainMenu1->setVisible(admin);
     ToolsPanel->setVisible(admin);
@@ -345,12 +401,12 @@ void TfMain::FormCreate()
 
 void TfMain::LoadPic(ImageBox *image, const QString &fieldName)
 {
-    image->setPicture(StoredPicture::decode(DM->tbPic->blob(fieldName), "JPEG"));
+    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(fieldName), "JPEG"));
 }
 
 void TfMain::LoadPic2(ImageBox *image, const QString &fieldName)
 {
-    image->setPicture(StoredPicture::decode(DM->tbPic->blob(fieldName), "PNG"));
+    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(fieldName), "PNG"));
 }
 
 void TfMain::SetWinControlBiDi(QWidget *control)
@@ -361,12 +417,12 @@ void TfMain::SetWinControlBiDi(QWidget *control)
 
 void TfMain::AdvGlowButton4Click()
 {
-    platform().openUrl(m_makerSite);
+    m_context.platform().openUrl(m_context.settings().makerSite);
 }
 
 void TfMain::AdvGlowButton5Click()
 {
-    platform().openUrl(m_secondSite);
+    m_context.platform().openUrl(m_context.settings().secondSite);
 }
 
 void TfMain::AdvGlowButton7Click()

@@ -1,7 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <array>
+#include <memory>
 
+class AppContext;
 class CountedLabel;
 class DataSetModel;
 class DataTree;
@@ -19,8 +21,16 @@ class QToolButton;
 class RVStyle;
 class RichView;
 class ShadedGrid;
-struct DeploymentSettings;
 struct FontSetting;
+class TMoveForm;
+class TfAbout;
+class TfColor;
+class TfFont;
+class TfInsTree;
+class TfPassword;
+class TfSearch;
+class TfView;
+class TfZelkEdit;
 
 // The main window: a fixed 950 x 742 picture-backed panel centred in a borderless maximised
 // window. Its handlers are split by concern over several files (uMain*.cpp).
@@ -28,9 +38,19 @@ class TfMain : public QDialog
 {
     Q_OBJECT
 public:
-    TfMain(const QString &baseDir, const DeploymentSettings &settings, QWidget *parent = nullptr);
-    QString baseDir() const { return m_baseDir; }
+    explicit TfMain(AppContext &context, QWidget *parent = nullptr);
     ~TfMain() override;
+
+    // The windows this one opens, each made at its first use and owned here.
+    TfSearch &searchWindow();
+    TMoveForm &picker();
+    TfZelkEdit &editor();
+    TfInsTree &branchInserter();
+    TfPassword &passwordWindow();
+    TfFont &fontWindow();
+    TfColor &colorWindow();
+    TfView &pageWindow();
+    TfAbout &aboutWindow();
 
     // Set-up and look
     QMenuBar *MainMenu1;
@@ -83,9 +103,6 @@ public:
     void LoadPic(ImageBox *image, const QString &fieldName);
     void LoadPic2(ImageBox *image, const QString &fieldName);
     static void SetWinControlBiDi(QWidget *control);
-    // Applies the four font groups of Files/Font.ini; a bad or missing value takes its
-    // initial setting.
-    void applyFontSettings();
     void AdvGlowButton4Click();
     void AdvGlowButton5Click();
     void AdvGlowButton7Click();
@@ -101,7 +118,6 @@ public:
     void RzToolbarButton16Click();
     // Recomposes RichView1 from tbMain when the view page is on show.
     void composeMainView();
-    void composeInto(RichView *view);
     void setActivePage(QWidget *page);
     // The count label and the pages for tbMain's rows: the list, or the empty-branch page
     // alone. After a branch change the list comes forward; after a write the page stays.
@@ -138,7 +154,8 @@ protected:
     void AdvGlowButton3Click();
     void N15Click();
 public:
-    // The font window's values, applied at once to the style sheet, the list and the tree.
+    // The font settings' list and tree groups, applied at once (the document style is the
+    // context's).
     void applyFonts(const std::array<FontSetting, 4> &values);
     // The colour window's backgrounds of the subject tree and of the window.
     void applyBackgroundColors(const QColor &tree, const QColor &window);
@@ -197,10 +214,15 @@ private:
     void placeCountLabel();
     void keepTextBesidePanel();
 
+    AppContext &m_context;
     bool m_closing = false;
-    QString m_makerSite;
-    QString m_secondSite;
-    QString m_baseDir;
+    std::unique_ptr<TfSearch> m_search;
+    std::unique_ptr<TMoveForm> m_picker;
+    std::unique_ptr<TfZelkEdit> m_editor;
+    std::unique_ptr<TfInsTree> m_branchInserter;
+    std::unique_ptr<TfPassword> m_password;
+    std::unique_ptr<TfFont> m_font;
+    std::unique_ptr<TfColor> m_color;
+    std::unique_ptr<TfView> m_pages;
+    std::unique_ptr<TfAbout> m_about;
 };
-
-extern TfMain *fMain;

@@ -14,6 +14,7 @@
 #include "data/uDM.h"
 #include "editing/uInsTree.h"
 #include "main/uMain.h"
+#include "context/appcontext.h"
 #include "editing/uPassword.h"
 #include "editing/uZelkEdit.h"
 
@@ -103,19 +104,20 @@ const char *pictureFormat(const QString &field)
                : "JPEG";
 }
 
-bool hasQuestions()
+bool hasQuestions(const TDM &dm)
 {
-    return DM->tbMain->isActive() && DM->tbMain->recordCount() > 0;
+    return dm.tbMain->isActive() && dm.tbMain->recordCount() > 0;
 }
 
-bool hasBranches()
+bool hasBranches(const TDM &dm)
 {
-    return DM->tbSubject->isActive() && DM->tbSubject->recordCount() > 0;
+    return dm.tbSubject->isActive() && dm.tbSubject->recordCount() > 0;
 }
 
+// The tree's delegate, when it is the title editor this window installed.
 TitleEditDelegate *titleEditor(TfMain *main)
 {
-    return static_cast<TitleEditDelegate *>(main->dxDBTreeView1->itemDelegate());
+    return dynamic_cast<TitleEditDelegate *>(main->dxDBTreeView1->itemDelegate());
 }
 }
 
@@ -175,57 +177,55 @@ void TfMain::buildAdminControls()
 
 void TfMain::RzToolbarButton3Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
     // A question belongs to a branch: without one it could never be reached from the tree.
-    if (!hasBranches()) {
-        platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
+    if (!hasBranches(m_context.dm())) {
+        m_context.platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
         return;
     }
-    DM->tbMain->insert();
-    fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
-    fZelkEdit->exec();
+    m_context.dm().tbMain->insert();
+    editor().openForEditing();
 }
 
 void TfMain::RzToolbarButton4Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasQuestions())
+    if (!hasQuestions(m_context.dm()))
         return;
-    if (!platform().confirm(this, QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
+    if (!m_context.platform().confirm(this, QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
         return;
-    DM->tbMain->remove();
+    m_context.dm().tbMain->remove();
 }
 
 void TfMain::RzToolbarButton5Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasQuestions())
+    if (!hasQuestions(m_context.dm()))
         return;
-    DM->tbMain->edit();
-    fZelkEdit->setCurrentPage(fZelkEdit->TabEdit);
-    fZelkEdit->exec();
+    m_context.dm().tbMain->edit();
+    editor().openForEditing();
 }
 
 void TfMain::RzToolbarButton6Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasQuestions())
+    if (!hasQuestions(m_context.dm()))
         return;
-    MoveForm->ActType = QStringLiteral("MoveZelk");
-    MoveForm->exec();
+    picker().ActType = QStringLiteral("MoveZelk");
+    picker().exec();
 }
 
 void TfMain::RzToolbarButton7Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasBranches())
+    if (!hasBranches(m_context.dm()))
         return;
-    Table *t = DM->tbSubject;
+    Table *t = m_context.dm().tbSubject;
     if (t->fieldByName(QStringLiteral("Parent")).asInteger() == 0)
         return;
     t->edit();
@@ -235,67 +235,68 @@ void TfMain::RzToolbarButton7Click()
 
 void TfMain::RzToolbarButton8Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasBranches())
+    if (!hasBranches(m_context.dm()))
         return;
     const qint64 selected = dxDBTreeView1->selectedKey();
     if (selected == 0)
         return;
-    const BranchContents contents = countBranchContents(*DM->Database, selected);
+    const BranchContents contents = countBranchContents(*m_context.dm().Database, selected);
     QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
     if (contents.branchesBelow > 0 || contents.questions > 0)
         question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
                         .arg(persianNumber(contents.branchesBelow), persianNumber(contents.questions));
-    if (!platform().confirm(this, question))
+    if (!m_context.platform().confirm(this, question))
         return;
     const BusyCursor busy;
-    Table *t = DM->tbSubject;
+    Table *t = m_context.dm().tbSubject;
     if (t->fieldByName(QStringLiteral("SubID")).asInteger() != selected && !t->locate(QStringLiteral("SubID"), selected))
         return;
-    Backup::beforeCommand(*DM->Database, QStringLiteral("delete-branch"));
+    Backup::beforeCommand(*m_context.dm().Database, QStringLiteral("delete-branch"));
     // The cascade takes the branches below and all their questions in the same transaction.
     t->remove();
 }
 
 void TfMain::RzToolbarButton9Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasBranches())
+    if (!hasBranches(m_context.dm()))
         return;
-    const qint64 key = DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
+    const qint64 key = m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
     QStandardItem *item = dxDBTreeView1->nodeOf(key);
-    if (!item)
+    TitleEditDelegate *titles = titleEditor(this);
+    if (!item || !titles)
         return;
     if (dxDBTreeView1->selectedKey() != key)
         dxDBTreeView1->selectKey(key);
     // Only this node, and only now: the tree stays read-only for every other way of editing.
     item->setEditable(true);
-    titleEditor(this)->begin(key);
+    titles->begin(key);
     dxDBTreeView1->setFocus();
     dxDBTreeView1->edit(item->index());
 }
 
 void TfMain::moveBranchOnePlace(int step)
 {
-    if (!hasBranches())
+    if (!hasBranches(m_context.dm()))
         return;
     const qint64 key = dxDBTreeView1->selectedKey();
-    if (key == 0 || !moveBranchAmongSiblings(*DM->Database, key, step))
+    if (key == 0 || !moveBranchAmongSiblings(*m_context.dm().Database, key, step))
         return;
     // The tree follows tbSubject's new order; the moved branch stays the current one.
-    Table *t = DM->tbSubject;
+    Table *t = m_context.dm().tbSubject;
     t->refresh();
     if (t->fieldByName(QStringLiteral("SubID")).asInteger() != key)
         t->locate(QStringLiteral("SubID"), key);
-    if (DM->SubHTable->isActive() && DM->SubHTable->state() == DataSet::Browse)
-        DM->SubHTable->refresh();
+    if (m_context.dm().SubHTable->isActive() && m_context.dm().SubHTable->state() == DataSet::Browse)
+        m_context.dm().SubHTable->refresh();
 }
 
 void TfMain::storeBranchTitle(qint64 subId, const QString &title)
 {
-    Table *t = DM->tbSubject;
+    Table *t = m_context.dm().tbSubject;
     if (!t->isActive())
         return;
     if (t->fieldByName(QStringLiteral("SubID")).asInteger() != subId && !t->locate(QStringLiteral("SubID"), subId))
@@ -315,41 +316,41 @@ void TfMain::storeBranchTitle(qint64 subId, const QString &title)
 
 void TfMain::RzToolbarButton10Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!hasBranches())
+    if (!hasBranches(m_context.dm()))
         return;
-    MoveForm->ActType = QStringLiteral("MoveTree");
-    MoveForm->exec();
+    picker().ActType = QStringLiteral("MoveTree");
+    picker().exec();
 }
 
 void TfMain::N20Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    fInsTree->InsType = QStringLiteral("Root");
-    fInsTree->exec();
+    branchInserter().InsType = QStringLiteral("Root");
+    branchInserter().exec();
 }
 
 void TfMain::N21Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    fInsTree->InsType = QStringLiteral("Child");
-    fInsTree->exec();
+    branchInserter().InsType = QStringLiteral("Child");
+    branchInserter().exec();
 }
 
 QImage TfMain::SavePic(const QString &fieldName)
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return QImage();
     const char *format = pictureFormat(fieldName);
-    const QString path = platform().openPictureFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
+    const QString path = m_context.platform().openPictureFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
     if (path.isEmpty())
         return QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform().showMessage(this, QStringLiteral("فایل انتخاب شده خوانده نشد."));
+        m_context.platform().showMessage(this, QStringLiteral("فایل انتخاب شده خوانده نشد."));
         return QImage();
     }
     const BusyCursor busy;
@@ -358,13 +359,13 @@ QImage TfMain::SavePic(const QString &fieldName)
     // A file the window could not read back later is not stored.
     const QImage picture = StoredPicture::decode(bytes, format);
     if (picture.isNull()) {
-        platform().showMessage(this, qstrcmp(format, "PNG") == 0
+        m_context.platform().showMessage(this, qstrcmp(format, "PNG") == 0
                                          ? QStringLiteral("فایل انتخاب شده تصویر PNG نیست و ذخیره نشد.")
                                          : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد."));
         return QImage();
     }
-    Backup::beforeCommand(*DM->Database, QStringLiteral("replace-picture"));
-    Table *pic = DM->tbPic;
+    Backup::beforeCommand(*m_context.dm().Database, QStringLiteral("replace-picture"));
+    Table *pic = m_context.dm().tbPic;
     pic->first();
     pic->edit();
     pic->fieldByName(fieldName).setValue(bytes);
@@ -400,8 +401,8 @@ void TfMain::N4041Click()
 void TfMain::N16Click()
 {
     const QImage picture = SavePic(QStringLiteral("About"));
-    if (!picture.isNull() && fAbout)
-        fAbout->RzFormShape1->setPicture(picture);
+    if (!picture.isNull())
+        m_context.announceAboutPicture(picture);
 }
 
 void TfMain::N18Click()
@@ -420,7 +421,7 @@ void TfMain::N19Click()
 
 void TfMain::N11Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    fPassword->exec();
+    passwordWindow().exec();
 }

@@ -1,4 +1,5 @@
 #include "main/uMain.h"
+#include "context/appcontext.h"
 #include "main/readonlyrefusal.h"
 #include "core/colortext.h"
 #include "widgets/datatree.h"
@@ -22,30 +23,20 @@ void TfMain::wireAppearance()
 
 void TfMain::AdvGlowButton3Click()
 {
-    if (fFont)
-        fFont->exec();
+    fontWindow().exec();
 }
 
 void TfMain::N15Click()
 {
-    if (refusedAsReadOnly(this))
+    if (refusedAsReadOnly(m_context, this))
         return;
-    if (!fColor)
-        return;
-    fColor->TreeEdit->setText(DM->tbPic->fieldByName(QStringLiteral("TreeColor")).asString());
-    fColor->MainEdit->setText(DM->tbPic->fieldByName(QStringLiteral("MainColor")).asString());
-    fColor->LoginEdit->setText(DM->tbPic->fieldByName(QStringLiteral("loginColor")).asString());
-    fColor->exec();
+    colorWindow().exec();
 }
 
 void TfMain::applyFonts(const std::array<FontSetting, 4> &values)
 {
     const auto initial = FontSettings::initial();
     using G = FontSettings::Group;
-    const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);
-    RVStyle1->setTextStyle(0, text.family, text.pointSize, text.color);
-    const auto titr = FontSettings::resolve(values[G::Titr], initial[G::Titr]);
-    RVStyle1->setTextStyle(1, titr.family, titr.pointSize, titr.color);
 
     auto applyTo = [](QWidget *w, const FontSettings::Applied &a) {
         QFont f = w->font();

@@ -10,6 +10,7 @@
 #include "store/table.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
+#include "context/appcontext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,20 +21,20 @@
 
 void TfMain::wireBrowsing()
 {
-    dxDBTreeView1->bind(DM->tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    dxDBTreeView1->bind(m_context.dm().tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     connect(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
     connect(AdvOfficePager1, &QTabWidget::currentChanged, this, &TfMain::AdvOfficePager1Change);
     connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfMain::DBGrid1DblClick);
-    connect(DM, &TDM::mainRecordChanged, this, &TfMain::composeMainView);
+    connect(&m_context.dm(), &TDM::mainRecordChanged, this, &TfMain::composeMainView);
     // A question written or removed changes the count and perhaps the empty-branch page.
-    connect(DM->tbMain, &DataSet::rowsChanged, this, [this] {
-        if (DM->tbMain->state() == DataSet::Browse)
+    connect(m_context.dm().tbMain, &DataSet::rowsChanged, this, [this] {
+        if (m_context.dm().tbMain->state() == DataSet::Browse)
             showQuestionCount(false);
     });
     // The data module's messages reach the user through the platform's message box.
-    connect(DM, &TDM::message, this, [this](const QString &text) {
+    connect(&m_context.dm(), &TDM::message, this, [this](const QString &text) {
         QWidget *owner = QApplication::activeModalWidget();
-        platform().showMessage(owner ? owner : this, text);
+        m_context.platform().showMessage(owner ? owner : this, text);
     });
     connect(RzToolbarButton13, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton13Click);
     connect(RzToolbarButton14, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton14Click);
@@ -45,14 +46,14 @@ void TfMain::dxDBTreeView1Change()
 {
     const BusyCursor busy;
     // The filter is built from the branch's integer key only.
-    DM->tbMain->setFilter(QStringLiteral("P = %1").arg(DM->tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
-    DM->tbMain->refresh();
+    m_context.dm().tbMain->setFilter(QStringLiteral("P = %1").arg(m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
+    m_context.dm().tbMain->refresh();
     showQuestionCount(true);
 }
 
 void TfMain::showQuestionCount(bool branchChanged)
 {
-    const int count = DM->tbMain->isActive() ? DM->tbMain->recordCount() : 0;
+    const int count = m_context.dm().tbMain->isActive() ? m_context.dm().tbMain->recordCount() : 0;
     const bool hadQuestions = AdvOfficePager1->currentWidget() != TabNull;
     // The page goes first: hiding the tab of the page in front would bring another one forward.
     if (count != 0) {
@@ -90,7 +91,7 @@ void TfMain::AdvOfficePager1Change()
     QWidget *page = AdvOfficePager1->currentWidget();
     if (page == TabView) {
         TitleLabel->setText(QStringLiteral("نمایش  سوال"));
-        DM->tbMainAfterScroll(DM->tbMain);
+        m_context.dm().tbMainAfterScroll(m_context.dm().tbMain);
     }
     if (page == TabList)
         TitleLabel->setText(QStringLiteral("لیست سوالات"));
@@ -114,12 +115,12 @@ QColor TfMain::DBGrid1DrawColumnCell(int recNo, bool current)
 
 void TfMain::RzToolbarButton14Click()
 {
-    DM->tbMain->next();
+    m_context.dm().tbMain->next();
 }
 
 void TfMain::RzToolbarButton15Click()
 {
-    DM->tbMain->prior();
+    m_context.dm().tbMain->prior();
 }
 
 void TfMain::RzToolbarButton16Click()
@@ -132,25 +133,11 @@ void TfMain::composeMainView()
     // Only a page that is really on show is composed: not while the window is being set up.
     if (AdvOfficePager1->currentWidget() != TabView || !isVisible())
         return;
-    composeInto(RichView1);
+    m_context.composeQuestion(RichView1);
+    keepTextBesidePanel();
+    RichView1->formatAndScrollToTop();
 }
 
-void TfMain::composeInto(RichView *view)
-{
-    Table *t = DM->tbMain;
-    const bool hasRecord = t->isActive() && (t->recordCount() > 0 || t->state() == DataSet::Insert);
-    QuestionDocument::Content content;
-    // Without a current record (an empty branch) there is no path to complain about.
-    if (hasRecord) {
-        content.path = DM->ShowTreePath(t->fieldByName(QStringLiteral("P")).asString());
-        content.question = t->fieldByName(QStringLiteral("Q")).asString();
-        content.answer = t->fieldByName(QStringLiteral("A")).asString();
-    }
-    QuestionDocument::compose(view->document(), *RVStyle1, content);
-    if (view == RichView1)
-        keepTextBesidePanel();
-    view->formatAndScrollToTop();
-}
 
 void TfMain::keepTextBesidePanel()
 {

@@ -4,6 +4,5 @@
 // The question editor shows the current question larger, on its preview page.
 void TfMain::RzToolbarButton13Click()
 {
-    fZelkEdit->setCurrentPage(fZelkEdit->TabQView);
-    fZelkEdit->exec();
+    editor().openForViewing();
 }

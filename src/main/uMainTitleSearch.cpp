@@ -1,9 +1,10 @@
 #include "widgets/picturebutton.h"
 #include "platform/platform.h"
-#include "search/searchfieldwatcher.h"
+#include "widgets/searchfieldwatcher.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
+#include "context/appcontext.h"
 #include "search/uSearch.h"
 
 #include <QLineEdit>
@@ -25,13 +26,12 @@ void TfMain::wireTitleSearch()
 
 void TfMain::AdvGlowButton2Click()
 {
-    if (fSearch)
-        fSearch->exec();
+    searchWindow().exec();
 }
 
 void TfMain::SearchEditEnter()
 {
-    platform().switchToPersianKeyboard();
+    m_context.platform().switchToPersianKeyboard();
 }
 
 void TfMain::SearchEditKeyPress(int key)
@@ -43,24 +43,24 @@ void TfMain::SearchEditKeyPress(int key)
 // The tree follows tbSubject: it selects the branch's node and runs the branch change.
 void TfMain::AdvGlowButton6Click()
 {
-    if (const auto hit = TitleSearch::search(*DM->QryTreeSearch, SearchEdit->text()))
-        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    if (const auto hit = TitleSearch::search(*m_context.dm().QryTreeSearch, SearchEdit->text()))
+        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }
 
 void TfMain::RzToolbarButton1Click()
 {
-    if (const auto hit = TitleSearch::nextHit(*DM->QryTreeSearch))
-        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    if (const auto hit = TitleSearch::nextHit(*m_context.dm().QryTreeSearch))
+        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }
 
 void TfMain::RzToolbarButton2Click()
 {
-    if (const auto hit = TitleSearch::priorHit(*DM->QryTreeSearch))
-        TitleSearch::selectBranch(*DM->tbSubject, *hit);
+    if (const auto hit = TitleSearch::priorHit(*m_context.dm().QryTreeSearch))
+        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
     else
-        platform().showMessage(this, kNotFound);
+        m_context.platform().showMessage(this, kNotFound);
 }

@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TPreviewForm *PreviewForm = nullptr;
 
 namespace {
 // A page-turning picture: one or two triangles and a bar, pointing left or right.
@@ -75,7 +74,8 @@ QToolButton *pageButton(QWidget *parent, const char *name, int tag, const QIcon 
 }
 }
 
-TPreviewForm::TPreviewForm(QWidget *owner) : QDialog(owner), m_printer(new QPrinter(QPrinter::HighResolution))
+TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
+    : QDialog(owner), m_platform(platform), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("پيش نمايش چاپ"));
@@ -227,7 +227,7 @@ void TPreviewForm::UpdateZoom()
         rvpp->setZoomFactor(request.percent / 100.0);
         break;
     case DocumentOutput::ZoomRequest::OutOfRange:
-        platform().showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
+        m_platform.showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
         break;
     }
     // The box shows the percentage reached, even when the page was already at it; a refused
@@ -295,7 +295,7 @@ void TPreviewForm::btnPrintClick()
     const int count = RVPrint->pagesCount();
     m_printer->setFromTo(1, count);
     m_printer->setPrintRange(QPrinter::AllPages);
-    if (!platform().printDialog(this, m_printer))
+    if (!m_platform.printDialog(this, m_printer))
         return;
     RVPrint->print(m_printer, rvpp->currentPage());
     // Printing laid the pages out for the printer as the dialog left it; show the same pages.

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class DocumentPrint;
+class Platform;
 class QAbstractButton;
 class QComboBox;
 class QFrame;
@@ -17,7 +18,7 @@ class TPreviewForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPreviewForm(QWidget *owner = nullptr);
+    explicit TPreviewForm(Platform &platform, QWidget *owner = nullptr);
     ~TPreviewForm() override;
 
     QFrame *Panel1;
@@ -55,6 +56,7 @@ private:
     void previewChanged();
     void pageClicked();
 
+    Platform &m_platform;
     QPrinter *m_printer;
     int m_percent = -1;
     int m_statusPage = -1;
@@ -65,4 +67,3 @@ private:
     QPoint m_pressedAt;
 };
 
-extern TPreviewForm *PreviewForm;

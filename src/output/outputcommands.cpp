@@ -18,24 +18,24 @@ namespace OutputCommands {
 
 const char *const kRtfFilter = "Rich Text Format(*.rtf)";
 
-void attach(RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction, QWidget *owner)
+void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction, QWidget *owner)
 {
     QPointer<RichView> target(view);
     QPointer<QWidget> window(owner);
     if (copyAction)
-        QObject::connect(copyAction, &QAction::triggered, view, [target] {
+        QObject::connect(copyAction, &QAction::triggered, view, [&platform, target] {
             if (target)
-                copy(target);
+                copy(platform, target);
         });
     if (saveRtf)
-        QObject::connect(saveRtf, &QAction::triggered, view, [target, window] {
+        QObject::connect(saveRtf, &QAction::triggered, view, [&platform, target, window] {
             if (target)
-                saveAsRtf(target, window);
+                saveAsRtf(platform, target, window);
         });
     if (printAction) {
-        QObject::connect(printAction, &QAction::triggered, view, [target, window] {
+        QObject::connect(printAction, &QAction::triggered, view, [&platform, target, window] {
             if (target)
-                print(target, window);
+                print(platform, target, window);
         });
         // Ctrl+P in the view, whether or not its menu is open.
         printAction->setVisible(true);
@@ -45,20 +45,20 @@ void attach(RichView *view, QAction *copyAction, QAction *saveRtf, QAction *prin
     }
 }
 
-void copy(RichView *view)
+void copy(Platform &platform, RichView *view)
 {
-    platform().setClipboardText(view->selectedText());
+    platform.setClipboardText(view->selectedText());
 }
 
-bool saveAsRtf(RichView *view, QWidget *owner)
+bool saveAsRtf(Platform &platform, RichView *view, QWidget *owner)
 {
-    const QString chosen = platform().saveFileName(owner, QStringLiteral("ذخیره rtf"), QString::fromLatin1(kRtfFilter));
+    const QString chosen = platform.saveFileName(owner, QStringLiteral("ذخیره rtf"), QString::fromLatin1(kRtfFilter));
     if (chosen.isEmpty())
         return false;
     const QString path = DocumentOutput::rtfFileName(chosen);
     // The dialog knew only the typed name; the question is about the file that will be written.
     if (QFileInfo::exists(path)
-        && !platform().confirm(owner, QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
+        && !platform.confirm(owner, QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
         return false;
     const BusyCursor busy;
     // The view's own default font is whatever the application font was when it was made.
@@ -70,21 +70,19 @@ bool saveAsRtf(RichView *view, QWidget *owner)
     const QString reason = result == DocumentOutput::WriteResult::CannotOpen
         ? QStringLiteral("پوشه قابل نوشتن نیست یا اجازه نوشتن در آن وجود ندارد.")
         : QStringLiteral("نوشتن فایل کامل نشد؛ شاید جای خالی دیسک تمام شده است.");
-    platform().showError(owner, QStringLiteral("فایل ذخیره نشد:\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    platform.showError(owner, QStringLiteral("فایل ذخیره نشد:\n%1\n%2").arg(QDir::toNativeSeparators(path), reason));
     return false;
 }
 
-void print(RichView *view, QWidget *owner)
+void print(Platform &platform, RichView *view, QWidget *owner)
 {
-    auto *form = new TPreviewForm(owner);
-    PreviewForm = form;
+    // Made for this one command and gone when it closes.
+    TPreviewForm form(platform, owner);
     {
         const BusyCursor busy;
-        form->preview(*view->document());
+        form.preview(*view->document());
     }
-    form->exec();
-    PreviewForm = nullptr;
-    delete form;
+    form.exec();
 }
 
 }

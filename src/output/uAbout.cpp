@@ -5,15 +5,14 @@
 #include "widgets/picturebutton.h"
 #include "store/table.h"
 #include "data/uDM.h"
+#include "context/appcontext.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
-TfAbout *fAbout = nullptr;
-
-TfAbout::TfAbout(QWidget *parent) : QDialog(parent)
+TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fAbout"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -36,6 +35,7 @@ TfAbout::TfAbout(QWidget *parent) : QDialog(parent)
     CloseButton->setFocusPolicy(Qt::NoFocus);
     connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
+    connect(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();
 }
 
@@ -47,7 +47,8 @@ void TfAbout::FormCreate()
 void TfAbout::LoadPic(ImageBox *shape, const QString &fieldName)
 {
     // Bytes that are not a readable JPEG leave the plain rectangle.
-    shape->setPicture(DM && DM->tbPic->isActive() ? StoredPicture::decode(DM->tbPic->blob(fieldName), "JPEG") : QImage());
+    const TDM &dm = m_context.dm();
+    shape->setPicture(dm.tbPic->isActive() ? StoredPicture::decode(dm.tbPic->blob(fieldName), "JPEG") : QImage());
 }
 
 void TfAbout::cutOutline()

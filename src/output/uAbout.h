@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class AppContext;
 class ImageBox;
 class PictureButton;
 
@@ -9,9 +10,9 @@ class TfAbout : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfAbout(QWidget *parent = nullptr);
+    explicit TfAbout(AppContext &context, QWidget *parent = nullptr);
 
-    // The picture that fills the window; the main window's about-picture command replaces it.
+    // The picture that fills the window; a newly stored about picture replaces it.
     ImageBox *RzFormShape1;
     PictureButton *CloseButton;
 
@@ -28,9 +29,9 @@ private:
     // Cuts the window's outline to the picture, once, at the first showing.
     void cutOutline();
 
+    AppContext &m_context;
     bool m_outlineCut = false;
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
 
-extern TfAbout *fAbout;

@@ -1,14 +1,14 @@
 #include "output/uView.h"
 #include "widgets/richview.h"
-#include "main/uMain.h"
+#include "context/appcontext.h"
+#include "core/rtfreader.h"
+#include "widgets/busycursor.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
-
-TfView *fView = nullptr;
 
 TfView::TfView(QWidget *parent) : QDialog(parent)
 {
@@ -29,14 +29,23 @@ TfView::TfView(QWidget *parent) : QDialog(parent)
     RichView1->setFont(QFont(QStringLiteral("Arial"), 10));
     layout->addWidget(RichView1);
     // The same paper as the question views.
-    if (fMain) {
-        const QImage tile = fMain->RichView1->viewport()->palette().brush(QPalette::Base).textureImage();
-        if (!tile.isNull())
-            RichView1->setTiledBackground(tile);
-    }
+    RichView1->setTiledBackground(AppContext::paperTile());
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfView::showPage(const QString &path, const QString &caption)
+{
+    RichView1->clear();
+    {
+        const BusyCursor busy;
+        RtfReader::readFile(path, RichView1->document());
+    }
+    RichView1->moveCursor(QTextCursor::Start);
+    RichView1->formatAndScrollToTop();
+    setWindowTitle(caption);
+    exec();
 }
 
 void TfView::showEvent(QShowEvent *event)

@@ -3,13 +3,16 @@
 
 class RichView;
 
-// The page window: a read-only rich-text window into which the main window loads one of its
-// information pages before showing it. Fonts, colours and alignments come from the page.
+// The page window: a read-only rich-text window that shows one of the information pages. Fonts, colours and alignments come from the page.
 class TfView : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfView(QWidget *parent = nullptr);
+
+    // Cleared, loaded, laid out and shown modally with the caption; a page that cannot be read
+    // leaves the window empty, and it still opens.
+    void showPage(const QString &path, const QString &caption);
 
     RichView *RichView1;
 
@@ -17,4 +20,3 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TfView *fView;

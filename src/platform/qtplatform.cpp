@@ -1,6 +1,4 @@
 #include "platform/qtplatform.h"
-#include "core/appfolders.h"
-#include "core/deploymentsettings.h"
 
 #include "platform/readingorder.h"
 
@@ -291,7 +289,7 @@ QStringList QtPlatform::keyboardRestoreCommand(const KeyboardLayouts &user)
 void QtPlatform::switchToPersianKeyboard()
 {
     // Opt-in: without [Keyboard] PersianLayout in qakb.ini the user's keyboard stays as it is.
-    const QString layout = DeploymentSettings::load(appFolders().deploymentSettings()).persianKeyboardLayout;
+    const QString layout = m_persianLayout;
     const QString platformName = QGuiApplication::platformName();
     if (persianKeyboardCommand(layout, platformName).isEmpty())
         return;

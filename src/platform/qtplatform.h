@@ -14,6 +14,8 @@ class QtPlatform : public Platform
 {
 public:
     QtPlatform();
+    // The layout named by [Keyboard] PersianLayout in qakb.ini; empty leaves the keyboard alone.
+    void setPersianKeyboardLayout(const QString &layout) { m_persianLayout = layout; }
     ~QtPlatform() override;
 
     void showMessage(QWidget *parent, const QString &text) override;
@@ -53,6 +55,7 @@ public:
     static QStringList keyboardRestoreCommand(const KeyboardLayouts &user);
 
 private:
+    QString m_persianLayout;
     void restoreKeyboard();
 
     std::optional<KeyboardLayouts> m_userLayouts;

@@ -1,4 +1,6 @@
 #include "platform/application.h"
+#include "core/appfolders.h"
+#include "core/deploymentsettings.h"
 #include "app/program.h"
 #include "platform/qtplatform.h"
 #include "core/quietmessages.h"
@@ -10,8 +12,12 @@ int main(int argc, char *argv[])
     Application::setApplicationName(QStringLiteral("qakb"));
     // No display name: Qt would append it to every window's caption.
     QtPlatform::installTranslations(&app);
-    QtPlatform desktop;
-    setPlatform(&desktop);
     // Start reads no arguments and no environment: the knowledge base is beside the program.
-    return runProgram(Application::applicationDirPath());
+    const QString baseDir = Application::applicationDirPath();
+    QtPlatform desktop;
+    desktop.setPersianKeyboardLayout(
+        DeploymentSettings::load(AppFolders(baseDir).deploymentSettings()).persianKeyboardLayout);
+    // The general error report (an error no window caught) goes to the same desktop.
+    setPlatform(&desktop);
+    return runProgram(baseDir, desktop);
 }

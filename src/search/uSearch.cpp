@@ -1,4 +1,5 @@
 #include "search/uSearch.h"
+#include "context/appcontext.h"
 #include "editing/MoveUnit.h"
 #include "core/artwork.h"
 #include "data/backgroundsearch.h"
@@ -14,10 +15,9 @@
 #include "core/questiondocument.h"
 #include "widgets/richview.h"
 #include "core/rvstyle.h"
-#include "search/searchfieldwatcher.h"
+#include "widgets/searchfieldwatcher.h"
 #include "widgets/shadedgrid.h"
 #include "data/uDM.h"
-#include "main/uMain.h"
 #include "data/wordsearch.h"
 
 #include <QApplication>
@@ -42,7 +42,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfSearch *fSearch = nullptr;
 
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
@@ -102,7 +101,7 @@ QPushButton *operatorButton(QWidget *parent, const char *name, const QString &ca
 }
 }
 
-TfSearch::TfSearch(QWidget *parent) : QDialog(parent)
+TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fSearch"));
     setLayoutDirection(Qt::RightToLeft);
@@ -244,7 +243,7 @@ void TfSearch::buildControls()
     listLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new ShadedGrid(SearchListTab);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1Model = new DataSetModel(DM->QrySearch, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1Model = new DataSetModel(m_context.dm().QrySearch, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
     DBGrid1->bind(DBGrid1Model);
     DBGrid1->setShading(&TfSearch::DBGrid1DrawColumnCell);
     listLayout->addWidget(DBGrid1);
@@ -257,11 +256,8 @@ void TfSearch::buildControls()
     RichViewEdit1 = new RichView(SearchViewTab);
     RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
     RichViewEdit1->setStyleSheetObject(styleSheetObject());
-    if (fMain) {
-        const QImage tile = fMain->RichView1->viewport()->palette().brush(QPalette::Base).textureImage();
-        if (!tile.isNull())
-            RichViewEdit1->setTiledBackground(tile);
-    }
+    // The same paper as the other question views.
+    RichViewEdit1->setTiledBackground(AppContext::paperTile());
     viewLayout->addWidget(RichViewEdit1, 1);
 
     NavigationBar = new QFrame(SearchViewTab);
@@ -335,24 +331,28 @@ void TfSearch::buildMenu()
     N5 = item("N5", QStringLiteral("کپی"), 5);
     rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), 6);
     N6 = item("N6", QStringLiteral("چاپ"), 4);
-    OutputCommands::attach(RichViewEdit1, N5, rtf1, N6, this);
+    OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
     connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
 }
 
+TfSearch::~TfSearch() = default;
+
 RVStyle *TfSearch::styleSheetObject()
 {
-    if (fMain)
-        return fMain->RVStyle1;
-    // Only without a main window (a window built on its own): a style sheet with the defaults.
-    if (!m_ownStyle)
-        m_ownStyle = new RVStyle(this);
-    return m_ownStyle;
+    return &m_context.documentStyle();
+}
+
+TMoveForm &TfSearch::picker()
+{
+    if (!m_picker)
+        m_picker = std::make_unique<TMoveForm>(m_context);
+    return *m_picker;
 }
 
 void TfSearch::SearchEditEnter()
 {
-    platform().switchToPersianKeyboard();
+    m_context.platform().switchToPersianKeyboard();
 }
 
 void TfSearch::SearchEditKeyPress(int key)
@@ -393,18 +393,18 @@ void TfSearch::SearchButtonClick()
         scope = m_scopeBranch.value_or(0);
         Par.clear();
         // The picker opens on the scope branch again, whatever hit was shown since.
-        if (DM->SubHTable->isActive() && *scope != 0)
-            DM->SubHTable->locate(QStringLiteral("SubID"), *scope);
+        if (m_context.dm().SubHTable->isActive() && *scope != 0)
+            m_context.dm().SubHTable->locate(QStringLiteral("SubID"), *scope);
     }
     const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
-    const std::optional<SqlText> sql = WordSearch::prepare(*DM->Database, text, ComboBox1->currentIndex(), scope,
+    const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(), scope,
                                                            scope ? &Par : nullptr, WordSearch::Plan::Indexed, letters);
     if (!sql)
         return;
     m_runningSql = *sql;
     m_runningExpression = SearchExpression::parse(text, letters);
     // A search still running is cancelled by the new one.
-    m_search->start(DM->Database->readerUri(), *sql);
+    m_search->start(m_context.dm().Database->readerUri(), *sql);
     if (!m_busyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
@@ -437,7 +437,7 @@ void TfSearch::endBusy()
 void TfSearch::searchFinished(const QVector<qint64> &keys)
 {
     endBusy();
-    WordSearch::showKeys(*DM->QrySearch, m_runningSql, keys);
+    WordSearch::showKeys(*m_context.dm().QrySearch, m_runningSql, keys);
     m_shownExpression = m_runningExpression;
     RzPageControl1->setCurrentWidget(SearchListTab);
     showCount(keys.size());
@@ -450,7 +450,7 @@ void TfSearch::searchFailed(const QString &engineText, bool unavailable)
         // No second connection (a file that allows only one reader): search here instead.
         QVector<qint64> keys;
         try {
-            QSqlQuery q = DM->Database->exec(m_runningSql.text(), m_runningSql.values);
+            QSqlQuery q = m_context.dm().Database->exec(m_runningSql.text(), m_runningSql.values);
             while (q.next())
                 keys.append(q.value(0).toLongLong());
         } catch (const StoreError &e) {
@@ -463,17 +463,17 @@ void TfSearch::searchFailed(const QString &engineText, bool unavailable)
     const QString refusal = WordSearch::refusalMessage(engineText);
     if (!refusal.isEmpty()) {
         // Nothing was searched: the previous hits stay.
-        platform().showError(this, refusal);
+        m_context.platform().showError(this, refusal);
         return;
     }
-    DM->QrySearch->close();
-    platform().showError(this, engineText);
+    m_context.dm().QrySearch->close();
+    m_context.platform().showError(this, engineText);
 }
 
 void TfSearch::showCount(int count)
 {
     const QString message = kCountText + persianNumber(count);
-    platform().showMessage(this, message);
+    m_context.platform().showMessage(this, message);
     CountLabel->setText(message);
 }
 
@@ -485,12 +485,12 @@ void TfSearch::RzRadioButton1Click()
 
 void TfSearch::RzRadioButton2Click()
 {
-    if (!MoveForm)
-        return;
-    MoveForm->ActType = QStringLiteral("Search");
-    MoveForm->exec();
+    TMoveForm &chooser = picker();
+    chooser.ActType = QStringLiteral("Search");
+    if (chooser.exec() == QDialog::Accepted)
+        RzRadioButton2->setText(chooser.chosenTitle());
     // Confirmed or not, the branch the picker closed on is the scope.
-    const qint64 chosen = MoveForm->chosenBranch();
+    const qint64 chosen = chooser.chosenBranch();
     m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
     const QString title = RzRadioButton2->text();
     const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth) - 12;
@@ -523,7 +523,7 @@ void TfSearch::RzPageControl1Change()
 
 void TfSearch::AddRV()
 {
-    Query *hits = DM->QrySearch;
+    Query *hits = m_context.dm().QrySearch;
     if (!hits->isActive()) {
         // Before the first search (or after a failed one) there is no hit to show.
         RichViewEdit1->clear();
@@ -531,7 +531,7 @@ void TfSearch::AddRV()
     }
     const bool hasHit = hits->recordCount() > 0;
     QuestionDocument::Content content;
-    content.path = DM->ShowTreePath(hasHit ? hits->fieldByName(QStringLiteral("P")).asString() : QString());
+    content.path = m_context.dm().ShowTreePath(hasHit ? hits->fieldByName(QStringLiteral("P")).asString() : QString());
     if (hasHit) {
         content.question = hits->fieldByName(QStringLiteral("Q")).asString();
         content.answer = hits->fieldByName(QStringLiteral("A")).asString();
@@ -577,32 +577,32 @@ void TfSearch::priorMatch()
 
 void TfSearch::FirstButtonClick()
 {
-    if (!DM->QrySearch->isActive())
+    if (!m_context.dm().QrySearch->isActive())
         return;
-    DM->QrySearch->first();
+    m_context.dm().QrySearch->first();
     AddRV();
 }
 
 void TfSearch::PriorButtonClick()
 {
-    if (!DM->QrySearch->isActive())
+    if (!m_context.dm().QrySearch->isActive())
         return;
-    DM->QrySearch->prior();
+    m_context.dm().QrySearch->prior();
     AddRV();
 }
 
 void TfSearch::NextButtonClick()
 {
-    if (!DM->QrySearch->isActive())
+    if (!m_context.dm().QrySearch->isActive())
         return;
-    DM->QrySearch->next();
+    m_context.dm().QrySearch->next();
     AddRV();
 }
 
 void TfSearch::LastButtonClick()
 {
-    if (!DM->QrySearch->isActive())
+    if (!m_context.dm().QrySearch->isActive())
         return;
-    DM->QrySearch->last();
+    m_context.dm().QrySearch->last();
     AddRV();
 }

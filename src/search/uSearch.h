@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QTextCursor>
+#include <memory>
 #include <optional>
 
 class BackgroundSearch;
@@ -24,14 +25,18 @@ class RVStyle;
 class RichView;
 class ShadedGrid;
 
-// The search window: search words, columns and scope run the word search into DM's QrySearch;
-// its hits are listed, and one at a time read in full. Created once and reused: between
-// openings the text, the choices, the hits and the tab on show all stay.
+class AppContext;
+class TMoveForm;
+
+// The search window: search words, columns and scope run the word search into the data
+// module's QrySearch; its hits are listed, and one at a time read in full. Created once and
+// reused: between openings the text, the choices, the hits and the tab on show all stay.
 class TfSearch : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfSearch(QWidget *parent = nullptr);
+    explicit TfSearch(AppContext &context, QWidget *parent = nullptr);
+    ~TfSearch() override;
 
     // The scope's branch list of the last branch-scoped search: the branch first, then every
     // branch below it ("12,14,13").
@@ -97,6 +102,9 @@ public:
     void nextMatch();
     void priorMatch();
 
+    // The branch picker that chooses the scope, made at its first use.
+    TMoveForm &picker();
+
     // A search is running (off the window's thread).
     bool isSearching() const;
     // The matches marked in the full view, in document order, and the one last gone to.
@@ -104,6 +112,7 @@ public:
     int currentMatch() const { return m_currentMatch; }
 
 private:
+    AppContext &m_context;
     void searchFinished(const QVector<qint64> &keys);
     void searchFailed(const QString &engineText, bool unavailable);
     void endBusy();
@@ -115,7 +124,7 @@ private:
     RVStyle *styleSheetObject();
 
     std::optional<qint64> m_scopeBranch;
-    RVStyle *m_ownStyle = nullptr;
+    std::unique_ptr<TMoveForm> m_picker;
     BackgroundSearch *m_search = nullptr;
     QTimer *m_cancelDelay = nullptr;
     bool m_busyCursor = false;
@@ -127,4 +136,3 @@ private:
     int m_currentMatch = -1;
 };
 
-extern TfSearch *fSearch;

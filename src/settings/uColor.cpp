@@ -3,17 +3,16 @@
 #include "core/colortext.h"
 #include "platform/platform.h"
 #include "data/uDM.h"
-#include "main/uMain.h"
+#include "context/appcontext.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
-TfColor *fColor = nullptr;
-
-TfColor::TfColor(QWidget *parent) : QDialog(parent)
+TfColor::TfColor(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fColor"));
     setLayoutDirection(Qt::RightToLeft);
@@ -61,6 +60,17 @@ TfColor::TfColor(QWidget *parent) : QDialog(parent)
     connect(CancelButton, &QPushButton::clicked, this, &TfColor::CancelButtonClick);
 }
 
+void TfColor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Table *pic = m_context.dm().tbPic;
+    TreeEdit->setText(pic->fieldByName(QStringLiteral("TreeColor")).asString());
+    MainEdit->setText(pic->fieldByName(QStringLiteral("MainColor")).asString());
+    LoginEdit->setText(pic->fieldByName(QStringLiteral("loginColor")).asString());
+}
+
 void TfColor::TreeEditButtonClick()
 {
     chooseInto(TreeEdit);
@@ -78,7 +88,7 @@ void TfColor::LoginEditButtonClick()
 
 void TfColor::chooseInto(ButtonEdit *box)
 {
-    const auto chosen = platform().chooseColor(this, m_lastChosen);
+    const auto chosen = m_context.platform().chooseColor(this, m_lastChosen);
     if (!chosen)
         return;
     m_lastChosen = *chosen;
@@ -93,7 +103,7 @@ void TfColor::SaveButtonClick()
     for (const auto &[box, label] : boxes) {
         ColorValue unused = 0;
         if (!ColorText::tryFromText(box->text(), &unused)) {
-            platform().showMessage(this, QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
+            m_context.platform().showMessage(this, QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
                                                         "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
                                              .arg(label->text().trimmed()));
             box->setFocus();
@@ -102,7 +112,7 @@ void TfColor::SaveButtonClick()
         }
     }
 
-    Table *pic = DM->tbPic;
+    Table *pic = m_context.dm().tbPic;
     pic->edit();
     pic->fieldByName(QStringLiteral("TreeColor")).setAsString(TreeEdit->text());
     pic->fieldByName(QStringLiteral("MainColor")).setAsString(MainEdit->text());
@@ -115,8 +125,7 @@ void TfColor::SaveButtonClick()
         throw;
     }
 
-    if (fMain)
-        fMain->applyBackgroundColors(ColorText::parse(TreeEdit->text()), ColorText::parse(MainEdit->text()));
+    m_context.applyBackgroundColors(ColorText::parse(TreeEdit->text()), ColorText::parse(MainEdit->text()));
     accept();
 }
 

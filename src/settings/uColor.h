@@ -7,12 +7,14 @@ class QLabel;
 class QPushButton;
 
 // The colour window: the backgrounds of the subject tree, the main window and the entry window,
-// kept as colour text in tbPic. The main window fills the three boxes before opening it.
+// kept as colour text in tbPic. Each showing fills the three boxes from the store.
+class AppContext;
+
 class TfColor : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfColor(QWidget *parent = nullptr);
+    explicit TfColor(AppContext &context, QWidget *parent = nullptr);
 
     QLabel *Label1;
     QLabel *Label2;
@@ -31,10 +33,13 @@ public:
     void SaveButtonClick();
     void CancelButtonClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    AppContext &m_context;
     void chooseInto(ButtonEdit *box);
     // ColorDialog1 opens on the colour last chosen in it during this run.
     QColor m_lastChosen = Qt::black;
 };
 
-extern TfColor *fColor;

@@ -5,7 +5,7 @@
 #include "core/colortext.h"
 #include "widgets/fontnamebox.h"
 #include "platform/platform.h"
-#include "main/uMain.h"
+#include "context/appcontext.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,8 +16,6 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-TfFont *fFont = nullptr;
 
 namespace {
 // A font size as the file keeps it: a whole number of points, above zero.
@@ -40,7 +38,7 @@ QString withoutColon(const QString &label)
 }
 }
 
-TfFont::TfFont(QWidget *parent) : QDialog(parent)
+TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fFont"));
     setLayoutDirection(Qt::RightToLeft);
@@ -77,7 +75,7 @@ TfFont::TfFont(QWidget *parent) : QDialog(parent)
         (*sizeBox)->setFixedWidth(48);
         (*sizeBox)->setAlignment(Qt::AlignCenter);
         grid->addWidget(*sizeBox, gridRow, 2);
-        *colorBox = new ColorBox(this);
+        *colorBox = new ColorBox(m_context.platform(), this);
         (*colorBox)->setObjectName(QLatin1String(color));
         (*colorBox)->setMinimumWidth(150);
         grid->addWidget(*colorBox, gridRow, 3);
@@ -122,7 +120,7 @@ void TfFont::showEvent(QShowEvent *event)
 
 void TfFont::FormShow()
 {
-    const QString path = appFolders().fontIni();
+    const QString path = m_context.folders().fontIni();
     const auto values = FontSettings::read(path);
     const auto r = rows();
     for (size_t g = 0; g < r.size(); ++g) {
@@ -134,7 +132,7 @@ void TfFont::FormShow()
                       .arg(values[g].color, values[g].section)
                 : QStringLiteral("فایل تنظیمات فونت (Font.ini) پیدا نشد؛ «تنظيمات اوليه» را بزنید و «تائيد» کنید.");
             // Reported once the window is on screen, not from inside its showing.
-            QMetaObject::invokeMethod(this, [this, text] { platform().showError(this, text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, text] { m_context.platform().showError(this, text); }, Qt::QueuedConnection);
             return;
         }
         r[g].color->setColorValue(color);
@@ -166,25 +164,24 @@ void TfFont::ConfirmButtonClick()
     for (size_t g = 0; g < r.size(); ++g) {
         int points = 0;
         if (!readSize(r[g].size->text(), &points)) {
-            platform().showMessage(this, QStringLiteral("اندازه فونت «%1» باید عدد صحیح بزرگ‌تر از صفر باشد")
+            m_context.platform().showMessage(this, QStringLiteral("اندازه فونت «%1» باید عدد صحیح بزرگ‌تر از صفر باشد")
                                              .arg(withoutColon(r[g].label)));
             r[g].size->setFocus();
             r[g].size->selectAll();
             return;
         }
         if (!r[g].color->hasColor()) {
-            platform().showMessage(this, QStringLiteral("رنگ فونت «%1» را انتخاب کنید").arg(withoutColon(r[g].label)));
+            m_context.platform().showMessage(this, QStringLiteral("رنگ فونت «%1» را انتخاب کنید").arg(withoutColon(r[g].label)));
             r[g].color->setFocus();
             return;
         }
         values[g] = {FontSettings::sections()[int(g)], r[g].font->fontName(), r[g].color->colorText(),
                      QString::number(points)};
     }
-    if (!FontSettings::write(appFolders().fontIni(), values)) {
-        platform().showMessage(this, QStringLiteral("فایل تنظیمات فونت ذخیره نشد؛ تغییری اعمال نشد"));
+    if (!FontSettings::write(m_context.folders().fontIni(), values)) {
+        m_context.platform().showMessage(this, QStringLiteral("فایل تنظیمات فونت ذخیره نشد؛ تغییری اعمال نشد"));
         return;
     }
-    if (fMain)
-        fMain->applyFonts(values);
+    m_context.applyFonts(values);
     accept();
 }

@@ -12,11 +12,13 @@ class QPushButton;
 
 // The font settings window: font, size and colour for the question text, its headings, the
 // question list and the subject tree, kept in Files/Font.ini and applied to the main window.
+class AppContext;
+
 class TfFont : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfFont(QWidget *parent = nullptr);
+    explicit TfFont(AppContext &context, QWidget *parent = nullptr);
 
     FontNameBox *ListFontCmb;
     QLineEdit *ListSizeEdit;
@@ -45,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    AppContext &m_context;
     struct Row
     {
         QString label;
@@ -57,4 +60,3 @@ private:
     void fill(const std::array<FontSetting, 4> &values);
 };
 
-extern TfFont *fFont;

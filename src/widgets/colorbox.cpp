@@ -20,7 +20,7 @@ QIcon swatch(const QColor &color)
 }
 }
 
-ColorBox::ColorBox(QWidget *parent) : QComboBox(parent)
+ColorBox::ColorBox(Platform &platform, QWidget *parent) : QComboBox(parent), m_platform(platform)
 {
     setMaxVisibleItems(16);
     // A scrolling list of that many rows, not one as tall as the screen.
@@ -87,6 +87,6 @@ void ColorBox::onActivated(int index)
     const QColor initial = previous >= 0 ? ColorText::toQColor(itemData(previous, kValueRole).value<uint>())
                                          : QColor(Qt::black);
     setCurrentIndex(previous);
-    if (const auto chosen = platform().chooseColor(this, initial))
+    if (const auto chosen = m_platform.chooseColor(this, initial))
         setColorValue(ColorText::fromQColor(*chosen));
 }

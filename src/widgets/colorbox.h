@@ -6,11 +6,14 @@
 // A drop-down of the named colours, each with a swatch. A colour without a name is shown as
 // its colour text in one extra entry; the last entry lets the user pick any colour through the
 // platform's colour dialog. The box either holds a colour or none (nothing selected).
+class Platform;
+
 class ColorBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit ColorBox(QWidget *parent = nullptr);
+    // The platform answers "other colour..." with its colour dialog.
+    explicit ColorBox(Platform &platform, QWidget *parent = nullptr);
 
     bool hasColor() const;
     // Only meaningful when hasColor().
@@ -29,5 +32,6 @@ signals:
 private:
     void onActivated(int index);
     int m_customIndex = -1;
+    Platform &m_platform;
     int m_lastIndex = -1;
 };

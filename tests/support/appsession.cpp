@@ -1,42 +1,36 @@
 #include "support/appsession.h"
-#include "core/appfolders.h"
-#include "app/appwindows.h"
-#include "support/fixture.h"
+#include "context/appcontext.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
+#include "platform/platform.h"
+#include "support/fixture.h"
 
-DataSession::DataSession(Fixture &fx)
+DataSession::DataSession(Fixture &fx, const DeploymentSettings &settings)
     : m_dm(std::make_unique<TDM>())
 {
-    DM = m_dm.get();
-    try {
-        DM->openKnowledgeBase(fx.folders().databaseDir(), QString());
-    } catch (...) {
-        // The destructor will not run: DM must not outlive the module.
-        DM = nullptr;
-        throw;
-    }
-    setAppFolders(fx.folders());
+    m_dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
+    // The platform the test installed (a FakePlatform) answers the windows.
+    m_context = std::make_unique<AppContext>(*m_dm, platform(), fx.folders(), settings);
 }
 
 DataSession::~DataSession()
 {
+    m_context.reset();
     m_dm.reset();
-    DM = nullptr;
 }
 
 AppSession::AppSession(Fixture &fx, Options options, const DeploymentSettings &settings)
-    : DataSession(fx)
+    : DataSession(fx, settings)
 {
-    DM->AdminUser = options.testFlag(Admin);
-    m_windows = std::make_unique<AppWindows>(fx.dir(), settings);
+    dm().AdminUser = options.testFlag(Admin);
+    m_main = std::make_unique<TfMain>(context());
     if (options.testFlag(ShowMain))
-        fMain->show();
+        m_main->show();
 }
 
 AppSession::~AppSession()
 {
-    m_windows.reset();
+    m_main.reset();
 }
 
 bool canSignIn(Fixture &fx, const QString &user, const QString &password)

@@ -35,7 +35,7 @@ namespace {
 struct AdminSession : AppSession
 {
     explicit AdminSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    DataTree *tree() const { return fMain->dxDBTreeView1; }
+    DataTree *tree() const { return main().dxDBTreeView1; }
     void select(qint64 subId) { QVERIFY(tree()->selectKey(subId)); }
 };
 
@@ -100,9 +100,9 @@ qint64 branchId(Fixture &fx, const QString &title)
     return fx.scalar("SELECT SubID FROM Subject WHERE Title = ?", {title}).toLongLong();
 }
 
-QString titleOf(qint64 subId)
+QString titleOf(TDM &dm, qint64 subId)
 {
-    Table *t = DM->tbSubject;
+    Table *t = dm.tbSubject;
     return t->isActive() && t->recordCount() > 0 && t->fieldByName("SubID").asInteger() == subId
                ? t->fieldByName("Title").asString()
                : QString();
@@ -165,6 +165,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
         auto *button = fMain->findChild<PictureButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->parentWidget()->objectName(), panel);
@@ -192,6 +193,8 @@ private slots:
         fx.addQuestion(full, "q");
         const qint64 empty = fx.addBranch("empty");
         AdminSession s(fx);
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         s.select(empty);
         QCOMPARE(DM->tbMain->recordCount(), 0);
         const QStringList messagesBefore = fake.messages;
@@ -217,6 +220,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         ModalGuard guard;
         fMain->findChild<PictureButton *>(name)->click();
@@ -251,6 +256,11 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         AdminSession s(fx);
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TMoveForm *MoveForm = &s.main().picker();
+        TfInsTree *fInsTree = &s.main().branchInserter();
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(b);
         fZelkEdit->setCurrentPage(mode == "TabEdit" ? fZelkEdit->TabQView : fZelkEdit->TabEdit);
         MoveForm->ActType = "Search";
@@ -296,6 +306,8 @@ private slots:
         const qint64 two = fx.addQuestion(b, "two");
         fx.addQuestion(b, "three");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(b);
         fMain->setActivePage(fMain->TabView);
         fMain->RzToolbarButton14Click();
@@ -318,6 +330,8 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "only");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(b);
         QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
         fMain->RzToolbarButton4Click();
@@ -335,6 +349,9 @@ private slots:
         fx.addQuestion(from, "stays");
         const qint64 moving = fx.addQuestion(from, "moves");
         AdminSession s(fx);
+        TDM *DM = &s.dm();
+        TMoveForm *MoveForm = &s.main().picker();
+        TfMain *fMain = &s.main();
         s.select(from);
         DM->tbMain->next();
         auto fired = whenModalShows([&](QWidget *) {
@@ -358,6 +375,9 @@ private slots:
         const qint64 a = fx.addBranch("a"), a1 = fx.addBranch("a1", a), b = fx.addBranch("b");
         fx.addQuestion(a1, "q");
         AdminSession s(fx);
+        TDM *DM = &s.dm();
+        TMoveForm *MoveForm = &s.main().picker();
+        TfMain *fMain = &s.main();
         s.select(a);
         QCOMPARE(shape(s.tree()), QStringLiteral("a(a1) b"));
         QStringList refusedWith;
@@ -410,6 +430,8 @@ private slots:
         fx.addBranch("other", top, 9);
         fx.addQuestion(child, "q");
         AdminSession s(fx);
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         const qint64 id = branchId(fx, branch);
         s.select(id);
         QSignalSpy posted(DM->tbSubject, &Table::afterPost);
@@ -433,6 +455,7 @@ private slots:
         fx.addBranch("c", top, 9);
         fx.addBranch("other");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
         QCOMPARE(shape(s.tree()), QStringLiteral("top(a b c) other"));
         s.select(b);
         QTest::mouseClick(fMain->RzToolbarButton11, Qt::LeftButton);
@@ -464,6 +487,8 @@ private slots:
         const qint64 child = fx.addBranch("child", top);
         fx.addBranch("last", 0, 4);
         AdminSession s(fx);
+        TMoveForm *MoveForm = &s.main().picker();
+        TfMain *fMain = &s.main();
         s.select(child);
         bool rootOffered = false;
         auto fired = whenModalShows([&](QWidget *) {
@@ -491,6 +516,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         ModalGuard guard;
         QTest::mouseClick(fMain->RzToolbarButton3, Qt::LeftButton);
         QCOMPARE(guard.seen, QStringList());
@@ -521,6 +548,8 @@ private slots:
         fx.addQuestion(doomed, "d1");
         fx.addQuestion(sub, "s1");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(doomed);
         fMain->RzToolbarButton8->click();
         // The question names what goes with the branch.
@@ -552,6 +581,8 @@ private slots:
         const qint64 only = fx.addBranch("only");
         fx.addQuestion(only, "q");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(only);
         fMain->RzToolbarButton8Click();
         QCOMPARE(shape(s.tree()), QString());
@@ -572,6 +603,8 @@ private slots:
         fx.addQuestion(sub, "s");
         fx.exec("CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN old.Q = 's' BEGIN SELECT RAISE(ABORT, 'no'); END");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         s.select(top);
         QVERIFY_THROWS_EXCEPTION(StoreError, fMain->RzToolbarButton8Click());
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
@@ -600,6 +633,8 @@ private slots:
         const qint64 sub = fx.addBranch("old title", top);
         fx.addQuestion(sub, "q");
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         fMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fMain));
         s.select(sub);
@@ -625,7 +660,7 @@ private slots:
         QVERIFY(!editingTitle(s.tree()));
         QCOMPARE(shape(s.tree()), QStringLiteral("top(%1)").arg(expected));
         QCOMPARE(s.tree()->selectedKey(), sub);
-        QCOMPARE(titleOf(sub), expected);
+        QCOMPARE(titleOf(s.dm(), sub), expected);
         QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
         QVERIFY(!anyEditable(s.tree()->treeModel()->invisibleRootItem()));
         // The branch's path follows the new title.
@@ -660,6 +695,9 @@ private slots:
             fx.addQuestion(b, "q");
         }
         AdminSession s(fx);
+        TfInsTree *fInsTree = &s.main().branchInserter();
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         if (b)
             s.select(b);
         auto fired = whenModalShows([&](QWidget *) {
@@ -690,6 +728,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TfInsTree *fInsTree = &s.main().branchInserter();
+        TfMain *fMain = &s.main();
         const QString typed = QStringLiteral("  \u0649\u06A9 'x' ");
         auto fired = whenModalShows([&](QWidget *) {
             fInsTree->InsertEdit->setText(typed);
@@ -714,6 +754,8 @@ private slots:
         Fixture fx;
         fx.addBranch("a");
         AdminSession s(fx);
+        TfInsTree *fInsTree = &s.main().branchInserter();
+        TfMain *fMain = &s.main();
         auto fired = whenModalShows([&](QWidget *) {
             fInsTree->InsertEdit->setText("draft");
             fInsTree->CancelButton->click();
@@ -750,6 +792,9 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE INSERT ON Subject WHEN new.Title = 'boom' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         AdminSession s(fx);
+        TfInsTree *fInsTree = &s.main().branchInserter();
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         s.select(a);
         auto fired = whenModalShows([&](QWidget *) {
             fInsTree->InsertEdit->setText("boom");
@@ -804,6 +849,9 @@ private slots:
         Fixture fx;
         QTemporaryDir files;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TfAbout *fAbout = &s.main().aboutWindow();
+        TDM *DM = &s.dm();
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
         const QByteArray bytes = encoded(QSize(37, 23), qPrintable(format), Qt::darkCyan);
         const QString path = writeFile(files, format == "PNG" ? "pic.png" : "pic.jpg", bytes);
@@ -835,6 +883,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
         QStringList filters;
         for (QAction *a : {fMain->N18, fMain->N9, fMain->N19, fMain->N8, fMain->N4041, fMain->N16}) {
             a->trigger();
@@ -867,6 +916,8 @@ private slots:
         Fixture fx;
         QTemporaryDir files;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
         const QSize shown = fMain->ImageMain->picture().size();
         fake.fileAnswers = {writeFile(files, fileName, bytes)};
@@ -883,6 +934,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
+        TfMain *fMain = &s.main();
         const QByteArray stored = fx.scalar("SELECT Main FROM tbPic").toByteArray();
         fake.fileAnswers = {QStringLiteral("/no/such/folder/picture.jpg")};
         fMain->N9Click();
@@ -898,10 +950,12 @@ private slots:
         const QByteArray bytes = encoded(QSize(95, 74), "JPEG", Qt::darkYellow);
         {
             AdminSession s(fx);
+            TfMain *fMain = &s.main();
             fake.fileAnswers = {writeFile(files, "bg.jpeg", bytes)};
             fMain->N9Click();
         }
         AdminSession again(fx);
+        TfMain *fMain = &again.main();
         QCOMPARE(fMain->ImageMain->picture().size(), QSize(95, 74));
     }
 };

@@ -53,6 +53,7 @@ private slots:
         fx.addBranch("kept");
         fx.addQuestion(doomed, "q");
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        TfMain *fMain = &s.main();
         QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
         fMain->RzToolbarButton8->click();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
@@ -74,6 +75,7 @@ private slots:
         QVERIFY(image.save(path, "JPEG"));
         fake.fileAnswers = {path};
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        TfMain *fMain = &s.main();
         fMain->N9->trigger();
         QVERIFY(fx.scalar("SELECT Main FROM tbPic").toByteArray() != old);
         const QStringList made = copies(fx);
@@ -93,6 +95,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
         try {
             fMain->RzToolbarButton8Click();

@@ -30,14 +30,14 @@ struct ColorSession : AppSession
     int open(const std::function<void(TfColor *)> &action)
     {
         auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, fColor);
-            action(fColor);
+            QCOMPARE(w, &main().colorWindow());
+            action(&main().colorWindow());
             if (w->isVisible())
                 QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
         });
-        fMain->N15->trigger();
+        main().N15->trigger();
         [&] { QVERIFY(*fired); }();
-        return fColor->result();
+        return main().colorWindow().result();
     }
 
     QStringList stored(Fixture &fx) const
@@ -46,8 +46,8 @@ struct ColorSession : AppSession
                 fx.scalar("SELECT LoginColor FROM tbPic").toString()};
     }
     // What the tree shows: it has no branches here, so every pixel is background.
-    QColor treeBackground() const { return fMain->dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
-    QColor mainBackground() const { return fMain->palette().color(QPalette::Window); }
+    QColor treeBackground() const { return main().dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
+    QColor mainBackground() const { return main().palette().color(QPalette::Window); }
 };
 
 const QStringList kStored{"clwhite", "$00123456", "clNavy"};
@@ -102,6 +102,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
+        TDM *DM = &s.dm();
         fake.colorAnswers = {QColor(0, 128, 0)};
         s.open([&](TfColor *c) {
             c->TreeEditButtonClick();
@@ -156,6 +157,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
+        TDM *DM = &s.dm();
         const QColor tree = s.treeBackground();
         const QColor main = s.mainBackground();
         s.open([&](TfColor *c) {
@@ -178,6 +180,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
+        TDM *DM = &s.dm();
         const QColor tree = s.treeBackground();
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
         s.open([&](TfColor *c) {

@@ -42,7 +42,7 @@ QString shape(const QStandardItem *parent)
 struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    DataTree *tree() const { return fMain->dxDBTreeView1; }
+    DataTree *tree() const { return main().dxDBTreeView1; }
 };
 
 } // namespace
@@ -72,6 +72,7 @@ void TestDataTree::deepChain()
     const qint64 side = fx.addBranch(QStringLiteral("side"), chain[2]);
     fx.exec(QStringLiteral("COMMIT"));
     MainSession s(fx);
+    TDM *DM = &s.dm();
     DataTree *tree = s.tree();
     QCOMPARE(tree->treeModel()->rowCount(), 1);
     for (int i = 0; i < kDepth; ++i) {
@@ -127,6 +128,8 @@ void TestDataTree::expansionAndSelectionSurviveAWrite()
     const qint64 closed = fx.addBranch(QStringLiteral("closed"), other);
     fx.addBranch(QStringLiteral("below closed"), closed);
     MainSession s(fx);
+    TfMain *fMain = &s.main();
+    TDM *DM = &s.dm();
     DataTree *tree = s.tree();
     tree->expand(tree->nodeOf(other)->index());
     QVERIFY(tree->selectKey(leaf));

@@ -21,7 +21,7 @@ namespace {
 struct EditorSession : AppSession
 {
     explicit EditorSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    void selectBranch(qint64 subId) { QVERIFY(fMain->dxDBTreeView1->selectKey(subId)); }
+    void selectBranch(qint64 subId) { QVERIFY(main().dxDBTreeView1->selectKey(subId)); }
 };
 
 QString text(Fixture &fx, const char *column, qint64 id)
@@ -72,6 +72,9 @@ private slots:
         const qint64 branch = fx.addBranch("second");
         fx.addQuestion(branch, "old");
         EditorSession s(fx);
+        TDM *DM = &s.dm();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TfMain *fMain = &s.main();
         s.selectBranch(branch);
         QCOMPARE(DM->tbMain->recordCount(), 1);
 
@@ -115,6 +118,9 @@ private slots:
         const qint64 second = fx.addQuestion(branch, "two", "answer two");
         fx.exec("UPDATE Main SET Lang = 'xx' WHERE ID = ?", {second});
         EditorSession s(fx);
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
         s.selectBranch(branch);
         DM->tbMain->next();
         fMain->setActivePage(fMain->TabView);
@@ -157,6 +163,9 @@ private slots:
         const qint64 branch = fx.addBranch("b");
         const qint64 id = fx.addQuestion(branch, "stored q", "stored a");
         EditorSession s(fx);
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         s.selectBranch(branch);
 
         auto shown = whenModalShows([&](QWidget *) {
@@ -198,6 +207,9 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         EditorSession s(fx);
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         // Refused before the editor opens: no question is written outside the tree.
         fMain->RzToolbarButton3Click();
@@ -229,6 +241,9 @@ private slots:
         fx.exec("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Main WHEN new.Q LIKE 'boom%' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         EditorSession s(fx);
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TDM *DM = &s.dm();
+        TfMain *fMain = &s.main();
         s.selectBranch(branch);
         const DataSet::State writing = newQuestion ? DataSet::Insert : DataSet::Edit;
 
@@ -273,6 +288,9 @@ private slots:
         fx.addQuestion(branch, "first", "a1");
         fx.addQuestion(branch, "second\nline", "a2");
         EditorSession s(fx);
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TDM *DM = &s.dm();
         s.selectBranch(branch);
         fMain->setActivePage(fMain->TabView);
         fMain->RzToolbarButton14Click();
@@ -310,6 +328,8 @@ private slots:
         Fixture fx;
         fx.addBranch("empty");
         EditorSession s(fx);
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
         QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
         fZelkEdit->setCurrentPage(fZelkEdit->TabQView);
         QWidget *page = nullptr;

@@ -3,10 +3,10 @@
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "support/modalhelper.h"
-#include "app/newpasswordprompt.h"
+#include "entry/newpasswordprompt.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
-#include "app/uEnter.h"
+#include "entry/uEnter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +33,7 @@ struct EnterSession : DataSession
 {
     explicit EnterSession(Fixture &fx) : DataSession(fx)
     {
-        window = std::make_unique<TfEnter>();
+        window = std::make_unique<TfEnter>(context());
         window->show();
         window->OpenPanel->trigger();
     }
@@ -93,6 +93,7 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", passwordDigest(QStringLiteral("ab?d")));
         EnterSession s(fx);
+        TDM *DM = &s.dm();
         // One mistyped repetition first: the prompt says so and stays.
         auto seen = answerPrompt(fake, {{QStringLiteral("تازه۱"), QStringLiteral("تازه")},
                                         {QStringLiteral("تازه۱"), QStringLiteral("تازه۱")}});
@@ -118,6 +119,7 @@ private slots:
         const QString digest = legacyPasswordDigest(QStringLiteral("سلام"));
         fx.addUser("admin", digest);
         EnterSession s(fx);
+        TDM *DM = &s.dm();
         // An empty new password is refused, then the administrator chooses "later".
         auto seen = answerPrompt(fake, {{QString(), QString()}});
         s.signIn("admin", QStringLiteral("کتاب"));
@@ -151,6 +153,7 @@ private slots:
         Fixture fx;
         fx.addUser("admin", digest, passHash);
         EnterSession s(fx);
+        TDM *DM = &s.dm();
         if (readOnly)
             DM->Database->exec(QStringLiteral("PRAGMA query_only = ON"));
         auto seen = answerPrompt(fake, {}, 500);

@@ -57,20 +57,20 @@ struct FontSession : AppSession
     int open(const std::function<void(TfFont *)> &action)
     {
         auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, fFont);
-            action(fFont);
+            QCOMPARE(w, &main().fontWindow());
+            action(&main().fontWindow());
             if (w->isVisible())
                 QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
         });
-        fMain->AdvGlowButton3->click();
+        main().AdvGlowButton3->click();
         [&] { QVERIFY(*fired); }();
-        return fFont->result();
+        return main().fontWindow().result();
     }
 
     // Twelve values as the controls show them, in the file's order.
     std::array<FontSetting, 4> shown() const
     {
-        const TfFont &f = *fFont;
+        const TfFont &f = main().fontWindow();
         auto row = [](const char *section, FontNameBox *n, QLineEdit *s, ColorBox *c) {
             return FontSetting{QString::fromLatin1(section), n->fontName(), c->colorText(), s->text()};
         };
@@ -106,6 +106,7 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
+        TfMain *fMain = &s.main();
         QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
         // A question on show in the main window takes the new styles without being recomposed.
         QuestionDocument::compose(fMain->RichView1->document(), *fMain->RVStyle1, {"p", "q", "a"});
@@ -150,6 +151,8 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
+        TfMain *fMain = &s.main();
+        TfFont *fFont = &s.main().fontWindow();
         const QDateTime written = QFileInfo(ini).lastModified();
 
         const int result = s.open([&](TfFont *f) {
@@ -173,6 +176,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         FontSession s(fx);
+        TfFont *fFont = &s.main().fontWindow();
         s.open([&](TfFont *f) {
             // A font that is not installed is kept as it is.
             f->TextFontCmb->setEditText(QStringLiteral("Not Installed Font"));
@@ -232,6 +236,7 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
+        TfMain *fMain = &s.main();
         s.open([&](TfFont *f) {
             f->InitialButtonClick();
             if (!sizeBox.isEmpty())
@@ -255,6 +260,7 @@ private slots:
         QByteArray bad = kCustomIni;
         bad.replace("Color=clGreen", "Color=blue");
         FontSession s(fx);
+        TfFont *fFont = &s.main().fontWindow();
         fFont->InitialButtonClick();
         writeFile(ini, bad);
         s.open([&](TfFont *f) {
@@ -294,7 +300,7 @@ private slots:
     void colourBoxKeepsNamesAndOneEntryForOthers()
     {
         FakePlatform fake;
-        ColorBox box;
+        ColorBox box(platform());
         const int named = box.count();
         QVERIFY(!box.hasColor());
         box.setColorValue(ColorText::fromText(QStringLiteral("clRed")));
@@ -340,6 +346,7 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
+        TfMain *fMain = &s.main();
         // A folder where the file should be: the new file cannot replace it.
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir().mkpath(ini));

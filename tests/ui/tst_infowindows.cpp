@@ -119,6 +119,7 @@ private slots:
         Fixture fx;
         writePage(fx.folders().infoPage(file), {QStringLiteral("صفحه ") + file, QStringLiteral("بند دوم")});
         AppSession s(fx);
+        TfMain *fMain = &s.main();
         auto *action = fMain->findChild<QAction *>(item);
         QVERIFY(action);
         QVERIFY(fMain->PopupMenu1->actions().contains(action));
@@ -142,6 +143,8 @@ private slots:
         writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), many);
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("سایت ها")});
         AppSession s(fx);
+        TfMain *fMain = &s.main();
+        TfView *fView = &s.main().pageWindow();
         const Shown first = openPage(fMain->N1, 100000);
         QVERIFY(first.text.contains(QStringLiteral("بند شماره 200")));
         QVERIFY(fView->RichView1->verticalScrollBar()->value() > 0);
@@ -176,6 +179,7 @@ private slots:
             f.write(bytes);
         }
         AppSession s(fx);
+        TfMain *fMain = &s.main();
         QCOMPARE(openPage(fMain->N1).text, QStringLiteral("معرفی"));
         const Shown shown = openPage(fMain->N4);
         QCOMPARE(shown.caption, QStringLiteral("عرصه های پاسخگویی"));
@@ -190,6 +194,8 @@ private slots:
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("نشانی سایت")}, QColor(200, 0, 0),
                   QStringLiteral("Nazli"), 20);
         AppSession s(fx);
+        TfMain *fMain = &s.main();
+        TfView *fView = &s.main().pageWindow();
         openPage(fMain->N2);
         const QTextCharFormat f = fView->RichView1->document()->begin().begin().fragment().charFormat();
         QCOMPARE(f.foreground().color(), QColor(200, 0, 0));
@@ -202,6 +208,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
+        TfMain *fMain = &s.main();
         for (int i = 0; i < 2; ++i) {
             QString seen;
             auto fired = whenModalShows([&](QWidget *w) {
@@ -224,6 +231,7 @@ private slots:
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {jpeg(bannerPicture())});
         AppSession s(fx);
+        TfAbout *fAbout = &s.main().aboutWindow();
         TfAbout &about = *fAbout;
         QVERIFY(about.RzFormShape1->hasPicture());
         about.show();
@@ -252,6 +260,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;  // starts with the program's own about picture
         AppSession s(fx);
+        TfAbout *fAbout = &s.main().aboutWindow();
         TfAbout &about = *fAbout;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -285,6 +294,7 @@ private slots:
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {bytes.isEmpty() ? QVariant() : QVariant(bytes)});
         AppSession s(fx);
+        TfAbout *fAbout = &s.main().aboutWindow();
         TfAbout &about = *fAbout;
         QVERIFY(!about.RzFormShape1->hasPicture());
         about.show();
@@ -302,6 +312,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
+        TfAbout *fAbout = &s.main().aboutWindow();
         auto byEscape = whenModalShows([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
         fAbout->exec();
         QVERIFY(*byEscape);
@@ -329,6 +340,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
+        TfAbout *fAbout = &s.main().aboutWindow();
         TfAbout &about = *fAbout;
         about.move(100, 100);
         about.show();

@@ -105,6 +105,7 @@ private slots:
         Fixture fx;
         fx.addBranch("b");
         MainSession s(fx, admin);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         QCOMPARE(w.N7->menuAction()->isVisible(), admin);
         QCOMPARE(w.ToolsPanel->isVisibleTo(&w), admin);
@@ -128,6 +129,8 @@ private slots:
         for (int i = 0; i < 12; ++i)
             fx.addQuestion(full, QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i));
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         TfMain &w = *fMain;
         QTabBar *tabs = w.AdvOfficePager1->tabBar();
         // Opening the tables selected the first branch.
@@ -165,6 +168,8 @@ private slots:
         fx.addQuestion(leaf, "second", "x");
         fx.addQuestion(leaf, "third", "y");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         TfMain &w = *fMain;
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 3);
@@ -209,6 +214,7 @@ private slots:
         ini.close();
         fx.exec("UPDATE tbPic SET Main = x'0102', Logo1 = NULL, TreeColor = 'nonsense'");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         QCOMPARE(w.RVStyle1->textStyle(0).fontName, QStringLiteral("Nazli"));
         QCOMPARE(w.RVStyle1->textStyle(0).size, 13);                // bad size: initial value
@@ -230,6 +236,8 @@ private slots:
         fx.addQuestion(70, "in a loop", "");
         fx.addQuestion(b, "fine", "");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         TfMain &w = *fMain;
         QVERIFY(w.dxDBTreeView1->selectKey(70));  // a cycle still shows at the top
         w.DBGrid1DblClick();

@@ -95,6 +95,9 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TfMain *fMain = &w.main();
+        TDM *DM = &w.dm();
+        TMoveForm *MoveForm = &w.main().picker();
         const qint64 id = t.ids[moving];
         QVERIFY(fMain->dxDBTreeView1->selectKey(id));
         const QString before = subjectRows(fx);
@@ -142,6 +145,9 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TfMain *fMain = &w.main();
+        TDM *DM = &w.dm();
+        TMoveForm *MoveForm = &w.main().picker();
         QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
         QCOMPARE(DM->tbMain->recordCount(), 2);
         QVERIFY(DM->tbMain->locate("ID", t.ids["q2"]));
@@ -165,22 +171,38 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TfMain *fMain = &w.main();
+        TfSearch *fSearch = &w.main().searchWindow();
+        // The search window opens a picker of its own for its scope.
+        TMoveForm *MoveForm = &fSearch->picker();
+        TDM *DM = &w.dm();
         const qint64 mainBranch = fMain->dxDBTreeView1->selectedKey();
         const QString before = subjectRows(fx);
 
-        MoveForm->ActType = "Search";
-        QCOMPARE(confirmIn(MoveForm, t.ids["C2"]), int(QDialog::Accepted));
+        auto confirmed = whenModalShows([&](QWidget *m) {
+            QCOMPARE(m, MoveForm);
+            MoveForm->dxDBTreeView2->selectKey(t.ids["C2"]);
+            MoveForm->OkButton->click();
+        });
+        fSearch->RzRadioButton2->click();
+        QVERIFY(*confirmed);
+        QCOMPARE(MoveForm->result(), int(QDialog::Accepted));
+        QCOMPARE(MoveForm->ActType, QStringLiteral("Search"));
         QCOMPARE(fSearch->RzRadioButton2->text(), QStringLiteral("روزه"));
         QCOMPARE(MoveForm->chosenBranch(), t.ids["C2"]);
 
-        // Cancel: no caption, yet the picker keeps the branch last selected in it.
+        // Cancel: no caption, yet the picker keeps the branch last selected in it. (The whole
+        // knowledge base first, so that the branch choice opens the picker again.)
+        fSearch->RzRadioButton1->click();
+        const QString plainCaption = fSearch->RzRadioButton2->text();
         auto fired = whenModalShows([&](QWidget *) {
             MoveForm->dxDBTreeView2->selectKey(t.ids["G1"]);
             MoveForm->CancelButton->click();
         });
-        QCOMPARE(MoveForm->exec(), int(QDialog::Rejected));
+        fSearch->RzRadioButton2->click();
         QVERIFY(*fired);
-        QCOMPARE(fSearch->RzRadioButton2->text(), QStringLiteral("روزه"));
+        QCOMPARE(MoveForm->result(), int(QDialog::Rejected));
+        QCOMPARE(fSearch->RzRadioButton2->text(), plainCaption);
         QCOMPARE(MoveForm->chosenBranch(), t.ids["G1"]);
         QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
 
@@ -196,6 +218,8 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TfMain *fMain = &w.main();
+        TMoveForm *MoveForm = &w.main().picker();
         QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
         const QString before = subjectRows(fx);
         MoveForm->ActType = "MoveTree";
@@ -226,6 +250,9 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TMoveForm *MoveForm = &w.main().picker();
+        TDM *DM = &w.dm();
+        TfMain *fMain = &w.main();
         QVERIFY(MoveForm->dxDBTreeView2->selectKey(t.ids["R2"]));
         DM->tbSubject->insert();
         DM->tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
@@ -269,6 +296,9 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
+        TMoveForm *MoveForm = &w.main().picker();
+        TDM *DM = &w.dm();
+        TfMain *fMain = &w.main();
         QCOMPARE(MoveForm->objectName(), QStringLiteral("MoveForm"));
         QCOMPARE(MoveForm->windowTitle(), QStringLiteral("انتخاب شاخه"));
         QCOMPARE(MoveForm->layoutDirection(), Qt::RightToLeft);

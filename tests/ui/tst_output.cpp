@@ -136,7 +136,7 @@ private slots:
         View v;
         QAction copy(nullptr), save(nullptr);
         QWidget owner;
-        OutputCommands::attach(&v.view, &copy, &save, nullptr, &owner);
+        OutputCommands::attach(platform(), &v.view, &copy, &save, nullptr, &owner);
 
         const QTextCursor found = v.view.document()->find(QStringLiteral("مسافر \\ شکسته"));
         QVERIFY(!found.isNull());
@@ -176,7 +176,7 @@ private slots:
         View v;
         QAction copy(nullptr), save(nullptr);
         QWidget owner;
-        OutputCommands::attach(&v.view, &copy, &save, nullptr, &owner);
+        OutputCommands::attach(platform(), &v.view, &copy, &save, nullptr, &owner);
         // Only a part is selected; the file still holds the whole document.
         v.view.setTextCursor(v.view.document()->find(QStringLiteral("نماز")));
         fake.fileAnswers.push_back(dir.filePath(chosen));
@@ -218,14 +218,14 @@ private slots:
         View v;
         QWidget owner;
         fake.fileAnswers.push_back(dir.filePath(chosen));
-        QCOMPARE(OutputCommands::saveAsRtf(&v.view, &owner), yes);
+        QCOMPARE(OutputCommands::saveAsRtf(platform(), &v.view, &owner), yes);
         QCOMPARE(fake.confirmations.size(), 1);
         QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")), qPrintable(fake.confirmations.first()));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("notes.rtf"))) == "old", !yes);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
 
         fake.fileAnswers.push_back(dir.filePath(QStringLiteral("other.txt")));
-        QVERIFY(OutputCommands::saveAsRtf(&v.view, &owner));
+        QVERIFY(OutputCommands::saveAsRtf(platform(), &v.view, &owner));
         QCOMPARE(fake.confirmations.size(), 1);
     }
 
@@ -235,7 +235,7 @@ private slots:
         QTemporaryDir dir;
         View v;
         QWidget owner;
-        QVERIFY(!OutputCommands::saveAsRtf(&v.view, &owner));
+        QVERIFY(!OutputCommands::saveAsRtf(platform(), &v.view, &owner));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
         QVERIFY(fake.errors.isEmpty());
     }
@@ -248,7 +248,7 @@ private slots:
         QWidget owner;
         const QString missing = dir.filePath(QStringLiteral("no such folder/notes.txt"));
         fake.fileAnswers.push_back(missing);
-        QVERIFY(!OutputCommands::saveAsRtf(&v.view, &owner));
+        QVERIFY(!OutputCommands::saveAsRtf(platform(), &v.view, &owner));
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY(fake.errors.first().startsWith(QStringLiteral("فایل ذخیره نشد")));
         QVERIFY(fake.errors.first().contains(QStringLiteral("notes.rtf")));
@@ -273,7 +273,7 @@ private slots:
         bool saved = true;
         {
             FileSizeLimit limit(4096);
-            saved = OutputCommands::saveAsRtf(&v.view, &owner);
+            saved = OutputCommands::saveAsRtf(platform(), &v.view, &owner);
         }
         QVERIFY(!saved);
         QCOMPARE(readAll(path), QByteArray("{\\rtf1 old}"));
@@ -296,6 +296,7 @@ private slots:
         const qint64 leaf = fx.addBranch(QStringLiteral("نماز/روزه"), top);
         const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"), QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
         AppSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         w.show();
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
@@ -338,6 +339,7 @@ private slots:
         const qint64 leaf = fx.addBranch(QStringLiteral("اخلاق"));
         fx.addQuestion(leaf, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         AppSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         w.show();
         QVERIFY(w.dxDBTreeView1->selectKey(leaf));
@@ -349,7 +351,6 @@ private slots:
         auto shown = whenModalShows([&](QWidget *m) {
             seen = qobject_cast<TPreviewForm *>(m);
             if (seen) {
-                QCOMPARE(PreviewForm, seen.data());
                 status = seen->lblPrintPreviewStatus->text();
                 margins = seen->printer()->pageLayout().margins(QPageLayout::Millimeter);
             }
@@ -358,7 +359,6 @@ private slots:
         w.N6->trigger();
         QVERIFY(*shown);
         QCOMPARE(status, QStringLiteral("۱ از ۱"));
-        QCOMPARE(PreviewForm, nullptr);
         QVERIFY(seen.isNull());
         QCOMPARE(margins.left(), 20.0);
         QCOMPARE(margins.right(), 15.0);
@@ -367,7 +367,7 @@ private slots:
     void previewMargins()
     {
         View v;
-        TPreviewForm form;
+        TPreviewForm form(platform());
         QCOMPARE(form.RVPrint->margins(), QMarginsF(20, 20, 20, 20));
         form.preview(*v.view.document());
         const QMarginsF m = form.printer()->pageLayout().margins(QPageLayout::Millimeter);
@@ -435,7 +435,7 @@ private slots:
     void onePageHasNoPageButtons()
     {
         View v;
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -447,7 +447,7 @@ private slots:
     void pageButtonsWalkSeveralPages()
     {
         View v(answerOfLines(160));
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -502,7 +502,7 @@ private slots:
         QFETCH(int, percent);
         PrintingPlatform fake;
         View v;
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -533,7 +533,7 @@ private slots:
     {
         FakePlatform fake;
         View v(answerOfLines(80));
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -558,7 +558,7 @@ private slots:
     {
         FakePlatform fake;
         View v(answerOfLines(40));
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -584,7 +584,7 @@ private slots:
     void clickOnPageSwitchesTo100AndBack()
     {
         View v;
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -630,7 +630,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         View v(answerOfLines(120));
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         const int count = form.RVPrint->pagesCount();
         QVERIFY(count >= 2);
@@ -665,7 +665,7 @@ private slots:
     {
         PrintingPlatform fake;
         View v;
-        TPreviewForm form;
+        TPreviewForm form(platform());
         form.preview(*v.view.document());
         QTemporaryDir dir;
         form.printer()->setOutputFormat(QPrinter::PdfFormat);

@@ -21,8 +21,8 @@ struct PasswordSession : DataSession
     PasswordSession(Fixture &fx, const QString &user, const QString &password) : DataSession(fx)
     {
         if (!user.isEmpty())
-            signedIn = DM->signIn(user, password);
-        window = std::make_unique<TfPassword>();
+            signedIn = dm().signIn(user, password);
+        window = std::make_unique<TfPassword>(context());
         window->show();
     }
     void type(const QString &old, const QString &new1, const QString &new2)
@@ -78,6 +78,7 @@ private slots:
         fx.addUser("other", passwordDigest("other"));
         const qint64 id = fx.addUser("admin", passwordDigest(oldPassword));
         PasswordSession s(fx, "admin", oldPassword);
+        TDM *DM = &s.dm();
         QVERIFY(s.signedIn);
         QCOMPARE(DM->UserID, id);
         s.type(oldPassword, newPassword, newPassword);
@@ -146,6 +147,7 @@ private slots:
         Fixture fx;
         fx.addUser("admin", passwordDigest(""));
         PasswordSession s(fx, QString(), QString());
+        TDM *DM = &s.dm();
         QCOMPARE(DM->UserID, 0);
         s.type("", "x", "x");
         s.window->OkButton->click();
@@ -160,6 +162,7 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", legacyPasswordDigest("سلام"));
         PasswordSession s(fx, QString(), QString());
+        TDM *DM = &s.dm();
         DM->UserID = qint32(id);
         DM->AdminUser = true;
         s.type("سلام", "new", "new");

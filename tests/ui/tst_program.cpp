@@ -5,7 +5,7 @@
 #include "core/passworddigest.h"
 #include "app/program.h"
 #include "data/uDM.h"
-#include "app/uEnter.h"
+#include "entry/uEnter.h"
 #include "main/uMain.h"
 
 #include <QLineEdit>
@@ -16,7 +16,9 @@ namespace {
 void closeMainWindow(QWidget *w, QString *seen, bool *admin)
 {
     *seen = w->objectName();
-    *admin = DM && DM->AdminUser;
+    // The administrator's tool panels show only after an administrator's sign-in.
+    const QWidget *tools = w->findChild<QWidget *>(QStringLiteral("ToolsPanel"));
+    *admin = tools && !tools->isHidden();
     QTimer::singleShot(0, w, [w] { w->close(); });
 }
 }
@@ -36,7 +38,7 @@ private slots:
             whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 300);
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        QCOMPARE(runProgram(fx.dir()), 0);
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
         QVERIFY(*entered);
         QTest::qWait(400);
         QCOMPARE(second, QString());
@@ -48,7 +50,7 @@ private slots:
         FakePlatform fake;
         QTemporaryDir empty;
         auto shown = whenModalShows([](QWidget *w) { w->close(); }, 300);
-        QCOMPARE(runProgram(empty.path()), 1);
+        QCOMPARE(runProgram(empty.path(), fake), 1);
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY(fake.errors.first().contains(QStringLiteral("does not exist")));
         QTest::qWait(400);
@@ -65,7 +67,7 @@ private slots:
         file.close();
         QFile::remove(fx.folders().databaseFile() + "-wal");
         QFile::remove(fx.folders().databaseFile() + "-shm");
-        QCOMPARE(runProgram(fx.dir()), 1);
+        QCOMPARE(runProgram(fx.dir(), fake), 1);
         QCOMPARE(fake.errors.size(), 1);
     }
 
@@ -94,7 +96,7 @@ private slots:
             whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
             enter->Image2Click();
         });
-        QCOMPARE(runProgram(fx.dir()), 0);
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(!admin);
     }
@@ -116,7 +118,7 @@ private slots:
             whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
             QTest::keyClick(enter->UserEdit, Qt::Key_Enter);
         });
-        QCOMPARE(runProgram(fx.dir()), 0);
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(admin);
         QVERIFY(fake.messages.isEmpty());
@@ -135,7 +137,7 @@ private slots:
             whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
             enter->Image2Click();
         });
-        QCOMPARE(runProgram(fx.dir()), 0);
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(fake.errors.isEmpty());
     }

@@ -107,6 +107,7 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (QWidget *target : {static_cast<QWidget *>(w.DBGrid1), static_cast<QWidget *>(w.dxDBTreeView1),
@@ -128,6 +129,7 @@ private slots:
         fx.addQuestion(b, "What is the ruling?");
         fx.addQuestion(b, QStringLiteral("نماز مسافر؟"));
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         DataSetModel *model = fMain->DBGrid1Model;
         QCOMPARE(model->rowCount(), 2);
         OptionProbe probe;
@@ -161,6 +163,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             fx.addQuestion(b, QStringLiteral("پرسش %1").arg(i));
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         TfMain &w = *fMain;
         w.DBGrid1->setFocus();
         QTest::keyClick(w.DBGrid1, Qt::Key_End);
@@ -179,6 +183,7 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), "q");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(nextTabStop(w.SearchEdit), static_cast<QWidget *>(w.dxDBTreeView1));
@@ -192,6 +197,7 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), "q");
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         QTabWidget *pager = w.AdvOfficePager1;
         QCOMPARE(pager->currentWidget(), w.TabList);
@@ -213,6 +219,8 @@ private slots:
         Fixture fx;
         const qint64 empty = fx.addBranch("empty");
         MainSession s(fx, true);
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
         TfMain &w = *fMain;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.dxDBTreeView1->selectKey(empty));
@@ -249,6 +257,8 @@ private slots:
         file.write(RtfWriter::write(page));
         file.close();
         MainSession s(fx);
+        TfView *fView = &s.main().pageWindow();
+        TfMain *fMain = &s.main();
         for (int round = 0; round < 2; ++round) {
             int value = -1, maximum = -1;
             auto fired = whenModalShows([&](QWidget *m) {
@@ -271,6 +281,9 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TfView *fView = &s.main().pageWindow();
         for (RichView *view : {fMain->RichView1, fView->RichView1, fZelkEdit->PreviewView}) {
             QCOMPARE(view->cursorWidth(), 0);
             QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
@@ -286,6 +299,7 @@ private slots:
             answer += QStringLiteral("پاسخی بلند با واژه‌های فراوان برای پر کردن سطر ");
         fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), answer);
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         TfMain &w = *fMain;
         w.setActivePage(w.TabView);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -310,6 +324,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
+        TfMain *fMain = &s.main();
         for (const QString &text : {QStringLiteral("clDefault"), QStringLiteral("clNone"), QStringLiteral("$1FFFFFFF")}) {
             const QColor c = ColorText::parse(text);
             fMain->applyBackgroundColors(c, c);
@@ -427,6 +442,9 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         MainSession s(fx, true);
+        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         bool stillOpen = false;
         auto fired = whenModalShows([&](QWidget *) {
             if (typed)
@@ -452,6 +470,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
+        TfMain *fMain = &s.main();
+        TfAbout *fAbout = &s.main().aboutWindow();
         for (int round = 0; round < 2; ++round) {
             QPoint centre;
             auto fired = whenModalShows([&](QWidget *w) {
@@ -471,6 +491,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx, true);
+        TfMain *fMain = &s.main();
         QCOMPARE(fMain->N7->title(), QStringLiteral("تنظیمات"));
     }
 };

@@ -1,5 +1,4 @@
 #include "core/appfolders.h"
-#include "app/appwindows.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
@@ -7,9 +6,11 @@
 #include "widgets/picturebutton.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
-#include "app/uEnter.h"
+#include "entry/uEnter.h"
 #include "main/uMain.h"
 
+#include "context/appcontext.h"
+#include "platform/platform.h"
 #include <QAction>
 #include <QLabel>
 #include <QtTest>
@@ -24,21 +25,18 @@ class TestReadOnlyWindows : public QObject
     {
         explicit ReadOnlySession(Fixture &fx)
         {
-            DM = &dm;
             dm.Database->setForceReadOnly(true);
             dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-            setAppFolders(fx.folders());
             dm.AdminUser = true;
-            windows = std::make_unique<AppWindows>(fx.dir(), DeploymentSettings{});
-            fMain->show();
+            context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+            window = std::make_unique<TfMain>(*context);
+            window->show();
         }
-        ~ReadOnlySession()
-        {
-            windows.reset();
-            DM = nullptr;
-        }
+        TfMain &main() const { return *window; }
+        AppContext &context_() const { return *context; }
         TDM dm;
-        std::unique_ptr<AppWindows> windows;
+        std::unique_ptr<AppContext> context;
+        std::unique_ptr<TfMain> window;
     };
 
 private slots:
@@ -47,10 +45,10 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         TDM dm;
-        DM = &dm;
+        AppContext context(dm, fake, fx.folders(), DeploymentSettings{});
         dm.Database->setForceReadOnly(true);
         {
-            TfEnter enter;
+            TfEnter enter(context);
             enter.FormCreate(fx.folders().databaseDir(), QString());
             auto *notice = enter.findChild<QLabel *>("ReadOnlyLabel");
             QVERIFY(notice);
@@ -58,13 +56,12 @@ private slots:
             QCOMPARE(enter.findChildren<QLabel *>("ReadOnlyLabel").size(), 1);
         }
         TDM writable;
-        DM = &writable;
+        AppContext writableContext(writable, fake, fx.folders(), DeploymentSettings{});
         {
-            TfEnter enter;
+            TfEnter enter(writableContext);
             enter.FormCreate(fx.folders().databaseDir(), QString());
             QVERIFY(!enter.findChild<QLabel *>("ReadOnlyLabel"));
         }
-        DM = nullptr;
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -87,6 +84,8 @@ private slots:
         const qint64 child = fx.addBranch(QStringLiteral("نماز"), top);
         fx.addQuestion(child, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         ReadOnlySession session(fx);
+        TfMain *fMain = &session.main();
+        TDM *DM = &session.dm;
         QVERIFY(fMain->dxDBTreeView1->selectKey(child));
         QCOMPARE(DM->tbMain->recordCount(), 1);
 

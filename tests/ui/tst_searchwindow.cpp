@@ -127,6 +127,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
         runSearch(s, text, column);
@@ -143,6 +144,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         s->SearchEdit->setText(QStringLiteral("نماز"));
         QTest::keyClick(s->SearchEdit, Qt::Key_Return);
@@ -191,6 +193,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         fSearch->SearchEdit->setText(before);
         auto *b = fSearch->findChild<QPushButton *>(button);
         QVERIFY(b);
@@ -205,6 +208,9 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
+        TfMain *fMain = &w.main();
+        TDM *DM = &w.dm();
         TfSearch *s = fSearch;
         s->show();
         QVERIFY(QTest::qWaitForWindowExposed(s));
@@ -253,6 +259,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
@@ -271,6 +278,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("ناموجود"));
         QVERIFY(s->CountLabel->text().endsWith(QChar(0x06F0)));
@@ -290,6 +298,10 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
+        // The search window opens a picker of its own for its scope.
+        TMoveForm *MoveForm = &fSearch->picker();
+        TDM *DM = &w.dm();
         TfSearch *s = fSearch;
         const QString branchCaption = QStringLiteral("انتخاب شاخه");
 
@@ -350,6 +362,9 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
+        TfMain *fMain = &w.main();
+        TDM *DM = &w.dm();
         TfSearch *s = fSearch;
         QStringList shown;
         auto fired = whenModalShows([&](QWidget *m) {
@@ -390,6 +405,7 @@ private slots:
         const qint64 b = fx.addBranch(QStringLiteral("احکام"));
         fx.addQuestion(b, QStringLiteral("جایگاهی نَماز"), QStringLiteral("می‌شود"));
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         auto *check = s->findChild<QCheckBox *>(QStringLiteral("FoldLettersCheck"));
         QVERIFY(check);
@@ -406,10 +422,10 @@ private slots:
         runSearch(s, QStringLiteral("نَماز"));
         QCOMPARE(listed(s).size(), 1);
         // The next run of the program opens with the box as the user left it.
-        TfSearch again;
+        TfSearch again(w.context());
         QVERIFY(!again.FoldLettersCheck->isChecked());
         QTest::mouseClick(check, Qt::LeftButton);
-        TfSearch third;
+        TfSearch third(w.context());
         QVERIFY(third.FoldLettersCheck->isChecked());
     }
 
@@ -425,6 +441,7 @@ private slots:
         lines << QStringLiteral("اینجا نَماز آمده و باز نماز");
         fx.addQuestion(b, QStringLiteral("پرسش بی‌ربط"), lines.join('\n'));
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         s->resize(642, 457);
         s->show();
@@ -469,6 +486,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("نماز"));
         QCOMPARE(listed(s).size(), 3);
@@ -507,6 +525,7 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("نماز"));
         QStringList terms;
@@ -524,6 +543,8 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
+        TDM *DM = &w.dm();
         TfSearch *s = fSearch;
         runSearch(s, QStringLiteral("نماز"), 2);
         DM->QrySearch->moveTo(1);
@@ -543,6 +564,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession w(fx);
+        TfSearch *fSearch = &w.main().searchWindow();
         TfSearch *s = fSearch;
         QCOMPARE(s->objectName(), QStringLiteral("fSearch"));
         QCOMPARE(s->windowTitle(), QStringLiteral("جستجو"));

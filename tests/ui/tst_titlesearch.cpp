@@ -20,8 +20,8 @@ namespace {
 struct Windows : AppSession
 {
     explicit Windows(Fixture &fx) : AppSession(fx) {}
-    QString mainSelection() const { return fMain->dxDBTreeView1->currentIndex().data().toString(); }
-    QString pickerSelection() const { return MoveForm->dxDBTreeView2->currentIndex().data().toString(); }
+    QString mainSelection() const { return main().dxDBTreeView1->currentIndex().data().toString(); }
+    QString pickerSelection() const { return main().picker().dxDBTreeView2->currentIndex().data().toString(); }
 };
 
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
@@ -82,6 +82,8 @@ private slots:
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q1"));
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q2"));
         Windows s(fx);
+        TfMain *fMain = &s.main();
+        TDM *DM = &s.dm();
         fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
         const QString before = s.mainSelection();
 
@@ -108,6 +110,7 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
+        TfMain *fMain = &s.main();
 
         // Before any search there is no list to walk.
         fMain->RzToolbarButton1->click();
@@ -153,6 +156,7 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
+        TfMain *fMain = &s.main();
         QTest::keyClicks(fMain->SearchEdit, "nowhere");
         QTest::keyClick(fMain->SearchEdit, Qt::Key_Return);
         QCOMPARE(fake.messages.size(), 1);
@@ -171,6 +175,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Windows s(fx);
+        TfMain *fMain = &s.main();
+        TMoveForm *MoveForm = &s.main().picker();
         QCOMPARE(fake.keyboardSwitches, 0);
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(fMain->SearchEdit, &in);
@@ -193,6 +199,9 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
+        TfMain *fMain = &s.main();
+        TMoveForm *MoveForm = &s.main().picker();
+        TDM *DM = &s.dm();
         fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
 
         MoveForm->TreeSearchEdit->setText(QStringLiteral("نماز"));

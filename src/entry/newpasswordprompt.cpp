@@ -1,7 +1,8 @@
-#include "app/newpasswordprompt.h"
+#include "entry/newpasswordprompt.h"
 #include "widgets/passwordstyle.h"
 #include "platform/platform.h"
 #include "data/uDM.h"
+#include "context/appcontext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-NewPasswordPrompt::NewPasswordPrompt(QWidget *parent) : QDialog(parent)
+NewPasswordPrompt::NewPasswordPrompt(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("NewPasswordPrompt"));
     setLayoutDirection(Qt::RightToLeft);
@@ -61,16 +62,16 @@ void NewPasswordPrompt::OkButtonClick()
 {
     // An empty new password would most often be an Enter pressed too soon.
     if (NewPassEdit1->text().isEmpty()) {
-        platform().showMessage(this, QStringLiteral("کلمه عبور تازه را وارد کنید"));
+        m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تازه را وارد کنید"));
         NewPassEdit1->setFocus();
         return;
     }
     if (NewPassEdit1->text() != NewPassEdit2->text()) {
-        platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
+        m_context.platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
         NewPassEdit2->setFocus();
         return;
     }
-    DM->setPassword(DM->UserID, NewPassEdit1->text());
-    platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
+    m_context.dm().setPassword(m_context.dm().UserID, NewPassEdit1->text());
+    m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
     accept();
 }

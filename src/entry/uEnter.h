@@ -10,11 +10,13 @@ class QPushButton;
 
 // The entry window: a reader enters with the picture button; an administrator calls up the
 // hidden sign-in panel with Ctrl+Alt+A and signs in.
+class AppContext;
+
 class TfEnter : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfEnter(QWidget *parent = nullptr);
+    explicit TfEnter(AppContext &context, QWidget *parent = nullptr);
 
     // Opens the knowledge base beside the program; throws when it cannot be opened.
     void FormCreate(const QString &databaseDir, const QString &tablePassword);
@@ -39,6 +41,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    AppContext &m_context;
     void FormShow();
     void showReadOnlyNotice();
     void LoadPic(ImageBox *image, const QString &column);

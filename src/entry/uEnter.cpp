@@ -1,14 +1,15 @@
-#include "app/uEnter.h"
+#include "entry/uEnter.h"
 #include "core/artwork.h"
 #include "widgets/centredpanel.h"
 #include "core/colortext.h"
 #include "widgets/imagebox.h"
-#include "app/newpasswordprompt.h"
+#include "entry/newpasswordprompt.h"
 #include "widgets/passwordstyle.h"
 #include "widgets/picturebutton.h"
 #include "platform/platform.h"
 #include "store/database.h"
 #include "data/uDM.h"
+#include "context/appcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfEnter::TfEnter(QWidget *parent) : QDialog(parent)
+TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fEnter"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -104,8 +105,8 @@ TfEnter::TfEnter(QWidget *parent) : QDialog(parent)
 
 void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
 {
-    DM->openKnowledgeBase(databaseDir, tablePassword);
-    if (DM->Database->isReadOnly())
+    m_context.dm().openKnowledgeBase(databaseDir, tablePassword);
+    if (m_context.dm().Database->isReadOnly())
         showReadOnlyNotice();
     CentredPanelHost::maximise(this);
 }
@@ -134,7 +135,7 @@ void TfEnter::FormShow()
 {
     LoadPic(Image1, QStringLiteral("Login"));
     // An unreadable colour must not keep the program from starting: fall back to a plain one.
-    const QString text = DM->tbPic->isActive() ? DM->tbPic->fieldByName(QStringLiteral("LoginColor")).asString() : QString();
+    const QString text = m_context.dm().tbPic->isActive() ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString() : QString();
     ColorValue value = 0;
     QColor color = ColorText::tryFromText(text, &value) ? ColorText::toQColor(value) : QColor(40, 78, 120);
     QPalette pal = palette();
@@ -144,31 +145,31 @@ void TfEnter::FormShow()
 
 void TfEnter::LoadPic(ImageBox *image, const QString &column)
 {
-    if (!DM->tbPic->isActive() || DM->tbPic->isEmpty()) {
+    if (!m_context.dm().tbPic->isActive() || m_context.dm().tbPic->isEmpty()) {
         image->clear();
         return;
     }
-    image->setPicture(StoredPicture::decode(DM->tbPic->blob(column), "JPEG"));
+    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(column), "JPEG"));
 }
 
 void TfEnter::AdvGlowButton1Click()
 {
-    if (DM->signIn(UserEdit->text(), PassEdit->text())) {
+    if (m_context.dm().signIn(UserEdit->text(), PassEdit->text())) {
         // The typed password fitted an old digest that other passwords fit too: it is never
         // stored; only a new one typed twice replaces the digest. Declined, the sign-in stands.
-        if (DM->passwordRenewalDue()) {
-            NewPasswordPrompt prompt(this);
+        if (m_context.dm().passwordRenewalDue()) {
+            NewPasswordPrompt prompt(m_context, this);
             prompt.exec();
         }
         done(QDialog::Accepted);
         return;
     }
-    platform().showMessage(this, QStringLiteral("كاربر موردنظر يافت نشد"));
+    m_context.platform().showMessage(this, QStringLiteral("كاربر موردنظر يافت نشد"));
 }
 
 void TfEnter::Image2Click()
 {
-    DM->AdminUser = false;
+    m_context.dm().AdminUser = false;
     done(QDialog::Accepted);
 }
 

@@ -8,11 +8,13 @@ class QPushButton;
 // Shown by the entry window after a sign-in whose password fitted only the account's old
 // digest form, which other passwords of the same length fit as well. A new password, typed
 // twice, replaces that digest with a salted hash; "later" keeps the sign-in and the old digest.
+class AppContext;
+
 class NewPasswordPrompt : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NewPasswordPrompt(QWidget *parent = nullptr);
+    explicit NewPasswordPrompt(AppContext &context, QWidget *parent = nullptr);
 
     QLabel *NoteLabel;
     QLineEdit *NewPassEdit1;
@@ -21,4 +23,7 @@ public:
     QPushButton *LaterButton;
 
     void OkButtonClick();
+
+private:
+    AppContext &m_context;
 };
