@@ -86,10 +86,14 @@ void ShadedGrid::keyPressEvent(QKeyEvent *event)
     if (rows > 0 && event->modifiers() == Qt::NoModifier) {
         switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (currentIndex().isValid())
-                emit rowDoubleClicked(currentIndex().row());
+        case Qt::Key_Enter: {
+            // The shaded row is the data set's current record, also when a reload of the rows
+            // left the view without a current index.
+            const int row = currentIndex().isValid() ? currentIndex().row() : m_model->dataSet()->recNo() - 1;
+            if (row >= 0 && row < rows)
+                emit rowDoubleClicked(row);
             return;
+        }
         case Qt::Key_Home:
         case Qt::Key_End:
             // Whole rows: the first or the last question, not the first or last column.

@@ -310,7 +310,7 @@ private slots:
         TDM *DM = &s.dm();
         s.select(b);
         fMain->setActivePage(fMain->TabView);
-        fMain->RzToolbarButton14Click();
+        fMain->RzToolbarButton14->click();
         QCOMPARE(DM->tbMain->key(), two);
         fMain->RzToolbarButton4->click();
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
@@ -334,7 +334,7 @@ private slots:
         TDM *DM = &s.dm();
         s.select(b);
         QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
-        fMain->RzToolbarButton4Click();
+        fMain->RzToolbarButton4->click();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
         QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
@@ -358,7 +358,7 @@ private slots:
             QVERIFY(DM->SubHTable->locate("SubID", to));
             MoveForm->OkButton->click();
         });
-        fMain->RzToolbarButton6Click();
+        fMain->RzToolbarButton6->click();
         QVERIFY(*fired);
         QVERIFY(!MoveForm->isVisible());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {moving}).toLongLong(), to);
@@ -393,7 +393,7 @@ private slots:
             QVERIFY(DM->SubHTable->locate("SubID", b));
             MoveForm->OkButton->click();
         });
-        fMain->RzToolbarButton10Click();
+        fMain->RzToolbarButton10->click();
         QVERIFY(*fired);
         QCOMPARE(refusedWith, QStringList(2, QStringLiteral("شاخه انتخابی صحیح نمی باشد")));
         QVERIFY(openAfterRefusal);
@@ -584,12 +584,12 @@ private slots:
         TfMain *fMain = &s.main();
         TDM *DM = &s.dm();
         s.select(only);
-        fMain->RzToolbarButton8Click();
+        fMain->RzToolbarButton8->click();
         QCOMPARE(shape(s.tree()), QString());
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         QCOMPARE(DM->tbMain->recordCount(), 0);
         // And the branch commands now find nothing to act on.
-        fMain->RzToolbarButton8Click();
+        fMain->RzToolbarButton8->click();
         QCOMPARE(fake.confirmations.size(), 1);
     }
 
@@ -606,7 +606,7 @@ private slots:
         TfMain *fMain = &s.main();
         TDM *DM = &s.dm();
         s.select(top);
-        QVERIFY_THROWS_EXCEPTION(StoreError, fMain->RzToolbarButton8Click());
+        QVERIFY_THROWS_EXCEPTION(StoreError, fMain->RzToolbarButton8->click());
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
@@ -735,7 +735,7 @@ private slots:
             fInsTree->InsertEdit->setText(typed);
             fInsTree->InsertButton->click();
         });
-        fMain->N20Click();
+        fMain->N20->trigger();
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject").toString(), typed);
         // An empty title, or one another branch has, is posted unchanged.
@@ -743,7 +743,7 @@ private slots:
             fInsTree->InsertEdit->clear();
             fInsTree->InsertButton->click();
         });
-        fMain->N20Click();
+        fMain->N20->trigger();
         QVERIFY(*again);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = ''").toInt(), 1);
     }
@@ -760,7 +760,7 @@ private slots:
             fInsTree->InsertEdit->setText("draft");
             fInsTree->CancelButton->click();
         });
-        fMain->N21Click();
+        fMain->N21->trigger();
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QString seen;
@@ -768,7 +768,7 @@ private slots:
             seen = fInsTree->InsertEdit->text();
             fInsTree->close();
         });
-        fMain->N20Click();
+        fMain->N20->trigger();
         QVERIFY(*again);
         QCOMPARE(seen, QStringLiteral("draft"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
@@ -798,7 +798,7 @@ private slots:
         s.select(a);
         auto fired = whenModalShows([&](QWidget *) {
             fInsTree->InsertEdit->setText("boom");
-            QVERIFY_THROWS_EXCEPTION(StoreError, fInsTree->InsertButtonClick());
+            QVERIFY_THROWS_EXCEPTION(StoreError, fInsTree->InsertButton->click());
             QVERIFY(fInsTree->isVisible());
             QCOMPARE(DM->tbSubject->state(), DataSet::Insert);
             QCOMPARE(fInsTree->InsertEdit->text(), QStringLiteral("boom"));
@@ -811,7 +811,7 @@ private slots:
                 fInsTree->InsertButton->click();
             }
         });
-        fMain->N21Click();
+        fMain->N21->trigger();
         QVERIFY(*fired);
         QVERIFY(!fInsTree->isVisible());
         QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
@@ -937,7 +937,7 @@ private slots:
         TfMain *fMain = &s.main();
         const QByteArray stored = fx.scalar("SELECT Main FROM tbPic").toByteArray();
         fake.fileAnswers = {QStringLiteral("/no/such/folder/picture.jpg")};
-        fMain->N9Click();
+        fMain->N9->trigger();
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT Main FROM tbPic").toByteArray(), stored);
     }
@@ -952,7 +952,7 @@ private slots:
             AdminSession s(fx);
             TfMain *fMain = &s.main();
             fake.fileAnswers = {writeFile(files, "bg.jpeg", bytes)};
-            fMain->N9Click();
+            fMain->N9->trigger();
         }
         AdminSession again(fx);
         TfMain *fMain = &again.main();

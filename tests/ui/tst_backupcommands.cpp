@@ -99,7 +99,7 @@ private slots:
         TDM *DM = &s.dm();
         QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
         try {
-            fMain->RzToolbarButton8Click();
+            fMain->RzToolbarButton8->click();
             QFAIL("the branch was deleted without a copy");
         } catch (const StoreError &e) {
             QVERIFY(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")));

@@ -83,12 +83,12 @@ private slots:
         s.open([&](TfColor *c) {
             c->TreeEdit->button()->click();
             QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
-            c->MainEditButtonClick();
+            c->MainEdit->button()->click();
             QCOMPARE(c->MainEdit->text(), QStringLiteral("$00563412"));
             // Cancelling the dialog leaves the box as it was.
-            c->LoginEditButtonClick();
+            c->LoginEdit->button()->click();
             QCOMPARE(c->LoginEdit->text(), QStringLiteral("clNavy"));
-            c->TreeEditButtonClick();
+            c->TreeEdit->button()->click();
             QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
         });
         // Black the first time, then the colour last chosen, not the colour in the box;
@@ -105,7 +105,7 @@ private slots:
         TDM *DM = &s.dm();
         fake.colorAnswers = {QColor(0, 128, 0)};
         s.open([&](TfColor *c) {
-            c->TreeEditButtonClick();
+            c->TreeEdit->button()->click();
             c->MainEdit->setText(QStringLiteral("clSilver"));
             c->LoginEdit->setText(QStringLiteral("clyellow"));
             QTest::mouseClick(c->SaveButton, Qt::LeftButton);
@@ -125,8 +125,8 @@ private slots:
         const QColor main = s.mainBackground();
         fake.colorAnswers = {QColor(255, 0, 0), QColor(0, 0, 255)};
         const int result = s.open([&](TfColor *c) {
-            c->TreeEditButtonClick();
-            c->MainEditButtonClick();
+            c->TreeEdit->button()->click();
+            c->MainEdit->button()->click();
             QTest::mouseClick(c->CancelButton, Qt::LeftButton);
         });
         QCOMPARE(result, int(QDialog::Rejected));
@@ -185,7 +185,7 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
         s.open([&](TfColor *c) {
             c->TreeEdit->setText(QStringLiteral("clLime"));
-            QVERIFY_THROWS_EXCEPTION(StoreError, c->SaveButtonClick());
+            QVERIFY_THROWS_EXCEPTION(StoreError, c->SaveButton->click());
             QVERIFY(c->isVisible());
             QCOMPARE(DM->tbPic->state(), DataSet::Browse);
         });

@@ -9,6 +9,7 @@
 #include "main/uMain.h"
 #include "editing/uZelkEdit.h"
 
+#include "widgets/picturebutton.h"
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,7 +88,7 @@ private slots:
             fZelkEdit->AnswerMemo->setPlainText(answer);
             fZelkEdit->SaveButton->click();
         });
-        fMain->RzToolbarButton3Click();
+        fMain->RzToolbarButton3->click();
         QVERIFY(*shown);
         QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
@@ -134,7 +135,7 @@ private slots:
             fZelkEdit->QuestionMemo->insertPlainText(kKeheh);
             fZelkEdit->SaveButton->click();
         });
-        fMain->RzToolbarButton5Click();
+        fMain->RzToolbarButton5->click();
         QVERIFY(*shown);
         QCOMPARE(text(fx, "Q", second), "changed " + kKaf);
         QCOMPARE(text(fx, "A", second), QStringLiteral("answer two"));
@@ -180,9 +181,9 @@ private slots:
                 QTest::keyClick(fZelkEdit->QuestionMemo, Qt::Key_Escape);
         });
         if (newQuestion)
-            fMain->RzToolbarButton3Click();
+            fMain->RzToolbarButton3->click();
         else
-            fMain->RzToolbarButton5Click();
+            fMain->RzToolbarButton5->click();
         QVERIFY(*shown);
         QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
@@ -197,7 +198,7 @@ private slots:
             QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QStringLiteral("stored q"));
             fZelkEdit->CancelButton->click();
         });
-        fMain->RzToolbarButton5Click();
+        fMain->RzToolbarButton5->click();
         QVERIFY(*again);
     }
 
@@ -212,7 +213,7 @@ private slots:
         TfZelkEdit *fZelkEdit = &s.main().editor();
         QCOMPARE(DM->tbSubject->recordCount(), 0);
         // Refused before the editor opens: no question is written outside the tree.
-        fMain->RzToolbarButton3Click();
+        fMain->RzToolbarButton3->click();
         QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
@@ -250,7 +251,7 @@ private slots:
         auto shown = whenModalShows([&](QWidget *) {
             fZelkEdit->QuestionMemo->setPlainText("boom " + kKeheh);
             fZelkEdit->AnswerMemo->setPlainText("answer");
-            QVERIFY_THROWS_EXCEPTION(StoreError, fZelkEdit->SaveButtonClick());
+            QVERIFY_THROWS_EXCEPTION(StoreError, fZelkEdit->SaveButton->click());
             QVERIFY(fZelkEdit->isVisible());
             QCOMPARE(DM->tbMain->state(), writing);
             // Nothing typed is lost; the folded form stays in view.
@@ -265,9 +266,9 @@ private slots:
             }
         });
         if (newQuestion)
-            fMain->RzToolbarButton3Click();
+            fMain->RzToolbarButton3->click();
         else
-            fMain->RzToolbarButton5Click();
+            fMain->RzToolbarButton5->click();
         QVERIFY(*shown);
         QVERIFY(!fZelkEdit->isVisible());
         QCOMPARE(DM->tbMain->state(), DataSet::Browse);
@@ -293,7 +294,7 @@ private slots:
         TDM *DM = &s.dm();
         s.selectBranch(branch);
         fMain->setActivePage(fMain->TabView);
-        fMain->RzToolbarButton14Click();
+        fMain->RzToolbarButton14->click();
         const QString mainText = fMain->RichView1->toPlainText();
         QVERIFY(mainText.contains("second"));
 
@@ -310,7 +311,7 @@ private slots:
             QVERIFY(fZelkEdit->PrintAction->isVisible());
             fZelkEdit->close();
         });
-        fMain->RzToolbarButton13Click();
+        fMain->RzToolbarButton13->click();
         QVERIFY(*shown);
         QCOMPARE(previewText, mainText);
         QVERIFY(previewText.contains(QStringLiteral("احکام/نماز")));
@@ -337,7 +338,7 @@ private slots:
             page = fZelkEdit->currentPage();
             fZelkEdit->close();
         });
-        fMain->RzToolbarButton3Click();
+        fMain->RzToolbarButton3->click();
         QVERIFY(*shown);
         QCOMPARE(page, fZelkEdit->TabEdit);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);

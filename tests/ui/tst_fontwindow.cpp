@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(confirmed[3].color, QStringLiteral("$00ABCDEF"));
 
         // Scramble the controls, then let the next showing fill them from the file.
-        fFont->InitialButtonClick();
+        fFont->InitialButton->click();
         s.open([&](TfFont *) {});
         QVERIFY(sameValues(s.shown(), confirmed));
         QCOMPARE(fFont->TextFontCmb->fontName(), QStringLiteral("Not Installed Font"));
@@ -238,7 +238,7 @@ private slots:
         FontSession s(fx);
         TfMain *fMain = &s.main();
         s.open([&](TfFont *f) {
-            f->InitialButtonClick();
+            f->InitialButton->click();
             if (!sizeBox.isEmpty())
                 f->findChild<QLineEdit *>(sizeBox)->setText(size);
             if (!colorBox.isEmpty())
@@ -261,7 +261,7 @@ private slots:
         bad.replace("Color=clGreen", "Color=blue");
         FontSession s(fx);
         TfFont *fFont = &s.main().fontWindow();
-        fFont->InitialButtonClick();
+        fFont->InitialButton->click();
         writeFile(ini, bad);
         s.open([&](TfFont *f) {
             QTRY_COMPARE(fake.errors.size(), 1);
@@ -289,7 +289,7 @@ private slots:
             QTRY_COMPARE(fake.errors.size(), 1);
             QVERIFY(fake.errors.first().contains(QStringLiteral("Font.ini")));
             // Initial settings then confirm recreates the file.
-            f->InitialButtonClick();
+            f->InitialButton->click();
             QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
         });
         QVERIFY(shown);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir().mkpath(ini));
         s.open([&](TfFont *f) {
-            f->InitialButtonClick();
+            f->InitialButton->click();
             QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
             QCOMPARE(fake.messages.size(), 1);
             QVERIFY(f->isVisible());

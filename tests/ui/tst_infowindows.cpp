@@ -218,7 +218,7 @@ private slots:
             if (i == 0)
                 fMain->AdvGlowButton1->click();
             else
-                fMain->Image2Click();
+                QTest::mouseClick(fMain->Image2, Qt::LeftButton);
             QVERIFY(*fired);
             QCOMPARE(seen, QStringLiteral("fAbout"));
         }

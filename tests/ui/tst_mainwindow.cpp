@@ -11,6 +11,7 @@
 #include "data/uDM.h"
 #include "main/uMain.h"
 
+#include "widgets/picturebutton.h"
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -115,8 +116,8 @@ private slots:
         QVERIFY(w.ImageMain->hasPicture());
         QVERIFY(w.Image1->hasPicture());
         QCOMPARE(w.dxDBTreeView1->layoutDirection(), Qt::RightToLeft);
-        w.AdvGlowButton4Click();
-        w.AdvGlowButton5Click();
+        w.AdvGlowButton4->click();
+        w.AdvGlowButton5->click();
         QCOMPARE(fake.openedUrls, QStringList({"https://maker.example/", "https://second.example/"}));
     }
 
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(w.DBGrid1->model()->rowCount(), 12);
 
         // From the view page of a full branch to an empty one: no page in between composes.
-        w.DBGrid1DblClick();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         QVERIFY(w.dxDBTreeView1->selectKey(empty));
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), empty);
@@ -177,19 +178,19 @@ private slots:
         DM->tbMain->next();
         QVERIFY(w.RichView1->toPlainText().isEmpty() || !w.RichView1->toPlainText().contains("second"));
         w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, 0));
-        w.DBGrid1DblClick();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabView);
         QCOMPARE(w.TitleLabel->text(), QStringLiteral("نمایش  سوال"));
         QCOMPARE(paragraphs(w.RichView1->document()),
                  QStringList({"موضوع: احکام/نماز", "<rule>", "پرسش:", "first", "<rule>", "پاسخ:", "one", "two"}));
-        w.RzToolbarButton15Click();  // previous on the first stays
+        w.RzToolbarButton15->click();  // previous on the first stays
         QVERIFY(w.RichView1->toPlainText().contains("first"));
-        w.RzToolbarButton14Click();
-        w.RzToolbarButton14Click();
+        w.RzToolbarButton14->click();
+        w.RzToolbarButton14->click();
         QVERIFY(w.RichView1->toPlainText().contains("third"));
-        w.RzToolbarButton14Click();  // next on the last stays
+        w.RzToolbarButton14->click();  // next on the last stays
         QVERIFY(w.RichView1->toPlainText().contains("third"));
-        w.RzToolbarButton16Click();
+        w.RzToolbarButton16->click();
         QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
         QCOMPARE(w.DBGrid1->currentIndex().row(), 2);
         QVERIFY(fake.messages.isEmpty());
@@ -240,7 +241,7 @@ private slots:
         TDM *DM = &s.dm();
         TfMain &w = *fMain;
         QVERIFY(w.dxDBTreeView1->selectKey(70));  // a cycle still shows at the top
-        w.DBGrid1DblClick();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         QCOMPARE(paragraphs(w.RichView1->document()).first(), QStringLiteral("موضوع: loop-b/loop-a"));
         // A new record has no branch yet: one message, labels with empty texts.
         DM->tbMain->insert();

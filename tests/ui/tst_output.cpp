@@ -647,7 +647,7 @@ private slots:
             printer->setCollateCopies(collate);
             return true;
         };
-        form.btnPrintClick();
+        form.btnPrint->click();
         QCOMPARE(fake.dialogs, 1);
         QCOMPARE(offeredFrom, 1);
         QCOMPARE(offeredTo, count);
@@ -670,7 +670,7 @@ private slots:
         QTemporaryDir dir;
         form.printer()->setOutputFormat(QPrinter::PdfFormat);
         form.printer()->setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
-        form.btnPrintClick();
+        form.btnPrint->click();
         QCOMPARE(fake.dialogs, 1);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.pdf"))));
     }

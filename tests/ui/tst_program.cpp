@@ -8,6 +8,7 @@
 #include "entry/uEnter.h"
 #include "main/uMain.h"
 
+#include "widgets/picturebutton.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -94,7 +95,7 @@ private slots:
             QCOMPARE(enter->UserEdit->text(), QStringLiteral("admin"));
             QCOMPARE(enter->PassEdit->text(), QStringLiteral("wrong"));
             whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
-            enter->Image2Click();
+            enter->Image2->click();
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
         QCOMPARE(main, QStringLiteral("fMain"));
@@ -135,7 +136,7 @@ private slots:
             auto *enter = qobject_cast<TfEnter *>(w);
             QVERIFY(!enter->Image1->hasPicture());
             whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
-            enter->Image2Click();
+            enter->Image2->click();
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
         QCOMPARE(main, QStringLiteral("fMain"));

@@ -19,6 +19,7 @@
 #include "output/uView.h"
 #include "editing/uZelkEdit.h"
 
+#include <QAction>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>

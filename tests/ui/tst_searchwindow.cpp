@@ -14,6 +14,7 @@
 #include "main/uMain.h"
 #include "search/uSearch.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScrollBar>
@@ -265,7 +266,7 @@ private slots:
         s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
         for (QToolButton *b : {s->FirstButton, s->PriorButton, s->NextButton, s->LastButton})
             b->click();
-        s->DBGrid1DblClick();
+        QTest::keyClick(s->DBGrid1, Qt::Key_Return);
         QVERIFY(s->RichViewEdit1->document()->isEmpty());
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(fake.errors.isEmpty());
