@@ -1,4 +1,6 @@
 #include "core/artwork.h"
+#include "core/appearance.h"
+#include "core/pictureformat.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -17,14 +19,14 @@ namespace {
 // One palette for everything, so the stored pictures and the buttons drawn over them match.
 const QColor kNavyDeep(20, 42, 72);
 const QColor kNavy(30, 60, 98);
-const QColor kLoginColor(40, 78, 120);  // the entry window's initial colour around its picture
+const QColor kLoginColor = Appearance::initialLoginColour();  // around the entry window's picture
 const QColor kNavyLight(74, 118, 168);
 const QColor kGold(186, 148, 74);
 const QColor kGoldLight(232, 206, 140);
 const QColor kCream(250, 247, 239);
 const QColor kSand(238, 232, 216);
 const QColor kInk(40, 50, 66);
-const QColor kMainColor(219, 220, 222);  // the main window's initial colour around its panel
+const QColor kMainColor = Appearance::initialMainColour();  // around the main window's panel
 
 const QString kTitleFont = QStringLiteral("Titr");
 const QString kTextFont = QStringLiteral("Nazli");
@@ -1209,9 +1211,22 @@ QImage storedPicture(Picture which)
     return QImage();
 }
 
+QString storedPictureColumn(Picture which)
+{
+    switch (which) {
+    case Picture::Login: return QStringLiteral("Login");
+    case Picture::Main: return QStringLiteral("Main");
+    case Picture::NullPage: return QStringLiteral("NullPage");
+    case Picture::About: return QStringLiteral("About");
+    case Picture::Logo1: return QStringLiteral("Logo1");
+    case Picture::Logo2: return QStringLiteral("Logo2");
+    }
+    return QString();
+}
+
 const char *storedPictureFormat(Picture which)
 {
-    return (which == Picture::Logo1 || which == Picture::Logo2) ? "PNG" : "JPEG";
+    return PictureFormat::ofColumn(storedPictureColumn(which));
 }
 
 const char *const kBuiltInKey = "qakb-artwork";

@@ -14,7 +14,9 @@ enum class Picture { Login, Main, NullPage, About, Logo1, Logo2 };
 QImage storedPicture(Picture which);
 // Encoded as the column stores it: JPEG, or PNG for the two logos.
 QByteArray storedPictureBytes(Picture which);
-// The format storedPictureBytes() writes: "JPEG" or "PNG".
+// The tbPic column that holds the picture: "Login", "Main", "NullPage", "About", "Logo1", "Logo2".
+QString storedPictureColumn(Picture which);
+// The format storedPictureBytes() writes, the column's: "JPEG" or "PNG".
 const char *storedPictureFormat(Picture which);
 
 // The stored pictures of the main and entry panels are written with this text key naming the

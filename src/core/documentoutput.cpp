@@ -1,4 +1,5 @@
 #include "core/documentoutput.h"
+#include "core/appearance.h"
 #include "core/fontsettings.h"
 #include "core/rvstyle.h"
 
@@ -12,9 +13,7 @@ const int kMaxZoom = 500;
 
 QFont baseFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    return font;
+    return Appearance::baseFont();
 }
 
 QString rtfFileName(const QString &chosen)
