@@ -35,17 +35,22 @@ bool makeCurrent(Table *t, const QString &keyField, qint64 key)
     return t->isActive() && (t->fieldByName(keyField).asInteger() == key || t->locate(keyField, key));
 }
 
-// A run of writes that must stand or fall together. A failure drops whatever the cursors have
-// pending; the rollback then reloads every cursor, so none shows a record the file lost.
+// A run of writes to one cursor's table that must stand or fall together. On failure the
+// rollback reloads every cursor, so none shows a record the file lost, nothing stays pending,
+// and the cursor goes back to the record it was on (after a failed COMMIT it would otherwise
+// stand where the lost record was).
 template<typename Writes>
-void inOneTransaction(Database &db, Table *pending, Writes writes)
+void inOneTransaction(Database &db, Table *cursor, const QString &keyField, Writes writes)
 {
-    Transaction t(db);
+    const qint64 was = currentKey(cursor, keyField);
     try {
+        Transaction t(db);
         writes();
         t.commit();
     } catch (...) {
-        pending->cancel();
+        cursor->cancel();
+        if (was != 0)
+            makeCurrent(cursor, keyField, was);
         throw;
     }
 }
@@ -95,7 +100,7 @@ Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
         return Outcome::refusal(kWrongBranch);
     if (t->fieldByName(QStringLiteral("Parent")).asInteger() == newParent)
         return Outcome::nothing();
-    inOneTransaction(*dm.Database, t, [&] {
+    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
         t->edit();
         t->fieldByName(QStringLiteral("Parent")).setAsInteger(newParent);
         if (order == SiblingOrder::AfterLastChild)
@@ -135,7 +140,7 @@ qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)
     Table *t = dm.tbSubject;
     const qint64 parent = place == BranchPlace::Child ? currentKey(t, QStringLiteral("SubID")) : 0;
     // The order read and the record written in one transaction: no other writer comes between.
-    inOneTransaction(*dm.Database, t, [&] {
+    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
         const int order = orderAfterLastSibling(*dm.Database, parent);
         t->insert();
         // Stored as typed: no trimming and no letter folding.
