@@ -7,12 +7,26 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QtTest>
 #include <memory>
 
 // Writes made to fail, for the tests of what a failed write leaves behind.
 namespace FaultInjection {
 
 enum class Fault { Statement, Commit, Busy };
+
+// The rows of a table test: every fault with every operation, in the columns "fault" (int) and
+// "operation" (QString).
+inline void addFaultRows(const QStringList &operations)
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("operation");
+    const std::pair<Fault, const char *> faults[] = {
+        {Fault::Statement, "failing statement"}, {Fault::Commit, "failing commit"}, {Fault::Busy, "busy lock"}};
+    for (const auto &f : faults)
+        for (const QString &op : operations)
+            QTest::addRow("%s / %s", f.second, qPrintable(op)) << int(f.first) << op;
+}
 
 // Every row of the tables the windows write, in key order, read past every cursor.
 inline QString snapshot(Fixture &fx)

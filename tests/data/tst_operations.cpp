@@ -51,6 +51,16 @@ class TestOperations : public QObject
         dm.tbMain->setFilter(QStringLiteral("P = %1").arg(subId));
     }
 
+    // A data module as the main window has it on the branch.
+    static std::unique_ptr<TDM> openOn(const Fixture &fx, qint64 branch)
+    {
+        auto dm = openDataModule(fx);
+        if (!dm->tbSubject->locate("SubID", branch))
+            qFatal("no branch %lld", branch);
+        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(branch));
+        return dm;
+    }
+
     static qint64 parentOf(Fixture &fx, qint64 id)
     {
         return fx.scalar("SELECT COALESCE(Parent, 0) FROM Subject WHERE SubID = ?", {id}).toLongLong();
@@ -101,13 +111,12 @@ private slots:
         QFETCH(int, orderAfter);
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
         const qint64 id = kb[moving];
         const qint64 parent = target.isEmpty() ? 0 : kb[target];
         const qint64 parentBefore = parentOf(fx, id);
         const int orderBefore = orderOf(fx, id);
         const QString before = snapshot(fx);
-        showBranch(*dm, id);
+        const auto dm = openOn(fx, id);
         QSignalSpy posted(dm->tbSubject, &Table::afterPost);
 
         const Outcome outcome = Operations::moveBranch(*dm, parent, order);
@@ -149,8 +158,7 @@ private slots:
         QFETCH(QString, siblingsAfter);
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb[branch]);
+        const auto dm = openOn(fx, kb[branch]);
 
         const Outcome outcome = Operations::moveBranchOnePlace(*dm, kb[branch], step);
 
@@ -172,8 +180,7 @@ private slots:
     {
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb["R2"]);
+        const auto dm = openOn(fx, kb["R2"]);
         QSignalSpy posted(dm->tbSubject, &Table::afterPost);
 
         // Renamed as typed, the branch made current first.
@@ -231,8 +238,7 @@ private slots:
         QFETCH(int, questionsLeft);
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb["R2"]);
+        const auto dm = openOn(fx, kb["R2"]);
 
         QCOMPARE(Operations::deleteBranchQuestion(*dm, kb[branch]), question);
         QVERIFY(Operations::deleteBranch(*dm, kb[branch]).done());
@@ -253,8 +259,7 @@ private slots:
     {
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb["C1"]);
+        const auto dm = openOn(fx, kb["C1"]);
         QSignalSpy recomposed(dm.get(), &TDM::mainRecordChanged);
 
         // A new question: letters folded (Keheh to Kaf, Alef Maksura to Yeh), list title,
@@ -319,8 +324,7 @@ private slots:
         QFETCH(bool, picker);
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb["R2"]);
+        const auto dm = openOn(fx, kb["R2"]);
         QVERIFY(dm->SubHTable->locate("SubID", kb["R2"]));
         Table *branches = picker ? dm->SubHTable : dm->tbSubject;
         Table *other = picker ? dm->tbSubject : dm->SubHTable;
@@ -452,16 +456,8 @@ private slots:
     // the same operation goes through once the fault is gone.
     void failedWriteLeavesDataAndCursors_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("operation");
-        const QStringList operations{"save question", "move question", "move branch", "move branch to the top",
-                                     "move branch one place", "rename branch", "insert branch", "delete branch",
-                                     "store picture", "store colours"};
-        const std::pair<Fault, const char *> faults[] = {
-            {Fault::Statement, "failing statement"}, {Fault::Commit, "failing commit"}, {Fault::Busy, "busy lock"}};
-        for (const auto &f : faults)
-            for (const QString &op : operations)
-                QTest::addRow("%s / %s", f.second, qPrintable(op)) << int(f.first) << op;
+        addFaultRows({"save question", "move question", "move branch", "move branch to the top", "move branch one place",
+                      "rename branch", "insert branch", "delete branch", "store picture", "store colours"});
     }
     void failedWriteLeavesDataAndCursors()
     {
@@ -469,8 +465,7 @@ private slots:
         QFETCH(QString, operation);
         Fixture fx;
         const Kb kb = build(fx);
-        auto dm = openDataModule(fx);
-        showBranch(*dm, kb["C1"]);
+        const auto dm = openOn(fx, kb["C1"]);
         QVERIFY(dm->tbMain->locate("ID", kb["q2"]));
         QTemporaryDir files;
         const QString png = picture(files.path(), "p.png", "PNG", Qt::red);

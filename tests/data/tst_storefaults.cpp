@@ -54,14 +54,7 @@ class TestStoreFaults : public QObject
 private slots:
     void failedWriteLeavesEverythingAsItWas_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("operation");
-        const QStringList operations{"post question", "move question", "move branch", "rename", "delete branch"};
-        const std::pair<Fault, const char *> faults[] = {
-            {Fault::Statement, "failing statement"}, {Fault::Commit, "failing commit"}, {Fault::Busy, "busy lock"}};
-        for (const auto &f : faults)
-            for (const QString &op : operations)
-                QTest::addRow("%s / %s", f.second, qPrintable(op)) << int(f.first) << op;
+        addFaultRows({"post question", "move question", "move branch", "rename", "delete branch"});
     }
     void failedWriteLeavesEverythingAsItWas()
     {
