@@ -3,12 +3,14 @@
 #include "support/filesizelimit.h"
 #include "support/fixture.h"
 #include "data/uDM.h"
+#include "store/storeerror.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 // Writes made to fail, for the tests of what a failed write leaves behind.
 namespace FaultInjection {
@@ -111,5 +113,18 @@ private:
     std::unique_ptr<FileSizeLimit> m_limit;
     std::unique_ptr<Database> m_locker;
 };
+
+// Runs the write while the fault holds; the error it failed with, or nothing when it went through.
+template<typename Write>
+std::optional<StoreError> failureUnder(Fault fault, Fixture &fx, Write write)
+{
+    Injected injected(fault, fx);
+    try {
+        write();
+    } catch (const StoreError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
 
 }

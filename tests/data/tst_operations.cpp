@@ -491,17 +491,9 @@ private slots:
         QVERIFY(run);
 
         const QString before = snapshot(fx);
-        {
-            Injected injected(Fault(fault), fx);
-            bool failed = false;
-            try {
-                run(*dm);
-            } catch (const AppError &e) {
-                failed = true;
-                QVERIFY(!e.userText().isEmpty());
-            }
-            QVERIFY(failed);
-        }
+        const auto error = failureUnder(Fault(fault), fx, [&] { run(*dm); });
+        QVERIFY(error);
+        QVERIFY(!error->userText().isEmpty());
         QCOMPARE(snapshot(fx), before);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(dm->Database->transactionDepth(), 0);

@@ -103,21 +103,13 @@ private slots:
         QVERIFY(run);
 
         const QString before = snapshot(fx);
-        {
-            Injected injected(Fault(fault), fx);
-            bool failed = false;
-            try {
-                run(*dm, kb);
-            } catch (const StoreError &e) {
-                failed = true;
-                if (Fault(fault) == Fault::Busy)
-                    QCOMPARE(e.kind(), StoreError::Kind::Busy);
-                if (Fault(fault) == Fault::Commit)
-                    QCOMPARE(e.kind(), StoreError::Kind::DiskFull);
-                QVERIFY(!e.userText().isEmpty());
-            }
-            QVERIFY(failed);
-        }
+        const auto error = failureUnder(Fault(fault), fx, [&] { run(*dm, kb); });
+        QVERIFY(error);
+        if (Fault(fault) == Fault::Busy)
+            QCOMPARE(error->kind(), StoreError::Kind::Busy);
+        if (Fault(fault) == Fault::Commit)
+            QCOMPARE(error->kind(), StoreError::Kind::DiskFull);
+        QVERIFY(!error->userText().isEmpty());
         QCOMPARE(snapshot(fx), before);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(dm->Database->transactionDepth(), 0);
