@@ -1,4 +1,5 @@
 #include "tools/admincommands.h"
+#include "core/appearance.h"
 #include "core/appfolders.h"
 #include "core/artwork.h"
 #include "core/colortext.h"
@@ -103,8 +104,7 @@ void addSample(Database &db)
 
 Database &openDatabase(Database &db, const AppFolders &folders)
 {
-    db.setDirectory(folders.databaseDir());
-    db.open();
+    openKnowledgeBase(db, folders.base());
     Backup::installDailyHook(db);
     return db;
 }
@@ -237,8 +237,8 @@ void createKnowledgeBase(const QString &dir, bool withSample)
                 {Artwork::storedPictureBytes(Picture::Login), Artwork::storedPictureBytes(Picture::Main),
                  Artwork::storedPictureBytes(Picture::NullPage), Artwork::storedPictureBytes(Picture::About),
                  Artwork::storedPictureBytes(Picture::Logo1), Artwork::storedPictureBytes(Picture::Logo2),
-                 QStringLiteral("clWhite"), ColorText::format(QColor(219, 220, 222)),
-                 ColorText::format(QColor(40, 78, 120))});
+                 ColorText::format(Appearance::initialTreeColour()), ColorText::format(Appearance::initialMainColour()),
+                 ColorText::format(Appearance::initialLoginColour())});
         if (withSample)
             addSample(db);
         t.commit();
@@ -289,6 +289,28 @@ bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *probl
         return true;
     }
     return false;
+}
+
+bool takeDirOptions(QStringList &args, QString &dir, QString *problem)
+{
+    for (int i = 0; i < args.size() && args[i] != QLatin1String("--");) {
+        const int from = i;
+        if (!takeDirOption(args, i, dir, problem)) {
+            ++i;
+            continue;
+        }
+        if (!problem->isEmpty())
+            return false;
+        args.erase(args.begin() + from, args.begin() + i + 1);
+        i = from;
+    }
+    return true;
+}
+
+void openKnowledgeBase(Database &db, const QString &dir)
+{
+    db.setDirectory(AppFolders(dir).databaseDir());
+    db.open();
 }
 
 void ProgressLine::show(int percent)
@@ -364,6 +386,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
 {
     const BackupProgress progress(io);
     QStringList args = argsIn;
+    QString dir = programDir;
+    QString problem;
+    if (!takeDirOptions(args, dir, &problem))
+        return usage(io, problem);
     // Commands with options of their own parse the whole list themselves.
     using Command = int (*)(const QStringList &, const QString &, AdminIo &);
     const QHash<QString, Command> ownParsers{
@@ -372,31 +398,22 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir")) {
-            ++i;
-            continue;
-        }
         if (args[i].startsWith(QLatin1String("--")))
             continue;
         if (const Command run = ownParsers.value(args[i])) {
             QStringList rest = args;
             rest.removeAt(i);
-            return run(rest, programDir, io);
+            return run(rest, dir, io);
         }
         break;
     }
-    QString dir = programDir;
     bool passwordStdin = false;
     bool sample = false;
     bool force = false;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usage(io, problem);
-        } else if (a == QLatin1String("--password-stdin")) {
+        if (a == QLatin1String("--password-stdin")) {
             passwordStdin = true;
         } else if (a == QLatin1String("--sample")) {
             sample = true;

@@ -24,6 +24,15 @@ int usageError(AdminIo &io, const QString &problem, const char *usageText);
 // Takes "--dir DIR" or "--dir=DIR" at args[i], moving i past the folder. Returns false when
 // args[i] is another argument; problem is set when the folder is missing.
 bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem);
+// Takes every "--dir" option out of args, up to a "--" that ends the options; the last one names
+// the folder. False, with problem set, when one has no folder. The tool does this once, before
+// a command sees its arguments: a command is handed the folder and never meets "--dir".
+bool takeDirOptions(QStringList &args, QString &dir, QString *problem);
+
+class Database;
+// Opens the knowledge base that the folder dir holds (in its Database/ folder); throws
+// StoreError when there is none or it cannot be read.
+void openKnowledgeBase(Database &db, const QString &dir);
 
 // How far a long command has come, on standard error.
 class ProgressLine
@@ -46,7 +55,8 @@ private:
     bool m_open = false;
 };
 
-// Returns the exit status: 0 done, 1 failed, 2 bad arguments.
+// Returns the exit status: 0 done, 1 failed, 2 bad arguments. programDir is the folder when no
+// --dir names one.
 int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io);
 
 // Creates Database/, Files/ and the settings file in dir. Throws AppError on failure.

@@ -13,15 +13,11 @@ const char *const kBackupUsage =
     "       qakb-admin restore FILE [--dir DIR]\n";
 
 
-// Parses [--dir DIR] and one more argument (-o FILE for backup, FILE for restore).
-int parse(const QStringList &args, AdminIo &io, QString &dir, QString &file, bool output)
+// Parses the one argument (-o FILE for backup, FILE for restore).
+int parse(const QStringList &args, AdminIo &io, QString &file, bool output)
 {
     for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, kBackupUsage);
-        } else if (output && (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))) {
+        if (output && (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))) {
             if (i + 1 >= args.size())
                 return usageError(io, QStringLiteral("%1 needs a file name").arg(args[i]), kBackupUsage);
             file = args[++i];
@@ -35,23 +31,16 @@ int parse(const QStringList &args, AdminIo &io, QString &dir, QString &file, boo
         return usageError(io, QStringLiteral("restore needs the file of a copy"), kBackupUsage);
     return 0;
 }
-
-void open(Database &db, const QString &dir)
-{
-    db.setDirectory(AppFolders(dir).databaseDir());
-    db.open();
-}
 }
 
-int runBackupCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    QString dir = programDir;
     QString output;
-    if (const int status = parse(args, io, dir, output, true))
+    if (const int status = parse(args, io, output, true))
         return status;
     try {
         Database db;
-        open(db, dir);
+        openKnowledgeBase(db, dir);
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output);
@@ -69,16 +58,15 @@ int runBackupCommand(const QStringList &args, const QString &programDir, AdminIo
     }
 }
 
-int runRestoreCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    QString dir = programDir;
     QString copy;
-    if (const int status = parse(args, io, dir, copy, false))
+    if (const int status = parse(args, io, copy, false))
         return status;
     try {
         Backup::checkKnowledgeBase(copy);
         Database db;
-        open(db, dir);
+        openKnowledgeBase(db, dir);
         if (QFileInfo(copy).canonicalFilePath() == QFileInfo(db.filePath()).canonicalFilePath())
             throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
         if (Backup::isReadOnly(db))
@@ -87,7 +75,7 @@ int runRestoreCommand(const QStringList &args, const QString &programDir, AdminI
         Backup::restore(db, copy);
         // A copy of an older schema is brought up to date as it opens.
         db.close();
-        open(db, dir);
+        openKnowledgeBase(db, dir);
         io.out << "restored " << QDir::toNativeSeparators(copy) << "; the knowledge base as it was before is kept in "
                << QDir::toNativeSeparators(kept) << "\n";
         return 0;

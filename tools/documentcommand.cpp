@@ -19,19 +19,14 @@ const char *const kDocumentUsage =
 
 }
 
-int runDocumentCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    QString dir = programDir;
     QString output;
     QString keyText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, kDocumentUsage);
-        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+        if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             if (!hasValue)
                 return usageError(io, QStringLiteral("%1 needs a file name").arg(a), kDocumentUsage);
             output = args[++i];
@@ -55,8 +50,7 @@ int runDocumentCommand(const QStringList &args, const QString &programDir, Admin
     try {
         const AppFolders folders(dir);
         Database db;
-        db.setDirectory(folders.databaseDir());
-        db.open();
+        openKnowledgeBase(db, dir);
         QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
         if (!q.next()) {
             io.err << "qakb-admin: no question " << key << "\n";

@@ -56,12 +56,6 @@ const struct { const char *table; const char *key; } kTables[] = {
 };
 
 
-void openKnowledgeBase(Database &db, const QString &dir)
-{
-    db.setDirectory(AppFolders(dir).databaseDir());
-    db.open();
-}
-
 // One value of an import record, read exactly: whole numbers as 64-bit integers, never
 // through double, so that an export comes back the same.
 struct Value
@@ -343,19 +337,12 @@ struct TreeCheck
 };
 }
 
-int runExportCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
     static const char *const usageText = "usage: qakb-admin export [-o FILE] [--with-accounts] [--dir DIR]\n";
-    QString dir = programDir;
     QString outFile;
     bool accounts = false;
     for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, usageText);
-            continue;
-        }
         if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) && i + 1 < args.size())
             outFile = args[++i];
         else if (args[i] == QLatin1String("--with-accounts"))
@@ -389,8 +376,8 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
                 throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
             }
         };
-        // One read transaction: the file is one moment of the knowledge base.
-        db.exec(QStringLiteral("BEGIN"));
+        // The file is one moment of the knowledge base.
+        const ReadSnapshot snapshot(db);
         writeLine(QJsonObject{{QStringLiteral("format"), QStringLiteral("qakb")},
                               {QStringLiteral("version"), kFormatVersion}});
         for (const auto &t : kTables) {
@@ -421,7 +408,6 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
                 writeLine(record);
             }
         }
-        db.exec(QStringLiteral("COMMIT"));
         if (!outFile.isEmpty() && !file.commit())
             throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
         io.out.flush();
@@ -434,19 +420,12 @@ int runExportCommand(const QStringList &args, const QString &programDir, AdminIo
     }
 }
 
-int runImportCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
     static const char *const usageText = "usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n";
-    QString dir = programDir;
     QString inFile;
     bool withAccounts = false;
     for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, usageText);
-            continue;
-        }
         if (args[i] == QLatin1String("--with-accounts")) {
             withAccounts = true;
             continue;

@@ -8,6 +8,7 @@
 //   qakb-admin import FILE [--dir DIR]
 // Import needs a knowledge base without branches and questions; it keeps every key, runs in
 // one transaction and names the line of the first bad record, importing nothing then.
-// args come without the command word. Returns 0 done, 1 failed, 2 bad arguments.
-int runExportCommand(const QStringList &args, const QString &programDir, AdminIo &io);
-int runImportCommand(const QStringList &args, const QString &programDir, AdminIo &io);
+// dir is the folder of the knowledge base (the tool has taken --dir already); args come
+// without the command word. Returns 0 done, 1 failed, 2 bad arguments.
+int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io);
+int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io);

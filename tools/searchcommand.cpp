@@ -46,9 +46,8 @@ QString oneLine(QString text)
 }
 }
 
-int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    QString dir = programDir;
     QString expression;
     bool haveExpression = false;
     int column = int(SearchColumns::Question);
@@ -60,12 +59,8 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
-        QString problem;
         if (!optionsEnded && a == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, kSearchUsage);
         } else if (!optionsEnded && a == QLatin1String("--in")) {
             const QString where = hasValue ? args[++i] : QString();
             if (where == QLatin1String("question"))
@@ -105,8 +100,7 @@ int runSearchCommand(const QStringList &args, const QString &programDir, AdminIo
 
     try {
         TDM dm;
-        dm.Database->setDirectory(AppFolders(dir).databaseDir());
-        dm.Database->open();
+        openKnowledgeBase(*dm.Database, dir);
         // Titles and parents of every branch, read once for the paths of all hits.
         QHash<qint64, BranchLink> branches;
         QSqlQuery q = dm.Database->exec(QStringLiteral("SELECT SubID, Title, COALESCE(Parent, 0) FROM Subject"));

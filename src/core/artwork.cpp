@@ -1,4 +1,7 @@
 #include "core/artwork.h"
+#include "core/appearance.h"
+#include "core/pictureformat.h"
+#include "core/version.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -17,21 +20,20 @@ namespace {
 // One palette for everything, so the stored pictures and the buttons drawn over them match.
 const QColor kNavyDeep(20, 42, 72);
 const QColor kNavy(30, 60, 98);
-const QColor kLoginColor(40, 78, 120);  // the entry window's initial colour around its picture
+const QColor kLoginColor = Appearance::initialLoginColour();  // around the entry window's picture
 const QColor kNavyLight(74, 118, 168);
 const QColor kGold(186, 148, 74);
 const QColor kGoldLight(232, 206, 140);
 const QColor kCream(250, 247, 239);
 const QColor kSand(238, 232, 216);
 const QColor kInk(40, 50, 66);
-const QColor kMainColor(219, 220, 222);  // the main window's initial colour around its panel
+const QColor kMainColor = Appearance::initialMainColour();  // around the main window's panel
 
 const QString kTitleFont = QStringLiteral("Titr");
 const QString kTextFont = QStringLiteral("Nazli");
 
 const QString kProgramName = QStringLiteral("بانک پرسش و پاسخ دینی");
 const QString kShortName = QStringLiteral("پرسش و پاسخ");
-const QString kVersion = QStringLiteral("نسخه ۱٫۰");
 
 using Glyph = std::function<void(QPainter &, const QColor &)>;
 
@@ -746,7 +748,7 @@ QImage loginPicture()
     p.setPen(QPen(withAlpha(kGoldLight, 160), 1));
     p.setBrush(QColor(8, 20, 38, 120));
     p.drawRoundedRect(plate, 10, 10);
-    drawText(p, QRectF(40, 468, 120, 16), kVersion, kTextFont, 13, QColor(190, 200, 214, 200), false,
+    drawText(p, QRectF(40, 468, 120, 16), Version::persianCaption(), kTextFont, 13, QColor(190, 200, 214, 200), false,
              Qt::AlignLeft);
     return img;
 }
@@ -886,7 +888,7 @@ QImage mainPicture()
     drawWell(p, QRectF(119, 278, 503, 371), QColor(250, 250, 248));
 
     drawText(p, QRectF(640, 696, 226, 26), kProgramName, kTextFont, 17, kInk, true, Qt::AlignRight);
-    drawText(p, QRectF(280, 696, 120, 26), kVersion, kTextFont, 14, QColor(90, 90, 90), false, Qt::AlignLeft);
+    drawText(p, QRectF(280, 696, 120, 26), Version::persianCaption(), kTextFont, 14, QColor(90, 90, 90), false, Qt::AlignLeft);
     return img;
 }
 
@@ -981,7 +983,7 @@ QImage aboutPicture()
     drawText(p, QRectF(150, 56, 500, 56), kProgramName, kTitleFont, 38, kGoldLight, true, Qt::AlignRight,
              QColor(0, 0, 0, 150));
     drawOrnamentRule(p, 330, 650, 118, kGold);
-    drawText(p, QRectF(400, 126, 250, 30), kVersion, kTextFont, 22, QColor(236, 232, 220), true, Qt::AlignRight);
+    drawText(p, QRectF(400, 126, 250, 30), Version::persianCaption(), kTextFont, 22, QColor(236, 232, 220), true, Qt::AlignRight);
     drawText(p, QRectF(60, 130, 320, 26), QStringLiteral("مرکز پاسخگویی نمونه"), kTextFont, 18,
              QColor(200, 210, 226), false, Qt::AlignLeft);
     return img;
@@ -1012,11 +1014,11 @@ QImage logoPicture(bool hover)
 
 // ---- Menu and tree icons ----
 
-void drawMenuIcon(QPainter &p, int index)
+void drawMenuIcon(QPainter &p, MenuIcon which)
 {
     p.setPen(Qt::NoPen);
-    switch (index) {
-    case 0: {  // about the centre: information
+    switch (which) {
+    case MenuIcon::AboutCentre: {  // about the centre: information
         QRadialGradient g(10, 8, 16);
         g.setColorAt(0, QColor(96, 150, 214));
         g.setColorAt(1, QColor(30, 80, 150));
@@ -1029,7 +1031,7 @@ void drawMenuIcon(QPainter &p, int index)
         p.drawRoundedRect(QRectF(11, 10.8, 3, 8.4), 1, 1);
         break;
     }
-    case 1: {  // web sites: a globe
+    case MenuIcon::WebSites: {  // web sites: a globe
         QRadialGradient g(10, 9, 15);
         g.setColorAt(0, QColor(110, 190, 200));
         g.setColorAt(1, QColor(30, 110, 140));
@@ -1039,7 +1041,7 @@ void drawMenuIcon(QPainter &p, int index)
         drawGlyph(p, QRectF(1.5, 1.5, 22, 22), globeGlyph, QColor(240, 250, 250));
         break;
     }
-    case 3: {  // fields of answering: four tiles
+    case MenuIcon::FieldsOfAnswering: {  // fields of answering: four tiles
         const QColor tiles[] = {QColor(60, 110, 180), QColor(70, 150, 100), QColor(210, 160, 60),
                                 QColor(190, 90, 90)};
         for (int i = 0; i < 4; ++i) {
@@ -1050,7 +1052,7 @@ void drawMenuIcon(QPainter &p, int index)
         }
         break;
     }
-    case 4: {  // print
+    case MenuIcon::Print: {  // print
         p.setPen(QPen(QColor(110, 110, 110), 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(7.5, 2.5, 10, 8));
@@ -1071,7 +1073,7 @@ void drawMenuIcon(QPainter &p, int index)
         p.drawEllipse(QPointF(19.5, 12.5), 1.2, 1.2);
         break;
     }
-    case 5: {  // copy: two pages
+    case MenuIcon::Copy: {  // copy: two pages
         for (int i = 0; i < 2; ++i) {
             const QRectF page = i == 0 ? QRectF(3.5, 2.5, 12, 15) : QRectF(9.5, 7.5, 12, 15);
             p.setPen(QPen(QColor(70, 90, 120), 1));
@@ -1084,7 +1086,7 @@ void drawMenuIcon(QPainter &p, int index)
         }
         break;
     }
-    case 6: {  // save: a diskette
+    case MenuIcon::Save: {  // save: a diskette
         QPainterPath disk;
         disk.moveTo(3.5, 3.5);
         disk.lineTo(18.5, 3.5);
@@ -1110,7 +1112,7 @@ void drawMenuIcon(QPainter &p, int index)
         p.drawLine(QPointF(8, 18.5), QPointF(17, 18.5));
         break;
     }
-    case 7: {  // pictures: a framed landscape
+    case MenuIcon::Pictures: {  // pictures: a framed landscape
         p.setPen(QPen(QColor(110, 90, 60), 1));
         p.setBrush(QColor(240, 232, 212));
         p.drawRect(QRectF(2.5, 4.5, 20, 16));
@@ -1133,7 +1135,7 @@ void drawMenuIcon(QPainter &p, int index)
         p.drawPath(hills);
         break;
     }
-    case 8: {  // colours: a palette
+    case MenuIcon::Colours: {  // colours: a palette
         QPainterPath pal;
         pal.addEllipse(QRectF(2, 4, 21, 17));
         QPainterPath hole;
@@ -1152,7 +1154,7 @@ void drawMenuIcon(QPainter &p, int index)
         }
         break;
     }
-    case 9: {  // exit: an open door and the way out
+    case MenuIcon::Exit: {  // exit: an open door and the way out
         p.setPen(QPen(QColor(90, 70, 50), 1));
         p.setBrush(QColor(236, 228, 210));
         p.drawRect(QRectF(9.5, 2.5, 12, 20));
@@ -1170,7 +1172,7 @@ void drawMenuIcon(QPainter &p, int index)
         drawGlyph(p, QRectF(0.5, 7.5, 11, 11), arrowGlyph(0), QColor(200, 50, 40));
         break;
     }
-    case 10: {  // password: a key
+    case MenuIcon::Password: {  // password: a key
         p.setPen(QPen(QColor(130, 96, 30), 1));
         QLinearGradient g(0, 2, 0, 23);
         g.setColorAt(0, QColor(250, 220, 120));
@@ -1187,6 +1189,7 @@ void drawMenuIcon(QPainter &p, int index)
         p.drawPath(key);
         break;
     }
+    case MenuIcon::Page:
     default: {  // a page
         drawGlyph(p, QRectF(1.5, 1.5, 22, 22), pageGlyph, QColor(70, 90, 120));
         break;
@@ -1209,9 +1212,22 @@ QImage storedPicture(Picture which)
     return QImage();
 }
 
+QString storedPictureColumn(Picture which)
+{
+    switch (which) {
+    case Picture::Login: return QStringLiteral("Login");
+    case Picture::Main: return QStringLiteral("Main");
+    case Picture::NullPage: return QStringLiteral("NullPage");
+    case Picture::About: return QStringLiteral("About");
+    case Picture::Logo1: return QStringLiteral("Logo1");
+    case Picture::Logo2: return QStringLiteral("Logo2");
+    }
+    return QString();
+}
+
 const char *storedPictureFormat(Picture which)
 {
-    return (which == Picture::Logo1 || which == Picture::Logo2) ? "PNG" : "JPEG";
+    return PictureFormat::ofColumn(storedPictureColumn(which));
 }
 
 const char *const kBuiltInKey = "qakb-artwork";
@@ -1278,21 +1294,31 @@ QImage button(Button which, const QSize &size, bool hover)
     return QImage();
 }
 
-QImage menuIcon(int index)
+QImage menuIcon(MenuIcon which)
 {
     QImage img = canvas(QSize(25, 25));
     QPainter p(&img);
     smooth(p);
-    drawMenuIcon(p, index);
+    drawMenuIcon(p, which);
     return img;
+}
+
+QImage menuIcon(int index)
+{
+    return menuIcon(MenuIcon(index));
 }
 
 QImage treeIcon(int index)
 {
+    return treeIcon(index == int(TreeIcon::SelectedNode) ? TreeIcon::SelectedNode : TreeIcon::Node);
+}
+
+QImage treeIcon(TreeIcon which)
+{
     QImage img = canvas(QSize(16, 16));
     QPainter p(&img);
     smooth(p);
-    const bool selected = index == 1;
+    const bool selected = which == TreeIcon::SelectedNode;
     QLinearGradient g(0, 3, 0, 14);
     g.setColorAt(0, selected ? QColor(255, 226, 130) : QColor(232, 204, 130));
     g.setColorAt(1, selected ? QColor(232, 168, 50) : QColor(196, 160, 84));

@@ -14,7 +14,9 @@ enum class Picture { Login, Main, NullPage, About, Logo1, Logo2 };
 QImage storedPicture(Picture which);
 // Encoded as the column stores it: JPEG, or PNG for the two logos.
 QByteArray storedPictureBytes(Picture which);
-// The format storedPictureBytes() writes: "JPEG" or "PNG".
+// The tbPic column that holds the picture: "Login", "Main", "NullPage", "About", "Logo1", "Logo2".
+QString storedPictureColumn(Picture which);
+// The format storedPictureBytes() writes, the column's: "JPEG" or "PNG".
 const char *storedPictureFormat(Picture which);
 
 // The stored pictures of the main and entry panels are written with this text key naming the
@@ -39,10 +41,19 @@ enum class Button {
 // button's shape does not reach.
 QImage button(Button which, const QSize &size, bool hover);
 
-// Menu pictures by index, 25 x 25: 0 about the centre, 1 web sites, 2 a page, 3 fields of
-// answering, 4 print, 5 copy, 6 save, 7 pictures, 8 colours, 9 exit, 10 password.
+// Menu pictures, 25 x 25. The numbers are the menus' image indexes.
+enum class MenuIcon {
+    AboutCentre = 0, WebSites = 1, Page = 2, FieldsOfAnswering = 3, Print = 4, Copy = 5, Save = 6,
+    Pictures = 7, Colours = 8, Exit = 9, Password = 10,
+};
+QImage menuIcon(MenuIcon which);
+// By image index, for menus built from a table of indexes; an unknown index draws a page.
 QImage menuIcon(int index);
-// Tree node pictures, 16 x 16: 0 a node, 1 the selected node.
+
+// Tree node pictures, 16 x 16.
+enum class TreeIcon { Node = 0, SelectedNode = 1 };
+QImage treeIcon(TreeIcon which);
+// By image index: 1 the selected node, any other a node.
 QImage treeIcon(int index);
 
 }

@@ -40,6 +40,13 @@ constexpr std::array<unsigned, 31> kSystemRgb{{
     0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
 }};
 
+// Only the ASCII hexadecimal digits: no other script's digits, and no C locale lookup.
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
 bool parseWholeNumber(const QString &text, ColorValue *value)
 {
     if (text.startsWith(QLatin1Char('$'))) {
@@ -47,7 +54,7 @@ bool parseWholeNumber(const QString &text, ColorValue *value)
         if (digits.isEmpty() || digits.size() > 8)
             return false;
         for (QChar c : digits)
-            if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
+            if (!isHexDigit(c))
                 return false;
         bool ok = false;
         const uint v = digits.toUInt(&ok, 16);
@@ -144,6 +151,12 @@ ColorValue fromQColor(const QColor &color)
 QColor parse(const QString &text)
 {
     return toQColor(fromText(text));
+}
+
+QColor parseOr(const QString &text, const QColor &fallback)
+{
+    ColorValue value = 0;
+    return tryFromText(text, &value) ? toQColor(value) : fallback;
 }
 
 QString format(const QColor &color)

@@ -25,6 +25,9 @@ QColor toQColor(ColorValue value);
 ColorValue fromQColor(const QColor &color);
 // The colour text read and turned into a screen colour in one step; throws ConversionError.
 QColor parse(const QString &text);
+// The colour text as a screen colour, or fallback when it cannot be read: a stored colour that
+// is unreadable never keeps a window from showing.
+QColor parseOr(const QString &text, const QColor &fallback);
 QString format(const QColor &color);
 // A stored background: "no colour" and the default colour (an invalid or fully transparent
 // screen colour) mean the window's ordinary background.

@@ -1,4 +1,5 @@
 #include "core/documentoutput.h"
+#include "core/appearance.h"
 #include "core/fontsettings.h"
 #include "core/rvstyle.h"
 
@@ -12,9 +13,7 @@ const int kMaxZoom = 500;
 
 QFont baseFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    return font;
+    return Appearance::baseFont();
 }
 
 QString rtfFileName(const QString &chosen)
@@ -81,13 +80,13 @@ PageButtons pageButtons(int currentPage, int pageCount)
 int pageForButton(int tag, int currentPage, int pageCount)
 {
     switch (tag) {
-    case 1:
+    case FirstPage:
         return 1;
-    case 2:
+    case PriorPage:
         return std::max(1, currentPage - 1);
-    case 3:
+    case NextPage:
         return std::min(pageCount, currentPage + 1);
-    case 4:
+    case LastPage:
         return pageCount;
     default:
         return currentPage;
@@ -105,9 +104,9 @@ void applyFontSettings(RVStyle *style, const QString &fontIniPath)
     const auto initial = FontSettings::initial();
     using G = FontSettings::Group;
     const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);
-    style->setTextStyle(0, text.family, text.pointSize, text.color);
+    style->setTextStyle(RVStyle::NormalText, text.family, text.pointSize, text.color);
     const auto titr = FontSettings::resolve(values[G::Titr], initial[G::Titr]);
-    style->setTextStyle(1, titr.family, titr.pointSize, titr.color);
+    style->setTextStyle(RVStyle::Heading, titr.family, titr.pointSize, titr.color);
 }
 
 }

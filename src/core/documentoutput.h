@@ -41,7 +41,9 @@ struct PageButtons
     bool last = false;
 };
 PageButtons pageButtons(int currentPage, int pageCount);
-// The page a page button leads to, by its tag: 1 first, 2 previous, 3 next, 4 last.
+// The tags of the page buttons.
+enum PageButtonTag { FirstPage = 1, PriorPage = 2, NextPage = 3, LastPage = 4 };
+// The page a page button leads to, by its tag; any other tag stays on the current page.
 int pageForButton(int tag, int currentPage, int pageCount);
 // "%d از %d"
 QString pageStatus(int currentPage, int pageCount);

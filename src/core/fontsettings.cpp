@@ -1,4 +1,5 @@
 #include "core/fontsettings.h"
+#include "core/appearance.h"
 #include "core/colortext.h"
 #include "core/inifile.h"
 
@@ -13,10 +14,13 @@ const QStringList &sections()
 
 std::array<FontSetting, 4> initial()
 {
+    // The question list and the tree start in the windows' base font.
+    const QString base = Appearance::baseFontFamily();
+    const QString size = QString::number(Appearance::baseFontPointSize());
     return {{{QStringLiteral("NormalText"), QStringLiteral("B Koodak"), QStringLiteral("clBlack"), QStringLiteral("13")},
              {QStringLiteral("Titr"), QStringLiteral("B Davat"), QStringLiteral("clBlue"), QStringLiteral("14")},
-             {QStringLiteral("List"), QStringLiteral("Tahoma"), QStringLiteral("clBlack"), QStringLiteral("8")},
-             {QStringLiteral("Tree"), QStringLiteral("Tahoma"), QStringLiteral("clBlack"), QStringLiteral("8")}}};
+             {QStringLiteral("List"), base, QStringLiteral("clBlack"), size},
+             {QStringLiteral("Tree"), base, QStringLiteral("clBlack"), size}}};
 }
 
 std::array<FontSetting, 4> read(const QString &iniPath)

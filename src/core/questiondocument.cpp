@@ -30,9 +30,9 @@ void addLines(QTextCursor &cursor, const QTextBlockFormat &format, const RVStyle
     const QStringList lines = normalized.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         newParagraph(cursor, format, first);
-        cursor.setCharFormat(style.charFormat(0));
+        cursor.setCharFormat(style.charFormat(RVStyle::NormalText));
         if (!line.isEmpty())
-            cursor.insertText(line, style.charFormat(0));
+            cursor.insertText(line, style.charFormat(RVStyle::NormalText));
     }
 }
 
@@ -49,23 +49,23 @@ void compose(QTextDocument *document, const RVStyle &style, const Content &conte
 {
     document->clear();
     QTextCursor cursor(document);
-    const QTextBlockFormat paragraph = style.blockFormat(0);
+    const QTextBlockFormat paragraph = style.blockFormat(RVStyle::RightToLeftParagraph);
     bool first = true;
 
     newParagraph(cursor, paragraph, first);
-    cursor.insertText(QStringLiteral("موضوع: "), style.charFormat(3));
-    cursor.insertText(content.path, style.charFormat(4));
+    cursor.insertText(QStringLiteral("موضوع: "), style.charFormat(RVStyle::Keywords));
+    cursor.insertText(content.path, style.charFormat(RVStyle::JumpStyle));
 
     addRule(cursor, paragraph, first);
 
     newParagraph(cursor, paragraph, first);
-    cursor.insertText(QStringLiteral("پرسش:"), style.charFormat(1));
+    cursor.insertText(QStringLiteral("پرسش:"), style.charFormat(RVStyle::Heading));
     addLines(cursor, paragraph, style, content.question, first);
 
     addRule(cursor, paragraph, first);
 
     newParagraph(cursor, paragraph, first);
-    cursor.insertText(QStringLiteral("پاسخ:"), style.charFormat(1));
+    cursor.insertText(QStringLiteral("پاسخ:"), style.charFormat(RVStyle::Heading));
     addLines(cursor, paragraph, style, content.answer, first);
     LongText::keepWordsWhole(document);
 }

@@ -27,6 +27,10 @@ public:
         Qt::LayoutDirection direction;  // LayoutDirectionAuto: unspecified
     };
 
+    // The numbers of the styles, as stored in the formats they make.
+    enum TextStyleNumber { NormalText = 0, Heading = 1, Subheading = 2, Keywords = 3, JumpStyle = 4 };
+    enum ParaStyleNumber { RightToLeftParagraph = 0, CenteredParagraph = 1, LeftParagraph = 2 };
+
     explicit RVStyle(QObject *parent = nullptr);
 
     int textStyleCount() const { return m_text.size(); }

@@ -420,6 +420,23 @@ void Database::commit(bool announceFailure)
     emit committed();
 }
 
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
+{
+    if (db.transactionDepth() > 0)
+        return;
+    db.exec(QStringLiteral("BEGIN DEFERRED"));
+    m_open = true;
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    // Nothing was written: ending it either way is the same, and ROLLBACK cannot fail for want
+    // of room.
+    if (m_open) {
+        try { m_db.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
+    }
+}
+
 void Database::rollback(bool announce)
 {
     if (m_depth <= 0)

@@ -138,3 +138,19 @@ private:
     bool m_announce;
     bool m_done = false;
 };
+
+// One moment of the knowledge base for a long read (an export): a deferred transaction that
+// takes no write lock and works on a read-only knowledge base too, ended when it goes out of
+// scope. Writes belong in a Transaction; inside one, the snapshot adds nothing.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Database &m_db;
+    bool m_open = false;
+};

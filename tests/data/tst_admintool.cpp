@@ -179,6 +179,38 @@ private slots:
         QVERIFY(r.err.contains("usage"));
     }
 
+    // The tool takes --dir wherever it stands, for every command, before the command reads its
+    // own arguments; a "--" ends the options, so a search text may begin with "--dir".
+    void dirIsTakenWhereverItStands_data()
+    {
+        QTest::addColumn<QStringList>("args");  // "DIR": the knowledge base's folder
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");       // the start of what is written on standard output
+        QTest::newRow("before the command") << QStringList{"--dir", "DIR", "user", "list"} << 0 << "";
+        QTest::newRow("after it, as one word") << QStringList{"user", "list", "--dir=DIR"} << 0 << "";
+        QTest::newRow("the last one counts") << QStringList{"--dir", "/nonexistent", "export", "--dir", "DIR"} << 0
+                                             << "{\"format\":\"qakb\"";
+        QTest::newRow("between a command's options") << QStringList{"search", "--count", "--dir", "DIR", "--in", "both", "نماز"}
+                                                     << 0 << "";
+        QTest::newRow("a search text after --") << QStringList{"search", "--count", "--dir", "DIR", "--", "--dir=x"} << 0 << "0\n";
+        QTest::newRow("no folder, for a command of its own") << QStringList{"backup", "--dir"} << 2 << "";
+        QTest::newRow("not given: the program's folder") << QStringList{"user", "list"} << 1 << "";
+    }
+    void dirIsTakenWhereverItStands()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QTemporaryDir dir;
+        QCOMPARE(admin({"init", "--sample", "--dir", dir.path()}).status, 0);
+        args.replaceInStrings(QRegularExpression("DIR$"), dir.path());
+        const Run r = admin(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(out.isEmpty() || r.out.startsWith(out), qPrintable(r.out + r.err));
+        if (status == 2)
+            QVERIFY(r.err.contains("--dir needs a folder"));
+    }
+
     // A failure midway leaves no half-made knowledge base, and init run again completes it
     // without touching what was there.
     void failedInitCanBeRunAgain_data()

@@ -1,8 +1,7 @@
 #include "tools/admincommands.h"
 #include "store/database.h"
 #include "widgets/datatree.h"
-#include "support/filesizelimit.h"
-#include "support/fixture.h"
+#include "faultinjection.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
 
@@ -17,11 +16,11 @@
 // Writes that fail (a statement refused, a COMMIT that cannot be written, another program
 // holding the write lock) leave the file, the cursors and the tree as they were, and the next
 // write goes through.
+using namespace FaultInjection;
+
 class TestStoreFaults : public QObject
 {
     Q_OBJECT
-
-    enum class Fault { Statement, Commit, Busy };
 
     struct Kb
     {
@@ -42,79 +41,7 @@ class TestStoreFaults : public QObject
         return kb;
     }
 
-    // Every row of the two tables the operations write, in key order.
-    static QString snapshot(Fixture &fx)
-    {
-        QString text;
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("snapshot"), false);
-        if (!db.isValid()) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshot"));
-        }
-        db.setDatabaseName(fx.folders().databaseFile());
-        if (!db.isOpen())
-            db.open();
-        for (const char *sql : {"SELECT SubID, Title, Parent, ItemOrder FROM Subject ORDER BY SubID",
-                                "SELECT ID, P, Q, A, Q2 FROM Main ORDER BY ID"}) {
-            QSqlQuery q(db);
-            q.exec(QString::fromLatin1(sql));
-            while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    text += q.value(i).toString() + QLatin1Char('|');
-                text += QLatin1Char('\n');
-            }
-        }
-        db.close();
-        return text;
-    }
-
-    static std::unique_ptr<TDM> open(const Fixture &fx)
-    {
-        auto dm = std::make_unique<TDM>();
-        dm->Database->setBusyTimeout(150);
-        dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
-        dm->openTables();
-        return dm;
-    }
-
-    // Holds the fault while alive.
-    struct Injected
-    {
-        Injected(Fault fault, Fixture &fx) : m_fault(fault), m_fx(fx)
-        {
-            switch (fault) {
-            case Fault::Statement:
-                for (const char *table : {"Main", "Subject"})
-                    for (const char *verb : {"INSERT", "UPDATE", "DELETE"})
-                        fx.exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                                    .arg(QLatin1String(table), QLatin1String(verb)));
-                break;
-            case Fault::Commit:
-                // Nothing reaches the file before COMMIT writes the journal: that write fails.
-                m_limit = std::make_unique<FileSizeLimit>(1);
-                break;
-            case Fault::Busy:
-                m_locker = std::make_unique<Database>();
-                m_locker->setDirectory(fx.folders().databaseDir());
-                m_locker->open();
-                m_locker->begin();
-                break;
-            }
-        }
-        ~Injected()
-        {
-            m_limit.reset();
-            if (m_locker)
-                m_locker->rollback();
-            if (m_fault == Fault::Statement)
-                for (const char *table : {"Main", "Subject"})
-                    for (const char *verb : {"INSERT", "UPDATE", "DELETE"})
-                        m_fx.exec(QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(QLatin1String(table), QLatin1String(verb)));
-        }
-        Fault m_fault;
-        Fixture &m_fx;
-        std::unique_ptr<FileSizeLimit> m_limit;
-        std::unique_ptr<Database> m_locker;
-    };
+    static std::unique_ptr<TDM> open(const Fixture &fx) { return openDataModule(fx); }
 
     using Operation = std::function<void(TDM &, const Kb &)>;
 
@@ -127,14 +54,7 @@ class TestStoreFaults : public QObject
 private slots:
     void failedWriteLeavesEverythingAsItWas_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("operation");
-        const QStringList operations{"post question", "move question", "move branch", "rename", "delete branch"};
-        const std::pair<Fault, const char *> faults[] = {
-            {Fault::Statement, "failing statement"}, {Fault::Commit, "failing commit"}, {Fault::Busy, "busy lock"}};
-        for (const auto &f : faults)
-            for (const QString &op : operations)
-                QTest::addRow("%s / %s", f.second, qPrintable(op)) << int(f.first) << op;
+        addFaultRows({"post question", "move question", "move branch", "rename", "delete branch"});
     }
     void failedWriteLeavesEverythingAsItWas()
     {
@@ -183,21 +103,13 @@ private slots:
         QVERIFY(run);
 
         const QString before = snapshot(fx);
-        {
-            Injected injected(Fault(fault), fx);
-            bool failed = false;
-            try {
-                run(*dm, kb);
-            } catch (const StoreError &e) {
-                failed = true;
-                if (Fault(fault) == Fault::Busy)
-                    QCOMPARE(e.kind(), StoreError::Kind::Busy);
-                if (Fault(fault) == Fault::Commit)
-                    QCOMPARE(e.kind(), StoreError::Kind::DiskFull);
-                QVERIFY(!e.userText().isEmpty());
-            }
-            QVERIFY(failed);
-        }
+        const auto error = failureUnder(Fault(fault), fx, [&] { run(*dm, kb); });
+        QVERIFY(error);
+        if (Fault(fault) == Fault::Busy)
+            QCOMPARE(error->kind(), StoreError::Kind::Busy);
+        if (Fault(fault) == Fault::Commit)
+            QCOMPARE(error->kind(), StoreError::Kind::DiskFull);
+        QVERIFY(!error->userText().isEmpty());
         QCOMPARE(snapshot(fx), before);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(dm->Database->transactionDepth(), 0);

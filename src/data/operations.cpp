@@ -1,0 +1,277 @@
+#include "data/operations.h"
+#include "data/branchorder.h"
+#include "data/branchscope.h"
+#include "data/titlesearch.h"
+#include "data/uDM.h"
+#include "store/backup.h"
+#include "store/table.h"
+#include "core/colortext.h"
+#include "core/letterfolding.h"
+#include "core/persiandigits.h"
+#include "core/pictureformat.h"
+#include "core/questiontext.h"
+
+#include <QFile>
+
+namespace Operations {
+
+namespace {
+const QString kWrongBranch = QStringLiteral("شاخه انتخابی صحیح نمی باشد");
+const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+
+bool hasRecord(const Table *t)
+{
+    return t->isActive() && !t->isEmpty();
+}
+
+qint64 currentKey(Table *t, const QString &keyField)
+{
+    return hasRecord(t) ? t->fieldByName(keyField).asInteger() : 0;
+}
+
+// Makes the record with the key current; false (and no move) when the cursor does not have it.
+bool makeCurrent(Table *t, const QString &keyField, qint64 key)
+{
+    return t->isActive() && (t->fieldByName(keyField).asInteger() == key || t->locate(keyField, key));
+}
+
+// A run of writes to one cursor's table that must stand or fall together. On failure the
+// rollback reloads every cursor, so none shows a record the file lost, nothing stays pending,
+// and the cursor goes back to the record it was on (after a failed COMMIT it would otherwise
+// stand where the lost record was).
+template<typename Writes>
+void inOneTransaction(Database &db, Table *cursor, const QString &keyField, Writes writes)
+{
+    const qint64 was = currentKey(cursor, keyField);
+    try {
+        Transaction t(db);
+        writes();
+        t.commit();
+    } catch (...) {
+        cursor->cancel();
+        if (was != 0)
+            makeCurrent(cursor, keyField, was);
+        throw;
+    }
+}
+}
+
+SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer)
+{
+    Table *t = dm.tbMain;
+    // Stored texts and search words meet in one folded form.
+    SavedQuestion saved{foldPersianLetters(question), foldPersianLetters(answer)};
+    if (t->state() == DataSet::Browse)
+        t->edit();
+    t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(saved.question));
+    t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
+    t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
+    t->fieldByName(QStringLiteral("P")).setAsInteger(currentKey(dm.tbSubject, QStringLiteral("SubID")));
+    t->fieldByName(QStringLiteral("Q")).setAsString(saved.question);
+    t->fieldByName(QStringLiteral("A")).setAsString(saved.answer);
+    // The post is one transaction; a failure keeps the record pending for another try.
+    t->post();
+    dm.tbMainAfterScroll(t);
+    return saved;
+}
+
+Outcome moveQuestion(TDM &dm, qint64 branch)
+{
+    Table *t = dm.tbMain;
+    if (!hasRecord(t) || t->fieldByName(QStringLiteral("P")).asInteger() == branch)
+        return Outcome::nothing();
+    t->edit();
+    t->fieldByName(QStringLiteral("P")).setAsInteger(branch);
+    // A move that fails is dropped at once: nothing may stay pending for a later post.
+    t->postOrCancel();
+    // The question left the branch on show: the view shows the list's new current question.
+    dm.tbMainAfterScroll(t);
+    return Outcome::ok();
+}
+
+Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
+{
+    Table *t = dm.tbSubject;
+    if (!hasRecord(t))
+        return Outcome::nothing();
+    const qint64 moving = t->fieldByName(QStringLiteral("SubID")).asInteger();
+    // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
+    if (newParent != 0 && branchWithDescendants(*dm.Database, moving).contains(newParent))
+        return Outcome::refusal(kWrongBranch);
+    if (t->fieldByName(QStringLiteral("Parent")).asInteger() == newParent)
+        return Outcome::nothing();
+    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
+        t->edit();
+        t->fieldByName(QStringLiteral("Parent")).setAsInteger(newParent);
+        if (order == SiblingOrder::AfterLastChild)
+            t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*dm.Database, newParent));
+        t->post();
+    });
+    return Outcome::ok();
+}
+
+Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
+{
+    Table *t = dm.tbSubject;
+    if (!hasRecord(t) || !moveBranchAmongSiblings(*dm.Database, subId, step))
+        return Outcome::nothing();
+    // The tree follows tbSubject's new order; the moved branch stays the current one.
+    t->refresh();
+    makeCurrent(t, QStringLiteral("SubID"), subId);
+    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
+        dm.SubHTable->refresh();
+    return Outcome::ok();
+}
+
+Outcome renameBranch(TDM &dm, qint64 subId, const QString &title)
+{
+    Table *t = dm.tbSubject;
+    if (!makeCurrent(t, QStringLiteral("SubID"), subId) || t->fieldByName(QStringLiteral("Title")).asString() == title)
+        return Outcome::nothing();
+    t->edit();
+    // Stored as typed, without letter folding.
+    t->fieldByName(QStringLiteral("Title")).setAsString(title);
+    t->postOrCancel();
+    return Outcome::ok();
+}
+
+qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)
+{
+    Table *t = dm.tbSubject;
+    const qint64 parent = place == BranchPlace::Child ? currentKey(t, QStringLiteral("SubID")) : 0;
+    // The order read and the record written in one transaction: no other writer comes between.
+    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
+        const int order = orderAfterLastSibling(*dm.Database, parent);
+        t->insert();
+        // Stored as typed: no trimming and no letter folding.
+        t->fieldByName(QStringLiteral("Title")).setAsString(title);
+        t->fieldByName(QStringLiteral("Parent")).setAsInteger(parent);
+        t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(order);
+        t->post();
+    });
+    return t->fieldByName(QStringLiteral("SubID")).asInteger();
+}
+
+QString deleteBranchQuestion(TDM &dm, qint64 subId)
+{
+    const BranchContents contents = countBranchContents(*dm.Database, subId);
+    QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
+    if (contents.branchesBelow > 0 || contents.questions > 0)
+        question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
+                        .arg(persianNumber(contents.branchesBelow), persianNumber(contents.questions));
+    return question;
+}
+
+Outcome deleteBranch(TDM &dm, qint64 subId)
+{
+    Table *t = dm.tbSubject;
+    if (subId == 0 || !hasRecord(t) || !makeCurrent(t, QStringLiteral("SubID"), subId))
+        return Outcome::nothing();
+    Backup::beforeCommand(*dm.Database, QStringLiteral("delete-branch"));
+    // The data module's cascade takes the branches below and all their questions in the
+    // delete's own transaction.
+    t->remove();
+    return Outcome::ok();
+}
+
+Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QString &text)
+{
+    Query &hits = *dm.QryTreeSearch;
+    std::optional<qint64> hit;
+    switch (step) {
+    case TitleSearchStep::Search: hit = TitleSearch::search(hits, text); break;
+    case TitleSearchStep::Next: hit = TitleSearch::nextHit(hits); break;
+    case TitleSearchStep::Prior: hit = TitleSearch::priorHit(hits); break;
+    }
+    if (!hit)
+        return Outcome::refusal(kNotFound);
+    // A branch deleted since the search is passed over quietly, as the tree no longer has it.
+    return TitleSearch::selectBranch(branches, *hit) ? Outcome::ok() : Outcome::nothing();
+}
+
+QImage storedPicture(TDM &dm, const QString &column)
+{
+    Table *pic = dm.tbPic;
+    if (!hasRecord(pic))
+        return QImage();
+    return PictureFormat::decode(pic->blob(column), PictureFormat::ofColumn(column));
+}
+
+PictureOutcome storePicture(TDM &dm, const QString &column, const QString &filePath)
+{
+    PictureOutcome outcome;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.kind = Outcome::Refused;
+        outcome.message = QStringLiteral("فایل انتخاب شده خوانده نشد.");
+        return outcome;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const char *format = PictureFormat::ofColumn(column);
+    // A file the windows could not read back later is not stored.
+    const QImage picture = PictureFormat::decode(bytes, format);
+    if (picture.isNull()) {
+        outcome.kind = Outcome::Refused;
+        outcome.message = PictureFormat::isPng(format) ? QStringLiteral("فایل انتخاب شده تصویر PNG نیست و ذخیره نشد.")
+                                                       : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد.");
+        return outcome;
+    }
+    Backup::beforeCommand(*dm.Database, QStringLiteral("replace-picture"));
+    Table *pic = dm.tbPic;
+    pic->first();
+    pic->edit();
+    pic->fieldByName(column).setValue(bytes);
+    pic->postOrCancel();
+    outcome.kind = Outcome::Done;
+    outcome.picture = picture;
+    return outcome;
+}
+
+QString colourCaption(ColourField field)
+{
+    switch (field) {
+    case ColourField::Tree: return QStringLiteral("پنل موضوعات");
+    case ColourField::Main: return QStringLiteral("رنگ زمینه صفحه اصلی");
+    case ColourField::Login: return QStringLiteral("رنگ زمینه صفحه ورود");
+    }
+    return QString();
+}
+
+ColourTexts storedColours(TDM &dm)
+{
+    Table *pic = dm.tbPic;
+    if (!hasRecord(pic))
+        return {};
+    return {pic->fieldByName(QStringLiteral("TreeColor")).asString(), pic->fieldByName(QStringLiteral("MainColor")).asString(),
+            pic->fieldByName(QStringLiteral("LoginColor")).asString()};
+}
+
+Outcome storeColours(TDM &dm, const ColourTexts &colours, ColourField *invalid)
+{
+    // Every text is checked before the record is written: the main and entry windows read
+    // these columns strictly.
+    const std::pair<ColourField, QString> texts[] = {
+        {ColourField::Tree, colours.tree}, {ColourField::Main, colours.main}, {ColourField::Login, colours.login}};
+    for (const auto &[field, text] : texts) {
+        ColorValue unused = 0;
+        if (!ColorText::tryFromText(text, &unused)) {
+            if (invalid)
+                *invalid = field;
+            return Outcome::refusal(QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
+                                                   "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
+                                        .arg(colourCaption(field)));
+        }
+    }
+    Table *pic = dm.tbPic;
+    pic->first();
+    pic->edit();
+    pic->fieldByName(QStringLiteral("TreeColor")).setAsString(colours.tree);
+    pic->fieldByName(QStringLiteral("MainColor")).setAsString(colours.main);
+    pic->fieldByName(QStringLiteral("LoginColor")).setAsString(colours.login);
+    // Nothing half-done stays behind for the next edit of the record.
+    pic->postOrCancel();
+    return Outcome::ok();
+}
+
+}
