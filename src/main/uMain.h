@@ -135,6 +135,8 @@ public:
     void AdvGlowButton6Click();
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();
+    // One step of the title search over the tree's table (an Operations::TitleSearchStep).
+    void titleSearch(int step);
 
     // Information pages and the about window (uMainPages.cpp)
     void AdvGlowButton1Click();
