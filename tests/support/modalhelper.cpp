@@ -352,6 +352,14 @@ QWidget *findWidget(QWidget *window, const QString &name)
     return nullptr;
 }
 
+void failWrongType(QWidget *control, const char *wanted)
+{
+    QTest::qFail(qPrintable(QStringLiteral("the control \"%1\" is a %2, not a %3")
+                                .arg(control->objectName(), QString::fromLatin1(control->metaObject()->className()),
+                                     QString::fromLatin1(wanted))),
+                 __FILE__, __LINE__);
+}
+
 bool click(QWidget *window, const QString &name)
 {
     if (window) {
@@ -376,6 +384,10 @@ bool type(QWidget *window, const QString &name, const QString &text)
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     // QTest::keyClicks takes Latin-1 only; a keyboard of another layout sends its characters.
     for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(w, Qt::Key_Return);
+            continue;
+        }
         QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }

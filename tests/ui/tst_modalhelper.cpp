@@ -3,6 +3,7 @@
 #include "support/modalhelper.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,14 +20,16 @@ struct SampleDialog : QDialog
         auto *layout = new QVBoxLayout(this);
         edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("nameEdit"));
+        auto *notes = new QPlainTextEdit(this);
+        notes->setObjectName(QStringLiteral("notesEdit"));
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("okButton"));
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("cancelButton"));
         auto *more = new QPushButton(QStringLiteral("More"), this);
         more->setObjectName(QStringLiteral("moreButton"));
-        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel),
-                           static_cast<QWidget *>(more)})
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(notes), static_cast<QWidget *>(ok),
+                           static_cast<QWidget *>(cancel), static_cast<QWidget *>(more)})
             layout->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,6 +86,19 @@ private slots:
         qInfo("after exec");
     }
 
+    // The action asks for a control the window does not have, or one of another kind.
+    void missingControl()
+    {
+        SampleDialog dialog(QStringLiteral("sample"));
+        auto action = onNextModal([&](QWidget *w) {
+            modal::click(w, QStringLiteral("noSuchButton"));
+            if (auto *button = modal::find<QPushButton>(w, QStringLiteral("nameEdit")))
+                button->click();
+        });
+        dialog.exec();
+        qInfo("after exec");
+    }
+
     // The step meant to open the window opens none: the wait ends at the deadline, not at the
     // waiting loop's own timeout.
     void noWindowWithinTheDeadline()
@@ -110,10 +126,13 @@ private slots:
     void actsAsAUserAndChecksRunAfterExec()
     {
         SampleDialog dialog(QStringLiteral("sample"));
-        QString typed;
+        QString typed, notes;
         auto action = onNextModal([&](QWidget *w) {
-            modal::type(w, QStringLiteral("nameEdit"), QStringLiteral("نماز"));
+            modal::type(w, QStringLiteral("nameEdit"), QStringLiteral("old"));
+            modal::type(w, QStringLiteral("nameEdit"), QStringLiteral("نماز"));  // replaces what was there
             typed = modal::find<QLineEdit>(w, QStringLiteral("nameEdit"))->text();
+            modal::type(w, QStringLiteral("notesEdit"), QStringLiteral("line one\nسطر دو"));
+            notes = modal::find<QPlainTextEdit>(w, QStringLiteral("notesEdit"))->toPlainText();
             modal::click(w, QStringLiteral("okButton"));
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
@@ -121,6 +140,7 @@ private slots:
         QVERIFY(!action.leftOpen());
         QCOMPARE(action.windowName(), QStringLiteral("sample"));
         QCOMPARE(typed, QStringLiteral("نماز"));
+        QCOMPARE(notes, QStringLiteral("line one\nسطر دو"));
     }
 
     // The guard closes a window the action left open, but never closes the next showing of it
@@ -201,6 +221,7 @@ private slots:
         QTest::newRow("failed check") << "failedCheckInsideTheAction" << true;
         QTest::newRow("failed check in a nested window") << "failedCheckInANestedWindow" << true;
         QTest::newRow("exception") << "exceptionInsideTheAction" << true;
+        QTest::newRow("missing control") << "missingControl" << true;
         QTest::newRow("no window before the deadline") << "noWindowWithinTheDeadline" << false;
         QTest::newRow("window after a failure") << "windowAfterAFailure" << true;
     }
