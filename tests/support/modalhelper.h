@@ -12,13 +12,13 @@
 // test arms an action before the step that opens it:
 //
 //     QString typed;
-//     auto picker = onNextModal([&](QWidget *w) {
+//     auto insert = onNextModal([&](QWidget *w) {
 //         modal::type(w, "InsertEdit", QStringLiteral("نماز"));
 //         typed = modal::find<QLineEdit>(w, "InsertEdit")->text();
 //         modal::click(w, "InsertButton");
 //     });
 //     QTest::mouseClick(addButton, Qt::LeftButton);   // exec() runs the action, then returns
-//     QVERIFY2(picker.ran(), picker.why());
+//     QVERIFY2(insert.ran(), insert.why());
 //     QCOMPARE(typed, QStringLiteral("نماز"));        // checks after exec(), on captured values
 //
 // The action does what a user does; whatever it does, a guard closes the window afterwards
