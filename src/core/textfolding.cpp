@@ -1,5 +1,6 @@
 #include "core/textfolding.h"
 
+#include <array>
 #include <string>
 
 char16_t foldUnit(char16_t c)
@@ -55,32 +56,45 @@ FoldedText foldWithPositions(const QString &text)
 
 void foldUtf8(const char *in, int length, std::string &out)
 {
+    // foldUnit over U+0600-06FF, looked up: most characters of a Persian text are there.
+    static const auto arabicBlock = [] {
+        std::array<char16_t, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = foldUnit(char16_t(0x0600 + i));
+        return table;
+    }();
     out.clear();
     out.reserve(size_t(length));
     const auto *s = reinterpret_cast<const unsigned char *>(in);
+    // Unchanged bytes are copied a run at a time: out gets in[kept, i) before each change.
+    int kept = 0;
     int i = 0;
     while (i < length) {
         const unsigned char b = s[i];
         // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
         if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
             const char16_t c = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            const char16_t f = foldUnit(c);
-            if (f == c) {
-                out.append(in + i, 2);
-            } else if (f == 0) {
-                // removed
-            } else if (f < 0x80) {
-                out.push_back(char(f));
-            } else {
-                out.push_back(char(0xC0 | (f >> 6)));
-                out.push_back(char(0x80 | (f & 0x3F)));
+            const char16_t f = arabicBlock[c - 0x0600];
+            if (f != c) {
+                out.append(in + kept, size_t(i - kept));
+                kept = i + 2;
+                if (f == 0) {
+                    // removed
+                } else if (f < 0x80) {
+                    out.push_back(char(f));
+                } else {
+                    out.push_back(char(0xC0 | (f >> 6)));
+                    out.push_back(char(0x80 | (f & 0x3F)));
+                }
             }
             i += 2;
         } else if (b == 0xE2 && i + 2 < length && s[i + 1] == 0x80 && s[i + 2] >= 0x8C && s[i + 2] <= 0x8F) {
+            out.append(in + kept, size_t(i - kept));
             i += 3;
+            kept = i;
         } else {
-            out.push_back(char(b));
             ++i;
         }
     }
+    out.append(in + kept, size_t(length - kept));
 }
