@@ -54,7 +54,41 @@ FoldedText foldWithPositions(const QString &text)
     return f;
 }
 
-void foldUtf8(const char *in, int length, std::string &out)
+namespace {
+// The length of the well-formed UTF-8 character at s[i] that LIKE reads back as itself (no
+// surrogate, no U+FFFD-FFFF), or 0.
+int plainCharLength(const unsigned char *s, int i, int length)
+{
+    const unsigned char b = s[i];
+    int more = 0;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        more = 1;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        more = 2;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        more = 3;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (length - i <= more)
+        return 0;
+    for (int k = 1; k <= more; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (s[i + k] & 0x3F);
+    }
+    if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)
+        || (c >= 0xFFFD && c <= 0xFFFF))
+        return 0;
+    return more + 1;
+}
+}
+
+bool foldUtf8(const char *in, int length, std::string &out)
 {
     // foldUnit over U+0600-06FF, looked up: most characters of a Persian text are there.
     static const auto arabicBlock = [] {
@@ -66,13 +100,18 @@ void foldUtf8(const char *in, int length, std::string &out)
     out.clear();
     out.reserve(size_t(length));
     const auto *s = reinterpret_cast<const unsigned char *>(in);
+    bool plain = true;
     // Unchanged bytes are copied a run at a time: out gets in[kept, i) before each change.
     int kept = 0;
     int i = 0;
     while (i < length) {
         const unsigned char b = s[i];
-        // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
-        if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
+        if (b < 0x80) {
+            plain = plain && b != 0;
+            ++i;
+        } else if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
+            // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
+            plain = plain && (s[i + 1] & 0xC0) == 0x80;
             const char16_t c = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
             const char16_t f = arabicBlock[c - 0x0600];
             if (f != c) {
@@ -92,9 +131,13 @@ void foldUtf8(const char *in, int length, std::string &out)
             out.append(in + kept, size_t(i - kept));
             i += 3;
             kept = i;
+        } else if (const int n = plainCharLength(s, i, length)) {
+            i += n;
         } else {
+            plain = false;
             ++i;
         }
     }
     out.append(in + kept, size_t(length - kept));
+    return plain;
 }

@@ -37,54 +37,16 @@ struct LikePattern
 
 bool asciiUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
 
-// Whether LIKE reads every character of s back as the very bytes it is made of: well-formed
-// UTF-8 without surrogates and without U+FFFD-FFFF (all read as U+FFFD). Then two such texts
-// have equal characters where they have equal bytes.
-bool plainUtf8(const unsigned char *s, size_t n)
-{
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t more = 0;
-        char32_t c = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i <= more)
-            return false;
-        for (size_t k = 1; k <= more; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)
-            || (c >= 0xFFFD && c <= 0xFFFF))
-            return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 LikePattern likePattern(const char *text)
 {
     LikePattern p;
     p.text = text;
     const auto *s = reinterpret_cast<const unsigned char *>(p.text.data());
     const size_t n = p.text.size();
-    p.runsOnly = n > 0 && s[0] == '%' && s[n - 1] == '%' && p.text.find('_') == std::string::npos && plainUtf8(s, n);
+    std::string refolded;
+    // Plain: LIKE reads each character of it back as its bytes (see foldUtf8).
+    const bool plain = foldUtf8(p.text.data(), int(n), refolded);
+    p.runsOnly = n > 0 && s[0] == '%' && s[n - 1] == '%' && p.text.find('_') == std::string::npos && plain;
     if (!p.runsOnly)
         return p;
     std::string run;
@@ -106,8 +68,8 @@ LikePattern likePattern(const char *text)
 struct FoldedValue
 {
     std::string input;
-    std::string folded;  // up to its first NUL, as LIKE reads it
-    bool plain = false;
+    std::string folded;
+    bool plain = false;  // then without NUL, and each character is its bytes for LIKE
     bool lowered = false;
     std::string lower;  // folded with A-Z lowered, made when a pattern needs it
 };
@@ -122,15 +84,13 @@ FoldedValue &foldedValue(const char *text, size_t length)
     FoldedValue &v = recent[next];
     next = 1 - next;
     v.input.assign(text, length);
-    foldUtf8(text, int(length), v.folded);
-    v.folded.resize(std::strlen(v.folded.c_str()));
-    v.plain = plainUtf8(reinterpret_cast<const unsigned char *>(v.folded.data()), v.folded.size());
+    v.plain = foldUtf8(text, int(length), v.folded);
     v.lowered = false;
     return v;
 }
 
-// Over plain UTF-8 a run (itself plain, so starting with a character's first byte) found by its
-// bytes starts and ends at characters: byte matches are LIKE's character matches.
+// Over plain UTF-8 a run (itself plain) found by its bytes starts and ends at characters: byte
+// matches are LIKE's character matches.
 bool runsOccur(const LikePattern &p, const std::string &text)
 {
     const char *at = text.data();
