@@ -39,25 +39,25 @@ void TfMain::SearchEditKeyPress(int key)
 }
 
 // The tree follows tbSubject: it selects the branch's node and runs the branch change.
-void TfMain::titleSearch(int step)
+void TfMain::titleSearch(Operations::TitleSearchStep step)
 {
     const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().tbSubject,
-                                                   Operations::TitleSearchStep(step), SearchEdit->text());
+                                                   step, SearchEdit->text());
     if (found.refused())
         m_context.platform().showMessage(this, found.message);
 }
 
 void TfMain::AdvGlowButton6Click()
 {
-    titleSearch(int(Operations::TitleSearchStep::Search));
+    titleSearch(Operations::TitleSearchStep::Search);
 }
 
 void TfMain::RzToolbarButton1Click()
 {
-    titleSearch(int(Operations::TitleSearchStep::Next));
+    titleSearch(Operations::TitleSearchStep::Next);
 }
 
 void TfMain::RzToolbarButton2Click()
 {
-    titleSearch(int(Operations::TitleSearchStep::Prior));
+    titleSearch(Operations::TitleSearchStep::Prior);
 }
