@@ -54,6 +54,9 @@ public:
     TfView &pageWindow();
     TfAbout &aboutWindow();
 
+    void reject() override;
+
+private:
     // Set-up and look
     QMenuBar *MainMenu1;
     QWidget *RzPanel1;
@@ -147,8 +150,6 @@ public:
     void N2Click();
     void N4Click();
 
-    void reject() override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -157,17 +158,15 @@ protected:
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
     void N15Click();
-public:
     // The font settings' list and tree groups, applied at once (the document style is the
     // context's).
     void applyFonts(const std::array<FontSetting, 4> &values);
     // The colour window's backgrounds of the subject tree and of the window.
     void applyBackgroundColors(const QColor &tree, const QColor &window);
-protected:
 
     // Administration (uMainAdmin.cpp): tool panels, settings menu, pictures.
     // -- administration members --
-public:
+private:
     PictureButton *RzToolbarButton3, *RzToolbarButton4, *RzToolbarButton5, *RzToolbarButton6;
     PictureButton *RzToolbarButton7, *RzToolbarButton8, *RzToolbarButton9, *RzToolbarButton10;
     PictureButton *RzToolbarButton11, *RzToolbarButton12, *RzMenuToolbarButton1;
@@ -197,12 +196,10 @@ public:
     void moveBranchOnePlace(int step);
     // Writes a kept in-place title edit into the branch.
     void storeBranchTitle(qint64 subId, const QString &title);
-protected:
 
     // Output commands (uMainOutput.cpp).
     // -- output members --
 
-private:
     void buildControls();
     void buildMenus();
     void FormCreate();

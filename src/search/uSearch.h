@@ -42,6 +42,20 @@ public:
     // branch below it ("12,14,13").
     QString Par;
 
+    // The branch the picker had selected when it last closed from this window; it limits a
+    // search while "انتخاب شاخه" is selected.
+    std::optional<qint64> scopeBranch() const { return m_scopeBranch; }
+
+    // The branch picker that chooses the scope, made at its first use.
+    TMoveForm &picker();
+
+    // A search is running (off the window's thread).
+    bool isSearching() const;
+    // The matches marked in the full view, in document order, and the one last gone to.
+    const QList<QTextCursor> &matches() const { return m_matches; }
+    int currentMatch() const { return m_currentMatch; }
+
+private:
     QFrame *RzPanel1;
     QLabel *Label1;
     QLineEdit *SearchEdit;
@@ -75,10 +89,6 @@ public:
     QMenu *PopupMenu2;
     QAction *N5, *rtf1, *N6;
 
-    // The branch the picker had selected when it last closed from this window; it limits a
-    // search while "انتخاب شاخه" is selected.
-    std::optional<qint64> scopeBranch() const { return m_scopeBranch; }
-
     void SearchEditEnter();
     // A key in the search box or the column list (a Qt key code): Enter runs the search.
     void SearchEditKeyPress(int key);
@@ -102,16 +112,6 @@ public:
     void nextMatch();
     void priorMatch();
 
-    // The branch picker that chooses the scope, made at its first use.
-    TMoveForm &picker();
-
-    // A search is running (off the window's thread).
-    bool isSearching() const;
-    // The matches marked in the full view, in document order, and the one last gone to.
-    const QList<QTextCursor> &matches() const { return m_matches; }
-    int currentMatch() const { return m_currentMatch; }
-
-private:
     AppContext &m_context;
     void searchFinished(const QVector<qint64> &keys);
     void searchFailed(const QString &engineText, bool unavailable);
