@@ -57,7 +57,7 @@ PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button 
     return b;
 }
 
-QIcon menuIcon(Artwork::MenuIcon which)
+QIcon menuIconOf(Artwork::MenuIcon which)
 {
     return QIcon(QPixmap::fromImage(Artwork::menuIcon(which)));
 }
@@ -68,7 +68,7 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption,
     QAction *a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
     if (image)
-        a->setIcon(menuIcon(*image));
+        a->setIcon(menuIconOf(*image));
     return a;
 }
 }
@@ -329,7 +329,7 @@ void TfMain::buildMenus()
 
     N7 = MainMenu1->addMenu(QStringLiteral("تنظیمات"));
     N7->setObjectName(QStringLiteral("N7"));
-    N14 = N7->addMenu(menuIcon(M::Pictures), QStringLiteral("گرافیک"));
+    N14 = N7->addMenu(menuIconOf(M::Pictures), QStringLiteral("گرافیک"));
     N14->setObjectName(QStringLiteral("N14"));
     N8 = menuItem(N14, "N8", QStringLiteral("صفحه ورودی (525*600)"));
     N9 = menuItem(N14, "N9", QStringLiteral("صفحه اصلی (742*950)"));

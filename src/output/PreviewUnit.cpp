@@ -139,6 +139,7 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     bar->addStretch(1);
 
     RVPrint = new DocumentPrint(this);
+    RVPrint->setObjectName(QStringLiteral("RVPrint"));
     rvpp = new QPrintPreviewWidget(m_printer, this);
     rvpp->setObjectName(QStringLiteral("rvpp"));
     rvpp->setLayoutDirection(Qt::LeftToRight);  // pages are laid out by the document itself

@@ -359,8 +359,6 @@ private slots:
         const qint64 a = fx.addBranch("a"), a1 = fx.addBranch("a1", a), b = fx.addBranch("b");
         fx.addQuestion(a1, "q");
         AdminSession s(fx);
-        TDM &dm = s.dm();
-        TMoveForm *picker = &s.main().picker();
         TfMain *main = &s.main();
         s.select(a);
         QCOMPARE(shape(s.tree()), QStringLiteral("a(a1) b"));

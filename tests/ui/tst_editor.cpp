@@ -131,7 +131,6 @@ private slots:
         EditorSession s(fx);
         TDM &dm = s.dm();
         TfMain *main = &s.main();
-        TfZelkEdit *editor = &s.main().editor();
         s.selectBranch(branch);
         dm.tbMain->next();
         ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));

@@ -36,13 +36,13 @@ struct EnterSession : DataSession
     {
         window = std::make_unique<TfEnter>(context());
         window->show();
-        ui::click(window, "OpenPanel");
+        ui::click(window.get(), "OpenPanel");
     }
     void signIn(const QString &user, const QString &password)
     {
-        typeText(ui::find<QLineEdit>(window, "UserEdit"), user);
-        typeText(ui::find<QLineEdit>(window, "PassEdit"), password);
-        ui::click(window, "AdvGlowButton1");
+        typeText(ui::find<QLineEdit>(window.get(), "UserEdit"), user);
+        typeText(ui::find<QLineEdit>(window.get(), "PassEdit"), password);
+        ui::click(window.get(), "AdvGlowButton1");
     }
     std::unique_ptr<TfEnter> window;
 };

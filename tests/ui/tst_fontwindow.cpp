@@ -271,7 +271,7 @@ private slots:
         writeFile(ini, bad);
         std::array<FontSetting, 4> filled;
         s.open([&](QWidget *) {
-            QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
+            (void)QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
             filled = s.shown();
         });
         QCOMPARE(fake.errors.size(), 1);
@@ -295,7 +295,7 @@ private slots:
         QStringList errorsWhileOpen;
         s.open([&](QWidget *f) {
             shown = f->isVisible();
-            QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
+            (void)QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
             errorsWhileOpen = fake.errors;
             // Initial settings then confirm recreates the file.
             ui::click(f, "InitialButton");

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar()->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabNull"))));
         QVERIFY(ui::find<QAction>(main, "N6")->isVisible());
         QVERIFY(ui::find<ImageBox>(main, "ImageMain")->hasPicture());
-        QVERIFY(ui::find<QWidget>(main, "Image1")->hasPicture());
+        QVERIFY(ui::find<ImageBox>(main, "Image1")->hasPicture());
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->layoutDirection(), Qt::RightToLeft);
         ui::click(main, "AdvGlowButton4");
         ui::click(main, "AdvGlowButton5");
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).fontName, QStringLiteral("B Davat"));
         QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).color, QColor(Qt::red));
         QVERIFY(!ui::find<ImageBox>(main, "ImageMain")->hasPicture());
-        QVERIFY(!ui::find<QWidget>(main, "Image1")->hasPicture());
+        QVERIFY(!ui::find<ImageBox>(main, "Image1")->hasPicture());
         QVERIFY(fake.errors.isEmpty());
     }
 

@@ -368,7 +368,7 @@ private slots:
     {
         View v;
         TPreviewForm form(platform());
-        QCOMPARE(form.RVPrint->margins(), QMarginsF(20, 20, 20, 20));
+        QCOMPARE(ui::find<DocumentPrint>(&form, "RVPrint")->margins(), QMarginsF(20, 20, 20, 20));
         form.preview(*v.view.document());
         const QMarginsF m = form.printer()->pageLayout().margins(QPageLayout::Millimeter);
         QCOMPARE(m.left(), 20.0);
@@ -451,7 +451,7 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const int count = form.RVPrint->pagesCount();
+        const int count = ui::find<DocumentPrint>(&form, "RVPrint")->pagesCount();
         QVERIFY(count >= 3);
         QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->pageCount(), count);
         auto state = [&form] {
@@ -631,7 +631,7 @@ private slots:
         View v(answerOfLines(120));
         TPreviewForm form(platform());
         form.preview(*v.view.document());
-        const int count = form.RVPrint->pagesCount();
+        const int count = ui::find<DocumentPrint>(&form, "RVPrint")->pagesCount();
         QVERIFY(count >= 2);
         int offeredFrom = -1, offeredTo = -1;
         fake.dialog = [&](QPrinter *printer) {

@@ -28,9 +28,9 @@ struct PasswordSession : DataSession
     }
     void type(const QString &old, const QString &new1, const QString &new2)
     {
-        ui::find<QLineEdit>(window, "OldPassEdit")->setText(old);
-        ui::find<QLineEdit>(window, "NewPassEdit1")->setText(new1);
-        ui::find<QLineEdit>(window, "NewPassEdit2")->setText(new2);
+        ui::find<QLineEdit>(window.get(), "OldPassEdit")->setText(old);
+        ui::find<QLineEdit>(window.get(), "NewPassEdit1")->setText(new1);
+        ui::find<QLineEdit>(window.get(), "NewPassEdit2")->setText(new2);
     }
     std::unique_ptr<TfPassword> window;
     bool signedIn = false;
@@ -47,11 +47,11 @@ private slots:
         Fixture fx;
         PasswordSession s(fx, QString(), QString());
         QCOMPARE(s.window->windowTitle(), QStringLiteral("تغيير کلمه عبور"));
-        for (QLineEdit *box : {ui::find<QLineEdit>(s.window, "OldPassEdit"), ui::find<QLineEdit>(s.window, "NewPassEdit1"), ui::find<QLineEdit>(s.window, "NewPassEdit2")}) {
+        for (QLineEdit *box : std::initializer_list<QLineEdit *>{ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), ui::find<QLineEdit>(s.window.get(), "NewPassEdit1"), ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")}) {
             QCOMPARE(box->echoMode(), QLineEdit::Password);
             QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('#'));
         }
-        QCOMPARE(ui::find<QPushButton>(s.window, "OkButton")->text(), QStringLiteral("تائيد"));
+        QCOMPARE(ui::find<QPushButton>(s.window.get(), "OkButton")->text(), QStringLiteral("تائيد"));
     }
 
     void change_data()
@@ -84,15 +84,15 @@ private slots:
         QCOMPARE(dm.UserID, id);
         s.type(oldPassword, newPassword, newPassword);
         if (how == "click")
-            ui::click(s.window, "OkButton");
+            ui::click(s.window.get(), "OkButton");
         else if (how == "old")
-            QTest::keyClick(ui::find<QLineEdit>(s.window, "OldPassEdit"), Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), Qt::Key_Return);
         else if (how == "new1")
-            QTest::keyClick(ui::find<QLineEdit>(s.window, "NewPassEdit1"), Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit1"), Qt::Key_Return);
         else if (how == "new2")
-            QTest::keyClick(ui::find<QLineEdit>(s.window, "NewPassEdit2"), Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         else
-            QTest::keyClick(ui::find<QLineEdit>(s.window, "OldPassEdit"), Qt::Key_Enter);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), Qt::Key_Enter);
         // One confirmation, not one per way of pressing Enter.
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(!s.window->isVisible());
@@ -133,11 +133,11 @@ private slots:
         PasswordSession s(fx, "admin", "secret");
         const QString signedInAs = fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString();
         s.type(old, new1, new2);
-        QTest::keyClick(ui::find<QLineEdit>(s.window, "NewPassEdit2"), Qt::Key_Return);
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{message});
         QVERIFY(s.window->isVisible());
-        QCOMPARE(ui::find<QLineEdit>(s.window, "OldPassEdit")->text(), old);
-        QCOMPARE(ui::find<QLineEdit>(s.window, "NewPassEdit2")->text(), new2);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "OldPassEdit")->text(), old);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->text(), new2);
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString(), signedInAs);
         QVERIFY(canSignIn(fx, "admin", "secret"));
     }
@@ -151,7 +151,7 @@ private slots:
         TDM &dm = s.dm();
         QCOMPARE(dm.UserID, 0);
         s.type("", "x", "x");
-        ui::click(s.window, "OkButton");
+        ui::click(s.window.get(), "OkButton");
         QCOMPARE(fake.messages, QStringList{kWrongOld});
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), passwordDigest("") + "-");
     }
@@ -167,7 +167,7 @@ private slots:
         dm.UserID = qint32(id);
         dm.AdminUser = true;
         s.type("سلام", "new", "new");
-        ui::click(s.window, "OkButton");
+        ui::click(s.window.get(), "OkButton");
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(canSignIn(fx, "admin", "new"));
         QVERIFY(!canSignIn(fx, "admin", "سلام"));
@@ -193,7 +193,7 @@ private slots:
         PasswordSession s(fx, "admin", QStringLiteral("ab?d"));
         QVERIFY(s.signedIn);
         s.type(QStringLiteral("abءd"), QStringLiteral("تازه"), QStringLiteral("تازه"));
-        QTest::keyClick(ui::find<QLineEdit>(s.window, "NewPassEdit2"), Qt::Key_Return);
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{accepted ? kChanged : kWrongOld});
         const QString hash = fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString();
         if (accepted) {
@@ -212,15 +212,15 @@ private slots:
         fx.addUser("admin", passwordDigest("secret"));
         PasswordSession s(fx, "admin", "secret");
         s.type("secret", "one", "two");
-        ui::click(s.window, "OkButton");
+        ui::click(s.window.get(), "OkButton");
         s.window->close();
         s.window->show();
-        QCOMPARE(ui::find<QLineEdit>(s.window, "OldPassEdit")->text(), QStringLiteral("secret"));
-        QCOMPARE(ui::find<QLineEdit>(s.window, "NewPassEdit1")->text(), QStringLiteral("one"));
-        QCOMPARE(ui::find<QLineEdit>(s.window, "NewPassEdit2")->text(), QStringLiteral("two"));
-        ui::find<QLineEdit>(s.window, "NewPassEdit2")->clear();
-        QTest::keyClicks(ui::find<QLineEdit>(s.window, "NewPassEdit2"), "one");
-        QTest::keyClick(ui::find<QLineEdit>(s.window, "NewPassEdit2"), Qt::Key_Return);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "OldPassEdit")->text(), QStringLiteral("secret"));
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit1")->text(), QStringLiteral("one"));
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->text(), QStringLiteral("two"));
+        ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->clear();
+        QTest::keyClicks(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), "one");
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, (QStringList{kWrongRepeat, kChanged}));
         QVERIFY(canSignIn(fx, "admin", "one"));
     }

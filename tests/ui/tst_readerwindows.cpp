@@ -1,3 +1,4 @@
+#include "context/appcontext.h"
 #include "support/controls.h"
 #include "support/appsession.h"
 #include "core/artwork.h"
@@ -255,13 +256,13 @@ private slots:
         file.write(RtfWriter::write(page));
         file.close();
         MainSession s(fx);
-        TfView *page = &s.main().pageWindow();
+        TfView *pageWindow = &s.main().pageWindow();
         TfMain *main = &s.main();
         for (int round = 0; round < 2; ++round) {
             int value = -1, maximum = -1;
             auto fired = whenModalShows([&](QWidget *m) {
                 QTest::qWait(30);
-                QScrollBar *bar = ui::find<RichView>(page, "RichView1")->verticalScrollBar();
+                QScrollBar *bar = ui::find<RichView>(pageWindow, "RichView1")->verticalScrollBar();
                 value = bar->value();
                 maximum = bar->maximum();
                 bar->setValue(bar->maximum());

@@ -272,8 +272,8 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchListTab"));
         ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
-        for (QToolButton *b : {ui::find<QToolButton>(search, "FirstButton"), ui::find<QAbstractButton>(search, "PriorButton"), ui::find<QAbstractButton>(search, "NextButton"), ui::find<QToolButton>(search, "LastButton")})
-            b->click();
+        for (const char *name : {"FirstButton", "PriorButton", "NextButton", "LastButton"})
+            ui::click(search, name);
         QTest::keyClick(ui::find<ShadedGrid>(search, "DBGrid1"), Qt::Key_Return);
         QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->document()->isEmpty());
         QVERIFY(fake.messages.isEmpty());
