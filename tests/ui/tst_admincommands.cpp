@@ -787,13 +787,7 @@ private slots:
         QString keptText;
         auto insert = onNextModal([&](QWidget *w) {
             ui::type(w, "InsertEdit", QStringLiteral("boom"));
-            // Clicked through the button's own click(): the store's error must not unwind
-            // through the event dispatch.
-            try {
-                ui::find<QPushButton>(w, "InsertButton")->click();
-            } catch (const StoreError &) {
-                threw = true;
-            }
+            threw = ui::clickThrows<StoreError>(w, "InsertButton");
             openAfterFailure = w->isVisible();
             stateAfterFailure = dm.tbSubject->state();
             keptText = ui::find<QLineEdit>(w, "InsertEdit")->text();

@@ -100,7 +100,8 @@ private slots:
         TDM &dm = s.dm();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(doomed));
         try {
-            ui::click(main, "RzToolbarButton8");
+            // Through the button's own click(): the error must not unwind through the event dispatch.
+            ui::find<PictureButton>(main, "RzToolbarButton8")->click();
             QFAIL("the branch was deleted without a copy");
         } catch (const StoreError &e) {
             QVERIFY(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")));

@@ -206,13 +206,7 @@ private slots:
         DataSet::State state = DataSet::Inactive;
         s.open([&](QWidget *c) {
             ui::type(c, "TreeEdit", QStringLiteral("clLime"));
-            // Clicked through the button's own click(): the store's error must not unwind
-            // through the event dispatch.
-            try {
-                ui::click(c, "SaveButton");
-            } catch (const StoreError &) {
-                threw = true;
-            }
+            threw = ui::clickThrows<StoreError>(c, "SaveButton");
             openAfterFailure = c->isVisible();
             state = dm.tbPic->state();
         });

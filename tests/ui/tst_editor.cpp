@@ -274,13 +274,7 @@ private slots:
             auto *answer = ui::find<QPlainTextEdit>(w, "AnswerMemo");
             question->setPlainText("boom " + kKeheh);
             answer->setPlainText("answer");
-            // Clicked through the button's own click(): the store's error must not unwind
-            // through the event dispatch.
-            try {
-                ui::find<QPushButton>(w, "SaveButton")->click();
-            } catch (const StoreError &) {
-                threw = true;
-            }
+            threw = ui::clickThrows<StoreError>(w, "SaveButton");
             openAfterFailure = w->isVisible();
             stateAfterFailure = dm.tbMain->state();
             kept << question->toPlainText() << answer->toPlainText();
