@@ -1242,6 +1242,38 @@ QPainterPath builtInContent(const QString &tag)
     return path;
 }
 
+QString builtInTag(const QImage &picture)
+{
+    const QString tag = picture.text(QLatin1String(kBuiltInKey));
+    if (!tag.isEmpty() || picture.isNull())
+        return tag;
+    struct Known {
+        const char *tag;
+        QSize size;
+        QColor margin;
+    };
+    const Known known[] = {{"Main", QSize(950, 742), Appearance::initialMainColour()},
+                           {"Login", QSize(600, 520), Appearance::initialLoginColour()}};
+    for (const Known &k : known) {
+        if (picture.size() != k.size)
+            continue;
+        const int w = k.size.width() - 1;
+        const int h = k.size.height() - 1;
+        // The corners and the middles of the top and the sides, a few pixels in: margin, away
+        // from the shadow below the panel. JPEG leaves a few levels of noise.
+        const QPoint samples[] = {{3, 3}, {w / 2, 3}, {w - 3, 3}, {3, h / 2}, {w - 3, h / 2}, {3, h - 3}, {w - 3, h - 3}};
+        bool margin = true;
+        for (const QPoint &at : samples) {
+            const QColor c = picture.pixelColor(at);
+            margin = margin && qAbs(c.red() - k.margin.red()) <= 10 && qAbs(c.green() - k.margin.green()) <= 10
+                     && qAbs(c.blue() - k.margin.blue()) <= 10;
+        }
+        if (margin)
+            return QLatin1String(k.tag);
+    }
+    return QString();
+}
+
 QByteArray storedPictureBytes(Picture which)
 {
     const QByteArray format = storedPictureFormat(which);

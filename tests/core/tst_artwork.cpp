@@ -196,6 +196,41 @@ private slots:
         QVERIFY(Artwork::button(Button::Exit, QSize(0, 31), false).isNull());
     }
 
+    // A panel picture is told from an administrator's own by its tag, and one stored before the
+    // tags by its size and margin colour.
+    void builtInTag_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QString>("tag");
+        auto decoded = [](const QImage &image) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 92);
+            return QImage::fromData(bytes, "JPEG");
+        };
+        QTest::newRow("tagged main") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Main)) << "Main";
+        QTest::newRow("tagged login") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Login)) << "Login";
+        QTest::newRow("untagged main") << decoded(Artwork::storedPicture(Artwork::Picture::Main)) << "Main";
+        QTest::newRow("untagged login") << decoded(Artwork::storedPicture(Artwork::Picture::Login)) << "Login";
+        QImage own(950, 742, QImage::Format_RGB32);
+        own.fill(QColor(30, 90, 60));
+        QTest::newRow("own picture, main's size") << decoded(own) << "";
+        QImage framed = Artwork::storedPicture(Artwork::Picture::Main);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                framed.setPixelColor(x, y, Qt::black);
+        QTest::newRow("main with a corner of its own") << decoded(framed) << "";
+        QTest::newRow("other size") << decoded(Artwork::storedPicture(Artwork::Picture::NullPage)) << "";
+        QTest::newRow("no picture") << QImage() << "";
+    }
+    void builtInTag()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QString, tag);
+        QCOMPARE(Artwork::builtInTag(picture), tag);
+    }
+
     void menuAndTreeIcons()
     {
         const QList<int> used = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
