@@ -101,7 +101,8 @@ private slots:
         fx.addQuestion(branch, QStringLiteral("نماز"), QStringLiteral("پاسخ"));
         AppSession s(fx, AppSession::ShowMain);
         TfMain &main = s.main();
-        main.showFoundQuestion(1, 987654, SearchExpression::parse(QStringLiteral("نماز")));
+        // The search window announces a hit whose branch is no longer in the tree.
+        emit main.searchWindow().showInBranch(1, 987654, SearchExpression::parse(QStringLiteral("نماز")));
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
         QVERIFY(main.foundMatches().isEmpty());
     }
