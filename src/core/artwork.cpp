@@ -1247,29 +1247,27 @@ QString builtInTag(const QImage &picture)
     const QString tag = picture.text(QLatin1String(kBuiltInKey));
     if (!tag.isEmpty() || picture.isNull())
         return tag;
-    struct Known {
-        const char *tag;
-        QSize size;
-        QColor margin;
-    };
-    const Known known[] = {{"Main", QSize(950, 742), Appearance::initialMainColour()},
-                           {"Login", QSize(600, 520), Appearance::initialLoginColour()}};
-    for (const Known &k : known) {
-        if (picture.size() != k.size)
+    // Stored before the tags: the program's own picture, as far as a small copy of it shows.
+    for (const Picture which : {Picture::Main, Picture::Login}) {
+        static QImage drawnPictures[2];  // drawn once, on the window thread
+        QImage &drawn = drawnPictures[which == Picture::Main ? 0 : 1];
+        if (drawn.isNull())
+            drawn = storedPicture(which);
+        if (picture.size() != drawn.size())
             continue;
-        const int w = k.size.width() - 1;
-        const int h = k.size.height() - 1;
-        // The corners and the middles of the top and the sides, a few pixels in: margin, away
-        // from the shadow below the panel. JPEG leaves a few levels of noise.
-        const QPoint samples[] = {{3, 3}, {w / 2, 3}, {w - 3, 3}, {3, h / 2}, {w - 3, h / 2}, {3, h - 3}, {w - 3, h - 3}};
-        bool margin = true;
-        for (const QPoint &at : samples) {
-            const QColor c = picture.pixelColor(at);
-            margin = margin && qAbs(c.red() - k.margin.red()) <= 10 && qAbs(c.green() - k.margin.green()) <= 10
-                     && qAbs(c.blue() - k.margin.blue()) <= 10;
+        const QSize small(drawn.width() / 16, drawn.height() / 16);
+        const QImage a = drawn.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        const QImage b = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < small.width(); ++x)
+                difference += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x])) + qAbs(qBlue(p[x]) - qBlue(q[x]));
         }
-        if (margin)
-            return QLatin1String(k.tag);
+        // A few levels a channel on average: JPEG noise and small changes of the drawing.
+        if (difference <= qint64(small.width()) * small.height() * 3 * 6)
+            return storedPictureColumn(which);
     }
     return QString();
 }

@@ -197,7 +197,7 @@ private slots:
     }
 
     // A panel picture is told from an administrator's own by its tag, and one stored before the
-    // tags by its size and margin colour.
+    // tags by its likeness to the drawing.
     void builtInTag_data()
     {
         QTest::addColumn<QImage>("picture");
@@ -216,11 +216,13 @@ private slots:
         QImage own(950, 742, QImage::Format_RGB32);
         own.fill(QColor(30, 90, 60));
         QTest::newRow("own picture, main's size") << decoded(own) << "";
+        own.fill(QColor(219, 220, 222));
+        QTest::newRow("own picture in the window's colour") << decoded(own) << "";
         QImage framed = Artwork::storedPicture(Artwork::Picture::Main);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
                 framed.setPixelColor(x, y, Qt::black);
-        QTest::newRow("main with a corner of its own") << decoded(framed) << "";
+        QTest::newRow("main with a part of its own") << decoded(framed) << "";
         QTest::newRow("other size") << decoded(Artwork::storedPicture(Artwork::Picture::NullPage)) << "";
         QTest::newRow("no picture") << QImage() << "";
     }
