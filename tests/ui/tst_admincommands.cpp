@@ -158,7 +158,8 @@ private slots:
         QVERIFY(button->isVisible());
         QCOMPARE(ui::find<QAction>(main, "N20")->text(), QStringLiteral("درج در ریشه"));
         QCOMPARE(ui::find<QAction>(main, "N21")->text(), QStringLiteral("درج در زیرشاخه"));
-        QCOMPARE(ui::find<QMenu>(main, "PopupMenu3")->actions(), (QList<QAction *>{ui::find<QAction>(main, "N20"), ui::find<QAction>(main, "N21")}));
+        QCOMPARE(ui::find<QMenu>(main, "PopupMenu3")->actions(),
+                 (QList<QAction *>{ui::find<QAction>(main, "N20"), ui::find<QAction>(main, "N21")}));
     }
 
     void commandsOnAnEmptyListDoNothing_data()
@@ -246,7 +247,8 @@ private slots:
         TfMain *main = &s.main();
         TDM &dm = s.dm();
         s.select(b);
-        ui::find<QTabWidget>(editor, "PageControl")->setCurrentWidget(ui::find<QWidget>(editor, mode == "TabEdit" ? "TabQView" : "TabEdit"));
+        auto *pages = ui::find<QTabWidget>(editor, "PageControl");
+        pages->setCurrentWidget(ui::find<QWidget>(editor, mode == "TabEdit" ? "TabQView" : "TabEdit"));
         picker->ActType = "Search";
         inserter->InsType = "?";
         QString shown, seenMode;
@@ -880,8 +882,8 @@ private slots:
         AdminSession s(fx);
         TfMain *main = &s.main();
         QStringList filters;
-        for (QAction *a : {ui::find<QAction>(main, "N18"), ui::find<QAction>(main, "N9"), ui::find<QAction>(main, "N19"), ui::find<QAction>(main, "N8"), ui::find<QAction>(main, "N4041"), ui::find<QAction>(main, "N16")}) {
-            a->trigger();
+        for (const char *item : {"N18", "N9", "N19", "N8", "N4041", "N16"}) {
+            ui::click(main, item);
             filters << fake.lastFilter;
         }
         QCOMPARE(filters, (QStringList{kPngFilter, kJpegFilter, kPngFilter, kJpegFilter, kJpegFilter, kJpegFilter}));

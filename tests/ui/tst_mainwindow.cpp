@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(ui::find<QMenu>(main, "N7")->menuAction()->isVisible(), admin);
         QCOMPARE(ui::find<QFrame>(main, "ToolsPanel")->isVisibleTo(main), admin);
         QCOMPARE(ui::find<QFrame>(main, "TreePanel")->isVisibleTo(main), admin);
-        QVERIFY(!ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar()->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabNull"))));
+        auto *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QVERIFY(!pager->tabBar()->isTabVisible(pager->indexOf(ui::find<QWidget>(main, "TabNull"))));
         QVERIFY(ui::find<QAction>(main, "N6")->isVisible());
         QVERIFY(ui::find<ImageBox>(main, "ImageMain")->hasPicture());
         QVERIFY(ui::find<ImageBox>(main, "Image1")->hasPicture());
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), 3);
         // Walking the list with the view hidden composes nothing.
         dm.tbMain->next();
-        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().isEmpty() || !ui::find<RichView>(main, "RichView1")->toPlainText().contains("second"));
+        QVERIFY(!ui::find<RichView>(main, "RichView1")->toPlainText().contains("second"));
         ui::find<ShadedGrid>(main, "DBGrid1")->setCurrentIndex(ui::find<ShadedGrid>(main, "DBGrid1")->model()->index(0, 0));
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));

@@ -317,7 +317,8 @@ private slots:
         QCOMPARE(ui::find<QLabel>(picker, "Label1")->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
         QCOMPARE(ui::find<QPushButton>(picker, "OkButton")->text(), QStringLiteral("تأييد"));
         QCOMPARE(ui::find<QPushButton>(picker, "CancelButton")->text(), QStringLiteral("صرفنظر"));
-        QVERIFY(!ui::find<QPushButton>(picker, "OkButton")->autoDefault() && !ui::find<QPushButton>(picker, "OkButton")->isDefault());
+        auto *ok = ui::find<QPushButton>(picker, "OkButton");
+        QVERIFY(!ok->autoDefault() && !ok->isDefault());
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->editTriggers(), QAbstractItemView::NoEditTriggers);
         // Its tree is over SubHTable: selecting there leaves the main window's tree alone.
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->table(), dm.SubHTable);

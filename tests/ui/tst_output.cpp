@@ -302,7 +302,8 @@ private slots:
         main->show();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
         ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
-        QVERIFY2(ui::find<RichView>(main, "RichView1")->toPlainText().contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(ui::find<RichView>(main, "RichView1")->toPlainText()));
+        const QString shown = ui::find<RichView>(main, "RichView1")->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(shown));
 
         QVERIFY(ui::find<QAction>(main, "N6")->isVisible());
         fake.fileAnswers.push_back(out.filePath(QStringLiteral("window.doc")));
@@ -440,8 +441,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(ui::find<QLabel>(&form, "lblPrintPreviewStatus")->text(), QStringLiteral("۱ از ۱"));
-        for (QToolButton *b : {ui::find<QToolButton>(&form, "btnPrintFirst"), ui::find<QToolButton>(&form, "btnPrintPrior"), ui::find<QToolButton>(&form, "btnPrintNext"), ui::find<QToolButton>(&form, "btnPrintLast")})
-            QVERIFY(!b->isEnabled());
+        for (const char *button : {"btnPrintFirst", "btnPrintPrior", "btnPrintNext", "btnPrintLast"})
+            QVERIFY(!ui::find<QToolButton>(&form, button)->isEnabled());
     }
 
     void pageButtonsWalkSeveralPages()

@@ -47,7 +47,8 @@ private slots:
         Fixture fx;
         PasswordSession s(fx, QString(), QString());
         QCOMPARE(s.window->windowTitle(), QStringLiteral("تغيير کلمه عبور"));
-        for (QLineEdit *box : std::initializer_list<QLineEdit *>{ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), ui::find<QLineEdit>(s.window.get(), "NewPassEdit1"), ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")}) {
+        for (const char *name : {"OldPassEdit", "NewPassEdit1", "NewPassEdit2"}) {
+            auto *box = ui::find<QLineEdit>(s.window.get(), name);
             QCOMPARE(box->echoMode(), QLineEdit::Password);
             QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('#'));
         }

@@ -238,7 +238,8 @@ private slots:
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {empty}).toInt(), 1);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱"));
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
-        QVERIFY(!ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar()->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabNull"))));
+        auto *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QVERIFY(!pager->tabBar()->isTabVisible(pager->indexOf(ui::find<QWidget>(main, "TabNull"))));
         QVERIFY(ui::find<QLabel>(main, "CountLabel")->isVisible());
     }
 

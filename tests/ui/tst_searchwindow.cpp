@@ -475,7 +475,8 @@ private slots:
         search->show();
         QVERIFY(QTest::qWaitForWindowExposed(search));
         runSearch(search, QStringLiteral("نماز"), 1);
-        const QPoint row = ui::find<ShadedGrid>(search, "DBGrid1")->visualRect(ui::find<ShadedGrid>(search, "DBGrid1")->model()->index(0, 0)).center();
+        auto *grid = ui::find<ShadedGrid>(search, "DBGrid1");
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
         QTest::mouseClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
         QTest::mouseDClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchViewTab"));
@@ -610,7 +611,8 @@ private slots:
         QCOMPARE(ui::find<QToolButton>(search, "LastButton")->toolTip(), QStringLiteral("آخرين پرسش"));
         QCOMPARE(ui::find<QAction>(search, "N5")->text(), QStringLiteral("کپی"));
         QCOMPARE(ui::find<QAction>(search, "rtf1")->text(), QStringLiteral("ذخیره rtf"));
-        QVERIFY(ui::find<QAction>(search, "N5")->isVisible() && ui::find<QAction>(search, "rtf1")->isVisible() && ui::find<QAction>(search, "N6")->isVisible());
+        for (const char *item : {"N5", "rtf1", "N6"})
+            QVERIFY(ui::find<QAction>(search, item)->isVisible());
         // Enter in the box must not reach a default button as well.
         for (QPushButton *b : search->findChildren<QPushButton *>())
             QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));

@@ -123,7 +123,8 @@ private slots:
         ui::click(main, "AdvGlowButton6");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         // Its ancestors were expanded so that it shows.
-        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->isExpanded(ui::find<DataTree>(main, "dxDBTreeView1")->currentIndex().parent()));
+        auto *tree = ui::find<DataTree>(main, "dxDBTreeView1");
+        QVERIFY(tree->isExpanded(tree->currentIndex().parent()));
         ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         ui::click(main, "RzToolbarButton1");
