@@ -168,6 +168,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+private:
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
     void N15Click();

@@ -75,7 +75,7 @@ std::shared_ptr<PromptSeen> answerPrompt(FakePlatform &fake, const QList<PromptS
                 if (!prompt->isVisible())
                     return;
             }
-            QTest::mouseClick(prompt->LaterButton, Qt::LeftButton);
+            ui::click(prompt, "LaterButton");
         }
         if (w->isVisible())
             w->close();
