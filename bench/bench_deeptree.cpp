@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
     MainWindowRun run(kb);
     TDM &dm = run.dm;
     TfMain &window = *run.window;
+    auto *tree = window.findChild<DataTree *>(QStringLiteral("dxDBTreeView1"));
     figure("deep_tree_open_ms", timer.nsecsElapsed() / 1e6);
 
     // The deepest branch selected, as the title search or a locate does: every ancestor opens.
@@ -67,7 +68,7 @@ int main(int argc, char *argv[])
 
     // A write reloads the tree, which keeps every expanded node and the selection.
     timer.restart();
-    window.dxDBTreeView1->reload();
+    tree->reload();
     QCoreApplication::processEvents();
     window.grab();
     figure("deep_tree_reload_ms", timer.nsecsElapsed() / 1e6);
@@ -76,9 +77,9 @@ int main(int argc, char *argv[])
     timer.restart();
     const QString path = dm.ShowTreePath(QString::number(depth));
     figure("deep_path_ms", timer.nsecsElapsed() / 1e6);
-    if (path.count(QLatin1Char('/')) != depth - 1 || window.dxDBTreeView1->selectedKey() != depth) {
+    if (path.count(QLatin1Char('/')) != depth - 1 || tree->selectedKey() != depth) {
         fprintf(stderr, "wrong tree: path of %lld parts, selected %lld\n", path.count(QLatin1Char('/')) + 1,
-                window.dxDBTreeView1->selectedKey());
+                tree->selectedKey());
         return 1;
     }
     return 0;

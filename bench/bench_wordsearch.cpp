@@ -217,6 +217,8 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     MainWindowRun run(kb);
     TDM &dm = run.dm;
     TfMain &window = *run.window;
+    auto *tree = window.findChild<DataTree *>(QStringLiteral("dxDBTreeView1"));
+    auto *grid = window.findChild<ShadedGrid *>(QStringLiteral("DBGrid1"));
     figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
     Database &db = *dm.Database;
 
@@ -228,14 +230,14 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     const qint64 elsewhere = other.value(0).toLongLong();
     std::vector<double> branchTimes;
     for (int i = 0; i < 7; ++i) {
-        window.dxDBTreeView1->selectKey(elsewhere);
+        tree->selectKey(elsewhere);
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
         // A click on the branch: the tree moves tbSubject, the branch change filters and
         // counts, and the grid paints the rows it shows.
-        window.dxDBTreeView1->selectKey(largest);
-        window.DBGrid1->viewport()->repaint();
+        tree->selectKey(largest);
+        grid->viewport()->repaint();
         branchTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     figure("branch_change_ms", ms(percentile(branchTimes, 0.5)));

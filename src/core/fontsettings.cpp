@@ -55,10 +55,7 @@ Applied resolve(const FontSetting &value, const FontSetting &fallback)
     bool ok = false;
     const int size = value.size.trimmed().toInt(&ok);
     a.pointSize = (ok && size > 0) ? size : fallback.size.toInt();
-    ColorValue c = 0;
-    if (!ColorText::tryFromText(value.color, &c))
-        c = ColorText::fromText(fallback.color);
-    a.color = ColorText::toQColor(c);
+    a.color = ColorText::parseOr(value.color, ColorText::parse(fallback.color));
     return a;
 }
 

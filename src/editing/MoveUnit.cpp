@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "core/appearance.h"
 #include "context/appcontext.h"
 #include "platform/application.h"
 #include "core/artwork.h"
@@ -49,9 +50,7 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("انتخاب شاخه"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    setFont(Appearance::baseFont());
     resize(320, 440);
 
     auto *layout = new QVBoxLayout(this);
@@ -62,8 +61,8 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     dxDBTreeView2 = new DataTree(this);
     dxDBTreeView2->setObjectName(QStringLiteral("dxDBTreeView2"));
     dxDBTreeView2->setFrameShape(QFrame::StyledPanel);
-    QIcon node(QPixmap::fromImage(Artwork::treeIcon(0)));
-    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(1)), QIcon::Selected);
+    QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
+    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
     dxDBTreeView2->setNodeIcons(node);
     layout->addWidget(dxDBTreeView2, 1);
 

@@ -23,6 +23,15 @@ public:
 
     QString ActType;
 
+    // The chosen branch: the current record of SubHTable; 0 when the table has none.
+    qint64 chosenBranch() const;
+    // Its title; empty when the table has none.
+    QString chosenTitle() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QLabel *Label1;
     DataTree *dxDBTreeView2;
     QLineEdit *TreeSearchEdit;
@@ -34,11 +43,6 @@ public:
     // Shown for moving a branch: puts it at the top level, after the last top-level branch.
     QPushButton *RootButton;
 
-    // The chosen branch: the current record of SubHTable; 0 when the table has none.
-    qint64 chosenBranch() const;
-    // Its title; empty when the table has none.
-    QString chosenTitle() const;
-
     void FormCreate();
     void OkButtonClick();
     void CancelButtonClick();
@@ -49,10 +53,6 @@ public:
     void PriorButtonClick();
     void NextButtonClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void titleSearch(Operations::TitleSearchStep step);
     AppContext &m_context;
     void bindTree();

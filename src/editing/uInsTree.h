@@ -17,6 +17,7 @@ public:
 
     QString InsType;
 
+private:
     QLabel *Label1;
     QLineEdit *InsertEdit;
     QPushButton *InsertButton;
@@ -25,8 +26,6 @@ public:
     void InsertButtonClick();
     void CancelButtonClick();
 
-
-private:
     AppContext &m_context;
 };
 

@@ -15,6 +15,10 @@ class TfPassword : public QDialog
 public:
     explicit TfPassword(AppContext &context, QWidget *parent = nullptr);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QLineEdit *OldPassEdit;
     QLineEdit *NewPassEdit1;
     QLineEdit *NewPassEdit2;
@@ -24,9 +28,5 @@ public:
     // Shared by the three boxes: Enter (a Qt key code) runs the confirm button.
     void OldPassEditKeyPress(int key);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     AppContext &m_context;
 };

@@ -21,6 +21,16 @@ class TfZelkEdit : public QDialog
 public:
     explicit TfZelkEdit(AppContext &context, QWidget *parent = nullptr);
 
+    // Opens modally on the editing page (tbMain in insert or edit state) or on the preview.
+    int openForEditing();
+    int openForViewing();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     // Pages whose tabs are never shown.
     QTabWidget *PageControl;
     QWidget *TabEdit;
@@ -41,10 +51,6 @@ public:
     QAction *SaveRtfAction;
     QAction *PrintAction;
 
-    // Opens modally on the editing page (tbMain in insert or edit state) or on the preview.
-    int openForEditing();
-    int openForViewing();
-
     void setCurrentPage(QWidget *page);
     QWidget *currentPage() const;
 
@@ -55,12 +61,6 @@ public:
     // Runs on every close: a pending insert or edit of tbMain is cancelled.
     void FormClose();
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     AppContext &m_context;
     void FormCreate();
     void FormShow();

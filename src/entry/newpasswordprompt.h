@@ -16,6 +16,7 @@ class NewPasswordPrompt : public QDialog
 public:
     explicit NewPasswordPrompt(AppContext &context, QWidget *parent = nullptr);
 
+private:
     QLabel *NoteLabel;
     QLineEdit *NewPassEdit1;
     QLineEdit *NewPassEdit2;
@@ -24,6 +25,5 @@ public:
 
     void OkButtonClick();
 
-private:
     AppContext &m_context;
 };

@@ -1,4 +1,5 @@
 #include "entry/uEnter.h"
+#include "core/appearance.h"
 #include "core/artwork.h"
 #include "widgets/centredpanel.h"
 #include "core/colortext.h"
@@ -27,9 +28,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("ورود"));
-    QFont base(QStringLiteral("Tahoma"));
-    base.setPointSize(8);
-    setFont(base);
+    setFont(Appearance::baseFont());
     setAutoFillBackground(true);
 
     auto *host = new CentredPanelHost(this);
@@ -137,8 +136,7 @@ void TfEnter::FormShow()
     LoadPic(Image1, QStringLiteral("Login"));
     // An unreadable colour must not keep the program from starting: fall back to a plain one.
     const QString text = m_context.dm().tbPic->isActive() ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString() : QString();
-    ColorValue value = 0;
-    QColor color = ColorText::tryFromText(text, &value) ? ColorText::toQColor(value) : QColor(40, 78, 120);
+    const QColor color = ColorText::parseOr(text, Appearance::initialLoginColour());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorText::backgroundOr(color, QApplication::palette().color(QPalette::Window)));
     setPalette(pal);

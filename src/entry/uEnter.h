@@ -21,6 +21,11 @@ public:
     // Opens the knowledge base beside the program; throws when it cannot be opened.
     void FormCreate(const QString &databaseDir, const QString &tablePassword);
 
+protected:
+    void showEvent(QShowEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QWidget *RzPanel1;
     ImageBox *Image1;
     PictureButton *Image2;
@@ -36,11 +41,6 @@ public:
     void OpenPanelExecute();
     void ClosePanelExecute();
 
-protected:
-    void showEvent(QShowEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     AppContext &m_context;
     void FormShow();
     void showReadOnlyNotice();

@@ -1,4 +1,5 @@
 #include "main/uMain.h"
+#include "core/appearance.h"
 #include "core/appfolders.h"
 #include "core/artwork.h"
 #include "widgets/centredpanel.h"
@@ -41,6 +42,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button art, const QRect &geometry,
@@ -55,17 +57,18 @@ PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button 
     return b;
 }
 
-QIcon menuIcon(int index)
+QIcon menuIconOf(Artwork::MenuIcon which)
 {
-    return QIcon(QPixmap::fromImage(Artwork::menuIcon(index)));
+    return QIcon(QPixmap::fromImage(Artwork::menuIcon(which)));
 }
 
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption, int image = -1)
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption,
+                  std::optional<Artwork::MenuIcon> image = std::nullopt)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        a->setIcon(menuIcon(image));
+    if (image)
+        a->setIcon(menuIconOf(*image));
     return a;
 }
 }
@@ -76,12 +79,10 @@ TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("پرسش و پاسخ"));
-    QFont base(QStringLiteral("Tahoma"));
-    base.setPointSize(8);
-    setFont(base);
+    setFont(Appearance::baseFont());
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(219, 220, 222));
+    pal.setColor(QPalette::Window, Appearance::initialMainColour());
     setPalette(pal);
     // Hints show as balloon tips.
     setStyleSheet(QStringLiteral(
@@ -236,8 +237,8 @@ void TfMain::buildControls()
     dxDBTreeView1 = new DataTree(RzPanel1);
     dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
     dxDBTreeView1->setGeometry(645, 224, 201, 413);
-    QIcon node(QPixmap::fromImage(Artwork::treeIcon(0)));
-    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(1)), QIcon::Selected);
+    QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
+    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
     dxDBTreeView1->setNodeIcons(node);
     dxDBTreeView1->setAutoFillBackground(true);
 
@@ -324,12 +325,13 @@ void TfMain::buildControls()
 
 void TfMain::buildMenus()
 {
+    using M = Artwork::MenuIcon;
     auto *menuStyle = new MenuIconStyle;
     menuStyle->setParent(this);
 
     N7 = MainMenu1->addMenu(QStringLiteral("تنظیمات"));
     N7->setObjectName(QStringLiteral("N7"));
-    N14 = N7->addMenu(menuIcon(7), QStringLiteral("گرافیک"));
+    N14 = N7->addMenu(menuIconOf(M::Pictures), QStringLiteral("گرافیک"));
     N14->setObjectName(QStringLiteral("N14"));
     N8 = menuItem(N14, "N8", QStringLiteral("صفحه ورودی (525*600)"));
     N9 = menuItem(N14, "N9", QStringLiteral("صفحه اصلی (742*950)"));
@@ -338,25 +340,25 @@ void TfMain::buildMenus()
     N18 = menuItem(N14, "N18", QStringLiteral("لوگو (164*220)"));
     N19 = menuItem(N14, "N19", QStringLiteral("افکت لوگو (164*220)"));
     N14->addSeparator()->setObjectName(QStringLiteral("N17"));
-    N15 = menuItem(N14, "N15", QStringLiteral("تنظیمات رنگ"), 8);
+    N15 = menuItem(N14, "N15", QStringLiteral("تنظیمات رنگ"), M::Colours);
     N7->addSeparator()->setObjectName(QStringLiteral("N10"));
-    N11 = menuItem(N7, "N11", QStringLiteral("تغییر کلمه عبور"), 10);
+    N11 = menuItem(N7, "N11", QStringLiteral("تغییر کلمه عبور"), M::Password);
     N7->addSeparator()->setObjectName(QStringLiteral("N12"));
-    N13 = menuItem(N7, "N13", QStringLiteral("خروج"), 9);
+    N13 = menuItem(N7, "N13", QStringLiteral("خروج"), M::Exit);
     connect(N13, &QAction::triggered, this, &QDialog::close);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = menuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), 0);
-    N2 = menuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), 1);
-    N4 = menuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), 3);
+    N1 = menuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
+    N2 = menuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), M::WebSites);
+    N4 = menuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), M::FieldsOfAnswering);
     RzMenuButton1->setMenu(PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N5 = menuItem(PopupMenu2, "N5", QStringLiteral("کپی"), 5);
-    rtf1 = menuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), 6);
-    N6 = menuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), 4);
+    N5 = menuItem(PopupMenu2, "N5", QStringLiteral("کپی"), M::Copy);
+    rtf1 = menuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), M::Save);
+    N6 = menuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), M::Print);
     connect(RichView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichView1->viewport()->mapToGlobal(pos)); });
 
@@ -379,12 +381,11 @@ void TfMain::FormCreate()
     LoadPic2(Image2, QStringLiteral("Logo2"));
 
     // A colour text that cannot be read keeps the colour the window was designed with.
-    ColorValue tree = 0, window = 0;
     applyBackgroundColors(
-        ColorText::tryFromText(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(), &tree)
-            ? ColorText::toQColor(tree) : dxDBTreeView1->palette().color(QPalette::Base),
-        ColorText::tryFromText(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(), &window)
-            ? ColorText::toQColor(window) : palette().color(QPalette::Window));
+        ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(),
+                           dxDBTreeView1->palette().color(QPalette::Base)),
+        ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(),
+                           palette().color(QPalette::Window)));
 
     const bool admin = m_context.dm().AdminUser;
     N7->menuAction()->setVisible(admin);

@@ -60,6 +60,13 @@ public:
     TfView &pageWindow();
     TfAbout &aboutWindow();
 
+    // The matches marked in RichView1, in document order, and the one last gone to.
+    const QList<QTextCursor> &foundMatches() const;
+    int currentFoundMatch() const;
+
+    void reject() override;
+
+private:
     // Set-up and look
     QMenuBar *MainMenu1;
     QWidget *RzPanel1;
@@ -129,9 +136,6 @@ public:
     // A hit chosen in the search window: its branch selected, the question shown with the
     // search's matches marked until another question is shown. F3 and Shift+F3 step through them.
     void showFoundQuestion(qint64 questionId, qint64 branchId, const SearchExpression &expression);
-    // The matches marked in RichView1, in document order, and the one last gone to.
-    const QList<QTextCursor> &foundMatches() const;
-    int currentFoundMatch() const;
     void setActivePage(QWidget *page);
     // The count label and the pages for tbMain's rows: the list, or the empty-branch page
     // alone. After a branch change the list comes forward; after a write the page stays.
@@ -159,27 +163,24 @@ public:
     void N2Click();
     void N4Click();
 
-    void reject() override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+private:
     // Font and colour settings (uMainAppearance.cpp)
     void AdvGlowButton3Click();
     void N15Click();
-public:
     // The font settings' list and tree groups, applied at once (the document style is the
     // context's).
     void applyFonts(const std::array<FontSetting, 4> &values);
     // The colour window's backgrounds of the subject tree and of the window.
     void applyBackgroundColors(const QColor &tree, const QColor &window);
-protected:
 
     // Administration (uMainAdmin.cpp): tool panels, settings menu, pictures.
     // -- administration members --
-public:
+private:
     PictureButton *RzToolbarButton3, *RzToolbarButton4, *RzToolbarButton5, *RzToolbarButton6;
     PictureButton *RzToolbarButton7, *RzToolbarButton8, *RzToolbarButton9, *RzToolbarButton10;
     PictureButton *RzToolbarButton11, *RzToolbarButton12, *RzMenuToolbarButton1;
@@ -209,12 +210,10 @@ public:
     void moveBranchOnePlace(int step);
     // Writes a kept in-place title edit into the branch.
     void storeBranchTitle(qint64 subId, const QString &title);
-protected:
 
     // Output commands (uMainOutput.cpp).
     // -- output members --
 
-private:
     void buildControls();
     void buildMenus();
     void FormCreate();

@@ -21,6 +21,7 @@
 #include "editing/uZelkEdit.h"
 
 #include <QAction>
+#include <functional>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -52,7 +53,8 @@ void styleToolPanel(QFrame *panel)
 class TitleEditDelegate : public TreeTitleDelegate
 {
 public:
-    TitleEditDelegate(TfMain *owner) : TreeTitleDelegate(owner), m_owner(owner)
+    using Store = std::function<void(qint64 subId, const QString &title)>;
+    TitleEditDelegate(DataTree *tree, Store store) : TreeTitleDelegate(tree), m_tree(tree), m_store(std::move(store))
     {
         connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { finish(); });
     }
@@ -81,13 +83,14 @@ private:
         const std::optional<QString> kept = m_kept;
         m_key = 0;
         m_kept.reset();
-        if (QStandardItem *item = m_owner->dxDBTreeView1->nodeOf(key))
+        if (QStandardItem *item = m_tree->nodeOf(key))
             item->setEditable(false);
         if (key && kept)
-            m_owner->storeBranchTitle(key, *kept);
+            m_store(key, *kept);
     }
 
-    TfMain *m_owner;
+    DataTree *m_tree;
+    Store m_store;
     qint64 m_key = 0;
     mutable std::optional<QString> m_kept;
 };
@@ -103,9 +106,9 @@ bool hasBranches(const TDM &dm)
 }
 
 // The tree's delegate, when it is the title editor this window installed.
-TitleEditDelegate *titleEditor(TfMain *main)
+TitleEditDelegate *titleEditor(DataTree *tree)
 {
-    return dynamic_cast<TitleEditDelegate *>(main->dxDBTreeView1->itemDelegate());
+    return dynamic_cast<TitleEditDelegate *>(tree->itemDelegate());
 }
 }
 
@@ -152,7 +155,8 @@ void TfMain::buildAdminControls()
         PopupMenu3->popup(corner - QPoint(PopupMenu3->sizeHint().width(), 0));
     });
 
-    dxDBTreeView1->setItemDelegate(new TitleEditDelegate(this));
+    dxDBTreeView1->setItemDelegate(
+        new TitleEditDelegate(dxDBTreeView1, [this](qint64 subId, const QString &title) { storeBranchTitle(subId, title); }));
 
     connect(N8, &QAction::triggered, this, &TfMain::N8Click);
     connect(N9, &QAction::triggered, this, &TfMain::N9Click);
@@ -240,7 +244,7 @@ void TfMain::RzToolbarButton9Click()
         return;
     const qint64 key = m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
     QStandardItem *item = dxDBTreeView1->nodeOf(key);
-    TitleEditDelegate *titles = titleEditor(this);
+    TitleEditDelegate *titles = titleEditor(dxDBTreeView1);
     if (!item || !titles)
         return;
     if (dxDBTreeView1->selectedKey() != key)

@@ -1,4 +1,5 @@
 #include "output/PreviewUnit.h"
+#include "core/appearance.h"
 #include "core/artwork.h"
 #include "core/documentoutput.h"
 #include "output/documentprint.h"
@@ -80,7 +81,7 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("پيش نمايش چاپ"));
     setLayoutDirection(Qt::RightToLeft);
-    QFont base(QStringLiteral("Tahoma"));
+    QFont base = Appearance::baseFont();
     base.setPointSize(9);
     setFont(base);
     resize(624, 546);
@@ -105,10 +106,10 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     lblPrintPreviewStatus->setMinimumWidth(70);
     bar->addWidget(lblPrintPreviewStatus);
 
-    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", 1, pageIcon(false, true), QStringLiteral("صفحه اول"));
-    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", 2, pageIcon(false, false), QStringLiteral("صفحه قبل"));
-    btnPrintNext = pageButton(Panel1, "btnPrintNext", 3, pageIcon(true, false), QStringLiteral("صفحه بعد"));
-    btnPrintLast = pageButton(Panel1, "btnPrintLast", 4, pageIcon(true, true), QStringLiteral("صفحه آخر"));
+    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", DocumentOutput::FirstPage, pageIcon(false, true), QStringLiteral("صفحه اول"));
+    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", DocumentOutput::PriorPage, pageIcon(false, false), QStringLiteral("صفحه قبل"));
+    btnPrintNext = pageButton(Panel1, "btnPrintNext", DocumentOutput::NextPage, pageIcon(true, false), QStringLiteral("صفحه بعد"));
+    btnPrintLast = pageButton(Panel1, "btnPrintLast", DocumentOutput::LastPage, pageIcon(true, true), QStringLiteral("صفحه آخر"));
     for (QToolButton *b : {btnPrintFirst, btnPrintPrior, btnPrintNext, btnPrintLast}) {
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
@@ -131,13 +132,14 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
     bar->addWidget(cmbZoom);
 
-    btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(4))), QStringLiteral("چاپ"));
+    btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(Artwork::MenuIcon::Print))), QStringLiteral("چاپ"));
     btnPrint->setIconSize(QSize(25, 25));
     connect(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
     bar->addWidget(btnPrint);
     bar->addStretch(1);
 
     RVPrint = new DocumentPrint(this);
+    RVPrint->setObjectName(QStringLiteral("RVPrint"));
     rvpp = new QPrintPreviewWidget(m_printer, this);
     rvpp->setObjectName(QStringLiteral("rvpp"));
     rvpp->setLayoutDirection(Qt::LeftToRight);  // pages are laid out by the document itself

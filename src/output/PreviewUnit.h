@@ -21,6 +21,19 @@ public:
     explicit TPreviewForm(Platform &platform, QWidget *owner = nullptr);
     ~TPreviewForm() override;
 
+    QPrinter *printer() const { return m_printer; }
+
+    // Right and top margins to 15 mm, the document laid out in pages without its background,
+    // the page status, the page buttons, and the zoom fitted to the page width.
+    void preview(const QTextDocument &document);
+
+    // "۱۵۰٪"
+    static QString percentText(int percent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QFrame *Panel1;
     QLabel *lblPrintPreviewStatus;
     QComboBox *cmbZoom;
@@ -31,24 +44,13 @@ public:
     QToolButton *btnPrint;
     QPrintPreviewWidget *rvpp;
     DocumentPrint *RVPrint;
-    QPrinter *printer() const { return m_printer; }
-
-    // Right and top margins to 15 mm, the document laid out in pages without its background,
-    // the page status, the page buttons, and the zoom fitted to the page width.
-    void preview(const QTextDocument &document);
 
     void UpdatePrintPreviewControls();
     void btnPrintFirstClick(QAbstractButton *button);
     void UpdateZoom();
     void rvppZoomChanged();
     void btnPrintClick();
-    // "۱۵۰٪"
-    static QString percentText(int percent);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void showPageStatus();
     void showReadingEdge();
     // Runs rvppZoomChanged when the preview's percentage differs from the one last shown.

@@ -12,6 +12,12 @@ class TfAbout : public QDialog
 public:
     explicit TfAbout(AppContext &context, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The picture that fills the window; a newly stored about picture replaces it.
     ImageBox *RzFormShape1;
     PictureButton *CloseButton;
@@ -19,12 +25,6 @@ public:
     void LoadPic(ImageBox *shape, const QString &fieldName);
     void FormKeyPress(QKeyEvent *event);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void FormCreate();
     // Cuts the window's outline to the picture, once, at the first showing.
     void cutOutline();

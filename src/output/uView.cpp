@@ -1,4 +1,5 @@
 #include "output/uView.h"
+#include "core/appearance.h"
 #include "widgets/richview.h"
 #include "context/appcontext.h"
 #include "core/rtfreader.h"
@@ -16,9 +17,7 @@ TfView::TfView(QWidget *parent) : QDialog(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QString());
-    QFont base(QStringLiteral("Tahoma"));
-    base.setPointSize(8);
-    setFont(base);
+    setFont(Appearance::baseFont());
     resize(657, 424);
 
     auto *layout = new QVBoxLayout(this);

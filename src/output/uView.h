@@ -14,9 +14,10 @@ public:
     // leaves the window empty, and it still opens.
     void showPage(const QString &path, const QString &caption);
 
-    RichView *RichView1;
-
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    RichView *RichView1;
 };
 

@@ -1,4 +1,5 @@
 #include "search/uSearch.h"
+#include "core/appearance.h"
 #include "context/appcontext.h"
 #include "editing/MoveUnit.h"
 #include "core/artwork.h"
@@ -106,9 +107,7 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
     setObjectName(QStringLiteral("fSearch"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("جستجو"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    setFont(Appearance::baseFont());
     resize(642, 457);
     buildControls();
     buildMenu();
@@ -324,14 +323,14 @@ void TfSearch::buildMenu()
     auto *menuStyle = new MenuIconStyle;
     menuStyle->setParent(PopupMenu2);
     PopupMenu2->setStyle(menuStyle);
-    auto item = [this](const char *name, const QString &caption, int image) {
+    auto item = [this](const char *name, const QString &caption, Artwork::MenuIcon image) {
         QAction *a = PopupMenu2->addAction(QIcon(QPixmap::fromImage(Artwork::menuIcon(image))), caption);
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    N5 = item("N5", QStringLiteral("کپی"), 5);
-    rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), 6);
-    N6 = item("N6", QStringLiteral("چاپ"), 4);
+    N5 = item("N5", QStringLiteral("کپی"), Artwork::MenuIcon::Copy);
+    rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), Artwork::MenuIcon::Save);
+    N6 = item("N6", QStringLiteral("چاپ"), Artwork::MenuIcon::Print);
     OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
     connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });

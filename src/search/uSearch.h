@@ -43,6 +43,27 @@ public:
     // branch below it ("12,14,13").
     QString Par;
 
+    // The branch the picker had selected when it last closed from this window; it limits a
+    // search while "انتخاب شاخه" is selected.
+    std::optional<qint64> scopeBranch() const { return m_scopeBranch; }
+
+    // The branch picker that chooses the scope, made at its first use.
+    TMoveForm &picker();
+
+    // A search is running (off the window's thread).
+    bool isSearching() const;
+    // The matches marked in the full view, in document order, and the one last gone to.
+    const QList<QTextCursor> &matches() const { return m_marks->matches(); }
+    int currentMatch() const { return m_marks->current(); }
+    // The search whose hits are listed, if one ran.
+    const SearchExpression *shownExpression() const { return m_shownExpression ? &*m_shownExpression : nullptr; }
+
+signals:
+    // The reader asked to see the current hit in its branch of the main window; the window
+    // has closed. expression is the search that found it.
+    void showInBranch(qint64 questionId, qint64 branchId, const SearchExpression &expression);
+
+private:
     QFrame *RzPanel1;
     QLabel *Label1;
     QLineEdit *SearchEdit;
@@ -78,10 +99,6 @@ public:
     // The current hit in its branch of the main window (Ctrl+Enter, and the list's and view's menus).
     QAction *ShowInBranchAction;
 
-    // The branch the picker had selected when it last closed from this window; it limits a
-    // search while "انتخاب شاخه" is selected.
-    std::optional<qint64> scopeBranch() const { return m_scopeBranch; }
-
     void SearchEditEnter();
     // A key in the search box or the column list (a Qt key code): Enter runs the search.
     void SearchEditKeyPress(int key);
@@ -105,23 +122,6 @@ public:
     void nextMatch();
     void priorMatch();
 
-    // The branch picker that chooses the scope, made at its first use.
-    TMoveForm &picker();
-
-    // A search is running (off the window's thread).
-    bool isSearching() const;
-    // The matches marked in the full view, in document order, and the one last gone to.
-    const QList<QTextCursor> &matches() const { return m_marks->matches(); }
-    int currentMatch() const { return m_marks->current(); }
-    // The search whose hits are listed, if one ran.
-    const SearchExpression *shownExpression() const { return m_shownExpression ? &*m_shownExpression : nullptr; }
-
-signals:
-    // The reader asked to see the current hit in its branch of the main window; the window
-    // has closed. expression is the search that found it.
-    void showInBranch(qint64 questionId, qint64 branchId, const SearchExpression &expression);
-
-private:
     AppContext &m_context;
     void searchFinished(const QVector<qint64> &keys);
     void searchFailed(const QString &engineText, bool unavailable);

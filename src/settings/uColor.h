@@ -16,6 +16,10 @@ class TfColor : public QDialog
 public:
     explicit TfColor(AppContext &context, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QLabel *Label1;
     QLabel *Label2;
     QLabel *Label3;
@@ -33,10 +37,6 @@ public:
     void SaveButtonClick();
     void CancelButtonClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     AppContext &m_context;
     void chooseInto(ButtonEdit *box);
     // ColorDialog1 opens on the colour last chosen in it during this run.

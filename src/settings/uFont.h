@@ -20,6 +20,10 @@ class TfFont : public QDialog
 public:
     explicit TfFont(AppContext &context, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     FontNameBox *ListFontCmb;
     QLineEdit *ListSizeEdit;
     ColorBox *ListColorCmb;
@@ -43,10 +47,6 @@ public:
     void ConfirmButtonClick();
     void InitialButtonClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     AppContext &m_context;
     struct Row
     {

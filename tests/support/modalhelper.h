@@ -1,4 +1,6 @@
 #pragma once
+#include "support/controls.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QString>
@@ -73,25 +75,5 @@ QWidget *topModalWindow();
 // Closes every modal window, innermost first. Returns how many were shown.
 int closeEveryModalWindow();
 
-// What a user does inside a modal window, finding controls by objectName. A missing control
-// fails the test and the step does nothing.
-namespace modal {
-QWidget *findWidget(QWidget *window, const QString &name);
-void failWrongType(QWidget *control, const char *wanted);
-template <class T>
-T *find(QWidget *window, const QString &name)
-{
-    QWidget *control = findWidget(window, name);
-    T *typed = qobject_cast<T *>(control);
-    if (control && !typed)
-        failWrongType(control, T::staticMetaObject.className());
-    return typed;
-}
-// A left click in the middle of the control; a QAction of that name is triggered instead.
-bool click(QWidget *window, const QString &name);
-// Focuses the control, selects what it holds and types the text, one key event a character
-// (any script, as a keyboard with that layout would; a line break is the Return key).
-bool type(QWidget *window, const QString &name, const QString &text);
-// A key press on the control (or on the window itself when name is empty).
-bool press(QWidget *window, const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-}
+// What a user does inside a modal window: the same steps as in any window.
+namespace modal = ui;

@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
@@ -35,7 +36,7 @@ namespace {
 struct AdminSession : AppSession
 {
     explicit AdminSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    DataTree *tree() const { return main().dxDBTreeView1; }
+    DataTree *tree() const { return ui::find<DataTree>(&main(), "dxDBTreeView1"); }
     void select(qint64 subId) { QVERIFY(tree()->selectKey(subId)); }
 };
 
@@ -60,23 +61,6 @@ private:
     QTimer m_timer;
 };
 
-// The tree as text: "a(b(c) d) e"; siblings in their order, children in parentheses.
-QString shape(const QStandardItem *parent)
-{
-    QStringList parts;
-    for (int r = 0; r < parent->rowCount(); ++r) {
-        const QStandardItem *item = parent->child(r);
-        QString s = item->text();
-        if (item->hasChildren())
-            s += QLatin1Char('(') + shape(item) + QLatin1Char(')');
-        parts << s;
-    }
-    return parts.join(QLatin1Char(' '));
-}
-QString shape(DataTree *tree)
-{
-    return shape(tree->treeModel()->invisibleRootItem());
-}
 
 // An in-place editor is open on one of the tree's nodes.
 bool editingTitle(DataTree *tree)
@@ -165,16 +149,17 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        auto *button = fMain->findChild<PictureButton *>(name);
+        TfMain *main = &s.main();
+        auto *button = main->findChild<PictureButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->parentWidget()->objectName(), panel);
         QCOMPARE(button->geometry(), QRect(left, 3, 23, 22));
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(button->isVisible());
-        QCOMPARE(fMain->N20->text(), QStringLiteral("درج در ریشه"));
-        QCOMPARE(fMain->N21->text(), QStringLiteral("درج در زیرشاخه"));
-        QCOMPARE(fMain->PopupMenu3->actions(), (QList<QAction *>{fMain->N20, fMain->N21}));
+        QCOMPARE(ui::find<QAction>(main, "N20")->text(), QStringLiteral("درج در ریشه"));
+        QCOMPARE(ui::find<QAction>(main, "N21")->text(), QStringLiteral("درج در زیرشاخه"));
+        QCOMPARE(ui::find<QMenu>(main, "PopupMenu3")->actions(),
+                 (QList<QAction *>{ui::find<QAction>(main, "N20"), ui::find<QAction>(main, "N21")}));
     }
 
     void commandsOnAnEmptyListDoNothing_data()
@@ -193,17 +178,17 @@ private slots:
         fx.addQuestion(full, "q");
         const qint64 empty = fx.addBranch("empty");
         AdminSession s(fx);
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         s.select(empty);
-        QCOMPARE(DM->tbMain->recordCount(), 0);
+        QCOMPARE(dm.tbMain->recordCount(), 0);
         const QStringList messagesBefore = fake.messages;
         ModalGuard guard;
-        fMain->findChild<PictureButton *>(name)->click();
+        main->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QCOMPARE(fake.messages, messagesBefore);
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }
 
@@ -220,16 +205,16 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
-        QCOMPARE(DM->tbSubject->recordCount(), 0);
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
+        QCOMPARE(dm.tbSubject->recordCount(), 0);
         ModalGuard guard;
-        fMain->findChild<PictureButton *>(name)->click();
+        main->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(!editingTitle(s.tree()));
-        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
     }
 
     void commandsThatOpenWindows_data()
@@ -256,35 +241,33 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         AdminSession s(fx);
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TMoveForm *MoveForm = &s.main().picker();
-        TfInsTree *fInsTree = &s.main().branchInserter();
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfZelkEdit *editor = &s.main().editor();
+        TMoveForm *picker = &s.main().picker();
+        TfInsTree *inserter = &s.main().branchInserter();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(b);
-        fZelkEdit->setCurrentPage(mode == "TabEdit" ? fZelkEdit->TabQView : fZelkEdit->TabEdit);
-        MoveForm->ActType = "Search";
-        fInsTree->InsType = "?";
+        auto *pages = ui::find<QTabWidget>(editor, "PageControl");
+        pages->setCurrentWidget(ui::find<QWidget>(editor, mode == "TabEdit" ? "TabQView" : "TabEdit"));
+        picker->ActType = "Search";
+        inserter->InsType = "?";
         QString shown, seenMode;
         auto fired = whenModalShows([&](QWidget *w) {
             shown = w->objectName();
-            if (w == fZelkEdit)
-                seenMode = fZelkEdit->currentPage()->objectName();
-            else if (w == MoveForm)
-                seenMode = MoveForm->ActType;
-            else if (w == fInsTree)
-                seenMode = fInsTree->InsType;
+            if (w == editor)
+                seenMode = ui::find<QTabWidget>(editor, "PageControl")->currentWidget()->objectName();
+            else if (w == picker)
+                seenMode = picker->ActType;
+            else if (w == inserter)
+                seenMode = inserter->InsType;
             w->close();
         });
-        if (auto *action = fMain->findChild<QAction *>(command))
-            action->trigger();
-        else
-            fMain->findChild<PictureButton *>(command)->click();
+        ui::click(main, command);
         QVERIFY(*fired);
         QCOMPARE(shown, window);
         QCOMPARE(seenMode, mode);
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
-        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
     }
@@ -306,21 +289,21 @@ private slots:
         const qint64 two = fx.addQuestion(b, "two");
         fx.addQuestion(b, "three");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(b);
-        fMain->setActivePage(fMain->TabView);
-        fMain->RzToolbarButton14->click();
-        QCOMPARE(DM->tbMain->key(), two);
-        fMain->RzToolbarButton4->click();
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        ui::click(main, "RzToolbarButton14");
+        QCOMPARE(dm.tbMain->key(), two);
+        ui::click(main, "RzToolbarButton4");
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
-        QCOMPARE(DM->tbMain->recordCount(), yes ? 2 : 3);
+        QCOMPARE(dm.tbMain->recordCount(), yes ? 2 : 3);
         // The list stands on the neighbour, which the view shows; the count follows at once.
-        const QString current = DM->tbMain->fieldByName("Q").asString();
+        const QString current = dm.tbMain->fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
-        QVERIFY(fMain->RichView1->toPlainText().contains(current));
-        QCOMPARE(fMain->CountLabel->text(), yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(current));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
     }
 
     void deletingTheOnlyQuestionShowsTheEmptyPage()
@@ -330,15 +313,15 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "only");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(b);
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabList);
-        fMain->RzToolbarButton4->click();
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
+        ui::click(main, "RzToolbarButton4");
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
-        QCOMPARE(DM->tbMain->recordCount(), 0);
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
+        QCOMPARE(dm.tbMain->recordCount(), 0);
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
     }
 
     void moveQuestionThroughThePicker()
@@ -349,21 +332,24 @@ private slots:
         fx.addQuestion(from, "stays");
         const qint64 moving = fx.addQuestion(from, "moves");
         AdminSession s(fx);
-        TDM *DM = &s.dm();
-        TMoveForm *MoveForm = &s.main().picker();
-        TfMain *fMain = &s.main();
+        TDM &dm = s.dm();
+        TMoveForm *picker = &s.main().picker();
+        TfMain *main = &s.main();
         s.select(from);
-        DM->tbMain->next();
-        auto fired = whenModalShows([&](QWidget *) {
-            QVERIFY(DM->SubHTable->locate("SubID", to));
-            MoveForm->OkButton->click();
+        dm.tbMain->next();
+        bool picked = false;
+        auto move = onNextModal([&](QWidget *w) {
+            picked = ui::find<DataTree>(w, "dxDBTreeView2")->selectKey(to);
+            ui::click(w, "OkButton");
         });
-        fMain->RzToolbarButton6->click();
-        QVERIFY(*fired);
-        QVERIFY(!MoveForm->isVisible());
+        ui::click(main, "RzToolbarButton6");
+        QVERIFY2(move.ran(), move.why());
+        QVERIFY(picked);
+        QVERIFY(!move.leftOpen());
+        QVERIFY(!picker->isVisible());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {moving}).toLongLong(), to);
-        QCOMPARE(DM->tbMain->recordCount(), 1);
-        QCOMPARE(DM->tbMain->fieldByName("Q").asString(), QStringLiteral("stays"));
+        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.tbMain->fieldByName("Q").asString(), QStringLiteral("stays"));
         // The tree stays on the branch the question left.
         QCOMPARE(s.tree()->selectedKey(), from);
     }
@@ -375,26 +361,28 @@ private slots:
         const qint64 a = fx.addBranch("a"), a1 = fx.addBranch("a1", a), b = fx.addBranch("b");
         fx.addQuestion(a1, "q");
         AdminSession s(fx);
-        TDM *DM = &s.dm();
-        TMoveForm *MoveForm = &s.main().picker();
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         s.select(a);
         QCOMPARE(shape(s.tree()), QStringLiteral("a(a1) b"));
         QStringList refusedWith;
         bool openAfterRefusal = false;
-        auto fired = whenModalShows([&](QWidget *) {
+        QList<bool> picked;
+        auto move = onNextModal([&](QWidget *w) {
             // Onto itself, and below its own sub-branch: refused, the picker stays open.
-            QVERIFY(DM->SubHTable->locate("SubID", a));
-            MoveForm->OkButton->click();
-            QVERIFY(DM->SubHTable->locate("SubID", a1));
-            MoveForm->OkButton->click();
+            auto *tree = ui::find<DataTree>(w, "dxDBTreeView2");
+            picked << tree->selectKey(a);
+            ui::click(w, "OkButton");
+            picked << tree->selectKey(a1);
+            ui::click(w, "OkButton");
             refusedWith = fake.messages;
-            openAfterRefusal = MoveForm->isVisible();
-            QVERIFY(DM->SubHTable->locate("SubID", b));
-            MoveForm->OkButton->click();
+            openAfterRefusal = w->isVisible();
+            picked << tree->selectKey(b);
+            ui::click(w, "OkButton");
         });
-        fMain->RzToolbarButton10->click();
-        QVERIFY(*fired);
+        ui::click(main, "RzToolbarButton10");
+        QVERIFY2(move.ran(), move.why());
+        QCOMPARE(picked, QList<bool>(3, true));
+        QVERIFY(!move.leftOpen());
         QCOMPARE(refusedWith, QStringList(2, QStringLiteral("شاخه انتخابی صحیح نمی باشد")));
         QVERIFY(openAfterRefusal);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {a}).toLongLong(), b);
@@ -430,12 +418,12 @@ private slots:
         fx.addBranch("other", top, 9);
         fx.addQuestion(child, "q");
         AdminSession s(fx);
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         const qint64 id = branchId(fx, branch);
         s.select(id);
-        QSignalSpy posted(DM->tbSubject, &Table::afterPost);
-        fMain->findChild<PictureButton *>(button)->click();
+        QSignalSpy posted(dm.tbSubject, &Table::afterPost);
+        main->findChild<PictureButton *>(button)->click();
         QCOMPARE(posted.count(), posts);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), 0);
         QCOMPARE(shape(s.tree()), treeAfter);
@@ -455,25 +443,25 @@ private slots:
         fx.addBranch("c", top, 9);
         fx.addBranch("other");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         QCOMPARE(shape(s.tree()), QStringLiteral("top(a b c) other"));
         s.select(b);
-        QTest::mouseClick(fMain->RzToolbarButton11, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton11");
         QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
         QCOMPARE(s.tree()->selectedKey(), b);
         // Every sibling is numbered in the new order; nothing leaves its parent.
         QCOMPARE(fx.scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE Parent = ? ORDER BY ItemOrder)", {top})
                      .toString(), QStringLiteral("b,a,c"));
         // First already: nothing changes.
-        QTest::mouseClick(fMain->RzToolbarButton11, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton11");
         QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
         s.select(a);
-        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
-        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton12");
+        ui::click(main, "RzToolbarButton12");
         QCOMPARE(shape(s.tree()), QStringLiteral("top(b c a) other"));
         QCOMPARE(s.tree()->selectedKey(), a);
         s.select(top);
-        QTest::mouseClick(fMain->RzToolbarButton12, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton12");
         QCOMPARE(shape(s.tree()), QStringLiteral("other top(b c a)"));
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.messages.isEmpty());
@@ -487,26 +475,26 @@ private slots:
         const qint64 child = fx.addBranch("child", top);
         fx.addBranch("last", 0, 4);
         AdminSession s(fx);
-        TMoveForm *MoveForm = &s.main().picker();
-        TfMain *fMain = &s.main();
+        TMoveForm *picker = &s.main().picker();
+        TfMain *main = &s.main();
         s.select(child);
         bool rootOffered = false;
         auto fired = whenModalShows([&](QWidget *) {
-            rootOffered = MoveForm->RootButton->isVisible();
-            QTest::mouseClick(MoveForm->RootButton, Qt::LeftButton);
+            rootOffered = ui::find<QPushButton>(picker, "RootButton")->isVisible();
+            ui::click(picker, "RootButton");
         });
-        QTest::mouseClick(fMain->RzToolbarButton10, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton10");
         QVERIFY(*fired);
         QVERIFY(rootOffered);
         QCOMPARE(shape(s.tree()), QStringLiteral("top last child"));
         // Moving a question offers no top level.
         fx.addQuestion(child, "q");
-        MoveForm->ActType = "MoveZelk";
+        picker->ActType = "MoveZelk";
         auto shown = whenModalShows([&](QWidget *) {
-            rootOffered = MoveForm->RootButton->isVisible();
-            MoveForm->close();
+            rootOffered = ui::find<QPushButton>(picker, "RootButton")->isVisible();
+            picker->close();
         });
-        MoveForm->exec();
+        picker->exec();
         QVERIFY(*shown);
         QVERIFY(!rootOffered);
     }
@@ -516,13 +504,13 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         ModalGuard guard;
-        QTest::mouseClick(fMain->RzToolbarButton3, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton3");
         QCOMPARE(guard.seen, QStringList());
         QCOMPARE(fake.messages.size(), 1);
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
     }
 
@@ -548,10 +536,10 @@ private slots:
         fx.addQuestion(doomed, "d1");
         fx.addQuestion(sub, "s1");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(doomed);
-        fMain->RzToolbarButton8->click();
+        ui::click(main, "RzToolbarButton8");
         // The question names what goes with the branch.
         QCOMPARE(fake.confirmations,
                  QStringList{kDeleteBranch + QStringLiteral("\nبا این شاخه ۲ زیرشاخه و ۲ سوال نیز حذف می شود.")});
@@ -567,11 +555,11 @@ private slots:
         // The tree selected another branch and the list followed it.
         const qint64 selected = s.tree()->selectedKey();
         QVERIFY(selected != 0 && selected != doomed);
-        QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), selected);
-        QCOMPARE(DM->tbMain->filter(), QStringLiteral("P = %1").arg(selected));
+        QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), selected);
+        QCOMPARE(dm.tbMain->filter(), QStringLiteral("P = %1").arg(selected));
         const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
-        QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
+        QCOMPARE(dm.tbMain->recordCount(), count);
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void deletingTheLastBranchEmptiesTreeAndList()
@@ -581,15 +569,15 @@ private slots:
         const qint64 only = fx.addBranch("only");
         fx.addQuestion(only, "q");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(only);
-        fMain->RzToolbarButton8->click();
+        ui::click(main, "RzToolbarButton8");
         QCOMPARE(shape(s.tree()), QString());
-        QCOMPARE(DM->tbSubject->recordCount(), 0);
-        QCOMPARE(DM->tbMain->recordCount(), 0);
+        QCOMPARE(dm.tbSubject->recordCount(), 0);
+        QCOMPARE(dm.tbMain->recordCount(), 0);
         // And the branch commands now find nothing to act on.
-        fMain->RzToolbarButton8->click();
+        ui::click(main, "RzToolbarButton8");
         QCOMPARE(fake.confirmations.size(), 1);
     }
 
@@ -603,16 +591,16 @@ private slots:
         fx.addQuestion(sub, "s");
         fx.exec("CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN old.Q = 's' BEGIN SELECT RAISE(ABORT, 'no'); END");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         s.select(top);
-        QVERIFY_THROWS_EXCEPTION(StoreError, fMain->RzToolbarButton8->click());
+        QVERIFY_THROWS_EXCEPTION(StoreError, ui::find<PictureButton>(main, "RzToolbarButton8")->click());
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
         QCOMPARE(s.tree()->selectedKey(), top);
-        QCOMPARE(DM->tbMain->recordCount(), 1);
-        QCOMPARE(DM->Database->transactionDepth(), 0);
+        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.Database->transactionDepth(), 0);
     }
 
     void titleEdit_data()
@@ -633,12 +621,12 @@ private slots:
         const qint64 sub = fx.addBranch("old title", top);
         fx.addQuestion(sub, "q");
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        fMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fMain));
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
         s.select(sub);
-        fMain->RzToolbarButton9->click();
+        ui::click(main, "RzToolbarButton9");
         QVERIFY(editingTitle(s.tree()));
         auto *editor = qobject_cast<QLineEdit *>(s.tree()->indexWidget(s.tree()->currentIndex()));
         QVERIFY(editor);
@@ -651,7 +639,7 @@ private slots:
         else if (ending == "escape")
             QTest::keyClick(editor, Qt::Key_Escape);
         else
-            fMain->SearchEdit->setFocus();
+            ui::find<QLineEdit>(main, "SearchEdit")->setFocus();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -661,10 +649,10 @@ private slots:
         QCOMPARE(shape(s.tree()), QStringLiteral("top(%1)").arg(expected));
         QCOMPARE(s.tree()->selectedKey(), sub);
         QCOMPARE(titleOf(s.dm(), sub), expected);
-        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
         QVERIFY(!anyEditable(s.tree()->treeModel()->invisibleRootItem()));
         // The branch's path follows the new title.
-        QCOMPARE(DM->ShowTreePath(QString::number(sub)), QStringLiteral("top/") + expected);
+        QCOMPARE(dm.ShowTreePath(QString::number(sub)), QStringLiteral("top/") + expected);
         // The tree is read-only again: the edit key starts nothing.
         s.tree()->setFocus();
         QTest::keyClick(s.tree(), Qt::Key_F2);
@@ -695,18 +683,18 @@ private slots:
             fx.addQuestion(b, "q");
         }
         AdminSession s(fx);
-        TfInsTree *fInsTree = &s.main().branchInserter();
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfInsTree *inserter = &s.main().branchInserter();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         if (b)
             s.select(b);
         auto fired = whenModalShows([&](QWidget *) {
-            fInsTree->InsertEdit->setText("new");
-            fInsTree->InsertButton->click();
+            ui::find<QLineEdit>(inserter, "InsertEdit")->setText("new");
+            ui::click(inserter, "InsertButton");
         });
-        fMain->findChild<QAction *>(command)->trigger();
+        main->findChild<QAction *>(command)->trigger();
         QVERIFY(*fired);
-        QVERIFY(!fInsTree->isVisible());
+        QVERIFY(!inserter->isVisible());
         const qint64 added = branchId(fx, "new");
         QVERIFY(added > 0);
         const qint64 parent = command == "N21" ? b : 0;
@@ -718,9 +706,9 @@ private slots:
         QCOMPARE(shape(s.tree()), treeAfter);
         // The new branch is selected and the branch change ran for it.
         QCOMPARE(s.tree()->selectedKey(), added);
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
-        QCOMPARE(DM->ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
+        QCOMPARE(dm.ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
     }
 
     void insertedTitleIsStoredAsTyped()
@@ -728,22 +716,22 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TfInsTree *fInsTree = &s.main().branchInserter();
-        TfMain *fMain = &s.main();
+        TfInsTree *inserter = &s.main().branchInserter();
+        TfMain *main = &s.main();
         const QString typed = QStringLiteral("  \u0649\u06A9 'x' ");
         auto fired = whenModalShows([&](QWidget *) {
-            fInsTree->InsertEdit->setText(typed);
-            fInsTree->InsertButton->click();
+            ui::find<QLineEdit>(inserter, "InsertEdit")->setText(typed);
+            ui::click(inserter, "InsertButton");
         });
-        fMain->N20->trigger();
+        ui::click(main, "N20");
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject").toString(), typed);
         // An empty title, or one another branch has, is posted unchanged.
         auto again = whenModalShows([&](QWidget *) {
-            fInsTree->InsertEdit->clear();
-            fInsTree->InsertButton->click();
+            ui::find<QLineEdit>(inserter, "InsertEdit")->clear();
+            ui::click(inserter, "InsertButton");
         });
-        fMain->N20->trigger();
+        ui::click(main, "N20");
         QVERIFY(*again);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = ''").toInt(), 1);
     }
@@ -754,21 +742,21 @@ private slots:
         Fixture fx;
         fx.addBranch("a");
         AdminSession s(fx);
-        TfInsTree *fInsTree = &s.main().branchInserter();
-        TfMain *fMain = &s.main();
+        TfInsTree *inserter = &s.main().branchInserter();
+        TfMain *main = &s.main();
         auto fired = whenModalShows([&](QWidget *) {
-            fInsTree->InsertEdit->setText("draft");
-            fInsTree->CancelButton->click();
+            ui::find<QLineEdit>(inserter, "InsertEdit")->setText("draft");
+            ui::click(inserter, "CancelButton");
         });
-        fMain->N21->trigger();
+        ui::click(main, "N21");
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QString seen;
         auto again = whenModalShows([&](QWidget *) {
-            seen = fInsTree->InsertEdit->text();
-            fInsTree->close();
+            seen = ui::find<QLineEdit>(inserter, "InsertEdit")->text();
+            inserter->close();
         });
-        fMain->N20->trigger();
+        ui::click(main, "N20");
         QVERIFY(*again);
         QCOMPARE(seen, QStringLiteral("draft"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
@@ -792,30 +780,38 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE INSERT ON Subject WHEN new.Title = 'boom' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         AdminSession s(fx);
-        TfInsTree *fInsTree = &s.main().branchInserter();
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
+        TfInsTree *inserter = &s.main().branchInserter();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         s.select(a);
-        auto fired = whenModalShows([&](QWidget *) {
-            fInsTree->InsertEdit->setText("boom");
-            QVERIFY_THROWS_EXCEPTION(StoreError, fInsTree->InsertButton->click());
-            QVERIFY(fInsTree->isVisible());
-            // Nothing is left pending: the tree's table is back on the branch, for another try.
-            QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
-            QCOMPARE(fInsTree->InsertEdit->text(), QStringLiteral("boom"));
+        bool threw = false, openAfterFailure = false;
+        DataSet::State stateAfterFailure = DataSet::Inactive;
+        QString keptText;
+        auto insert = onNextModal([&](QWidget *w) {
+            ui::type(w, "InsertEdit", QStringLiteral("boom"));
+            threw = ui::clickThrows<StoreError>(w, "InsertButton");
+            openAfterFailure = w->isVisible();
+            stateAfterFailure = dm.tbSubject->state();
+            keptText = ui::find<QLineEdit>(w, "InsertEdit")->text();
             if (then == "cancel") {
-                fInsTree->CancelButton->click();
+                ui::click(w, "CancelButton");
             } else if (then == "close") {
-                fInsTree->close();
+                w->close();
             } else {
-                fInsTree->InsertEdit->setText("fine");
-                fInsTree->InsertButton->click();
+                ui::type(w, "InsertEdit", QStringLiteral("fine"));
+                ui::click(w, "InsertButton");
             }
         });
-        fMain->N21->trigger();
-        QVERIFY(*fired);
-        QVERIFY(!fInsTree->isVisible());
-        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        ui::click(main, "N21");
+        QVERIFY2(insert.ran(), insert.why());
+        QVERIFY(threw);
+        QVERIFY(openAfterFailure);
+        // Nothing is left pending: the tree's table is back on the branch, for another try.
+        QCOMPARE(stateAfterFailure, DataSet::Browse);
+        QCOMPARE(keptText, QStringLiteral("boom"));
+        QVERIFY(!insert.leftOpen());
+        QVERIFY(!inserter->isVisible());
+        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = 'boom'").toInt(), 0);
         if (then == "retry") {
             QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE Title = 'fine'").toLongLong(), a);
@@ -850,28 +846,28 @@ private slots:
         Fixture fx;
         QTemporaryDir files;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TfAbout *fAbout = &s.main().aboutWindow();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TfAbout *about = &s.main().aboutWindow();
+        TDM &dm = s.dm();
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
         const QByteArray bytes = encoded(QSize(37, 23), qPrintable(format), Qt::darkCyan);
         const QString path = writeFile(files, format == "PNG" ? "pic.png" : "pic.jpg", bytes);
-        QList<ImageBox *> boxes = fMain->findChildren<ImageBox *>();
-        boxes << fAbout->RzFormShape1;
+        QList<ImageBox *> boxes = main->findChildren<ImageBox *>();
+        boxes << ui::find<ImageBox>(about, "RzFormShape1");
         QHash<ImageBox *, QSize> before;
         for (ImageBox *b : boxes)
             before.insert(b, b->picture().size());
 
         // Cancelled: nothing stored, nothing shown.
-        fMain->findChild<QAction *>(command)->trigger();
+        main->findChild<QAction *>(command)->trigger();
         QCOMPARE(fake.lastFilter, format == "PNG" ? kPngFilter : kJpegFilter);
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
 
         fake.fileAnswers = {path};
-        fMain->findChild<QAction *>(command)->trigger();
+        main->findChild<QAction *>(command)->trigger();
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), bytes);
-        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
         for (ImageBox *b : boxes) {
             const QSize expected = b->objectName() == control ? QSize(37, 23) : before.value(b);
             QCOMPARE(b->picture().size(), expected);
@@ -884,10 +880,10 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         QStringList filters;
-        for (QAction *a : {fMain->N18, fMain->N9, fMain->N19, fMain->N8, fMain->N4041, fMain->N16}) {
-            a->trigger();
+        for (const char *item : {"N18", "N9", "N19", "N8", "N4041", "N16"}) {
+            ui::click(main, item);
             filters << fake.lastFilter;
         }
         QCOMPARE(filters, (QStringList{kPngFilter, kJpegFilter, kPngFilter, kJpegFilter, kJpegFilter, kJpegFilter}));
@@ -917,17 +913,17 @@ private slots:
         Fixture fx;
         QTemporaryDir files;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         const QByteArray stored = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray();
-        const QSize shown = fMain->ImageMain->picture().size();
+        const QSize shown = ui::find<ImageBox>(main, "ImageMain")->picture().size();
         fake.fileAnswers = {writeFile(files, fileName, bytes)};
-        fMain->findChild<QAction *>(command)->trigger();
+        main->findChild<QAction *>(command)->trigger();
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(fake.messages.first().contains(QStringLiteral("ذخیره نشد")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
-        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
-        QCOMPARE(fMain->ImageMain->picture().size(), shown);
+        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
+        QCOMPARE(ui::find<ImageBox>(main, "ImageMain")->picture().size(), shown);
     }
 
     void missingFileIsReportedAndNothingStored()
@@ -935,10 +931,10 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AdminSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         const QByteArray stored = fx.scalar("SELECT Main FROM tbPic").toByteArray();
         fake.fileAnswers = {QStringLiteral("/no/such/folder/picture.jpg")};
-        fMain->N9->trigger();
+        ui::click(main, "N9");
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT Main FROM tbPic").toByteArray(), stored);
     }
@@ -951,13 +947,13 @@ private slots:
         const QByteArray bytes = encoded(QSize(95, 74), "JPEG", Qt::darkYellow);
         {
             AdminSession s(fx);
-            TfMain *fMain = &s.main();
+            TfMain *main = &s.main();
             fake.fileAnswers = {writeFile(files, "bg.jpeg", bytes)};
-            fMain->N9->trigger();
+            ui::click(main, "N9");
         }
         AdminSession again(fx);
-        TfMain *fMain = &again.main();
-        QCOMPARE(fMain->ImageMain->picture().size(), QSize(95, 74));
+        TfMain *main = &again.main();
+        QCOMPARE(ui::find<ImageBox>(main, "ImageMain")->picture().size(), QSize(95, 74));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
@@ -53,9 +54,9 @@ private slots:
         fx.addBranch("kept");
         fx.addQuestion(doomed, "q");
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
-        TfMain *fMain = &s.main();
-        QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
-        fMain->RzToolbarButton8->click();
+        TfMain *main = &s.main();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(doomed));
+        ui::click(main, "RzToolbarButton8");
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         const QStringList made = copies(fx);
         QCOMPARE(made.size(), 1);
@@ -75,8 +76,8 @@ private slots:
         QVERIFY(image.save(path, "JPEG"));
         fake.fileAnswers = {path};
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
-        TfMain *fMain = &s.main();
-        fMain->N9->trigger();
+        TfMain *main = &s.main();
+        ui::click(main, "N9");
         QVERIFY(fx.scalar("SELECT Main FROM tbPic").toByteArray() != old);
         const QStringList made = copies(fx);
         QCOMPARE(made.size(), 1);
@@ -95,19 +96,20 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         AppSession s(fx, AppSession::Admin | AppSession::ShowMain);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        QVERIFY(fMain->dxDBTreeView1->selectKey(doomed));
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(doomed));
         try {
-            fMain->RzToolbarButton8->click();
+            // Through the button's own click(): the error must not unwind through the event dispatch.
+            ui::find<PictureButton>(main, "RzToolbarButton8")->click();
             QFAIL("the branch was deleted without a copy");
         } catch (const StoreError &e) {
             QVERIFY(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")));
         }
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
-        QCOMPARE(DM->Database->transactionDepth(), 0);
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), doomed);
+        QCOMPARE(dm.Database->transactionDepth(), 0);
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), doomed);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "settings/uColor.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
+#include "support/controls.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -26,17 +27,16 @@ struct ColorSession : AppSession
         return fx;
     }
 
-    // Opens the window through "تنظیمات رنگ", runs the action on it and makes sure it is closed.
-    int open(const std::function<void(TfColor *)> &action)
+    // Opens the window through "تنظیمات رنگ" and runs the action on it; the window is closed
+    // afterwards if the action left it open. Returns how it closed.
+    int open(const std::function<void(QWidget *)> &action)
     {
-        auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, &main().colorWindow());
-            action(&main().colorWindow());
-            if (w->isVisible())
-                QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
-        });
-        main().N15->trigger();
-        [&] { QVERIFY(*fired); }();
+        auto color = onNextModal(action);
+        ui::click(&main(), "N15");
+        [&] {
+            QVERIFY2(color.ran(), color.why());
+            QCOMPARE(color.windowName(), QStringLiteral("fColor"));
+        }();
         return main().colorWindow().result();
     }
 
@@ -46,11 +46,28 @@ struct ColorSession : AppSession
                 fx.scalar("SELECT LoginColor FROM tbPic").toString()};
     }
     // What the tree shows: it has no branches here, so every pixel is background.
-    QColor treeBackground() const { return main().dxDBTreeView1->viewport()->grab().toImage().pixelColor(5, 5); }
+    QColor treeBackground() const
+    {
+        return ui::find<DataTree>(&main(), "dxDBTreeView1")->viewport()->grab().toImage().pixelColor(5, 5);
+    }
     QColor mainBackground() const { return main().palette().color(QPalette::Window); }
 };
 
 const QStringList kStored{"clwhite", "$00123456", "clNavy"};
+
+ButtonEdit *box(QWidget *color, const QString &name)
+{
+    return ui::find<ButtonEdit>(color, name);
+}
+// The box's own button, which opens the colour dialog.
+void choose(QWidget *color, const QString &name)
+{
+    QTest::mouseClick(box(color, name)->button(), Qt::LeftButton);
+}
+QStringList texts(QWidget *color)
+{
+    return {box(color, "TreeEdit")->text(), box(color, "MainEdit")->text(), box(color, "LoginEdit")->text()};
+}
 }
 
 class TestColorWindow : public QObject
@@ -63,12 +80,12 @@ private slots:
         Fixture fx;
         ColorSession s(fx);
         QCOMPARE(s.mainBackground(), QColor(0x56, 0x34, 0x12));
-        const int result = s.open([&](TfColor *c) {
-            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clwhite"));
-            QCOMPARE(c->MainEdit->text(), QStringLiteral("$00123456"));
-            QCOMPARE(c->LoginEdit->text(), QStringLiteral("clNavy"));
-            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
+        QStringList shown;
+        const int result = s.open([&](QWidget *c) {
+            shown = texts(c);
+            ui::click(c, "SaveButton");
         });
+        QCOMPARE(shown, kStored);
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(s.stored(fx), kStored);
         QVERIFY(fake.messages.isEmpty());
@@ -80,17 +97,15 @@ private slots:
         Fixture fx;
         ColorSession s(fx);
         fake.colorAnswers = {QColor(255, 0, 0), QColor(0x12, 0x34, 0x56), std::nullopt};
-        s.open([&](TfColor *c) {
-            c->TreeEdit->button()->click();
-            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
-            c->MainEdit->button()->click();
-            QCOMPARE(c->MainEdit->text(), QStringLiteral("$00563412"));
-            // Cancelling the dialog leaves the box as it was.
-            c->LoginEdit->button()->click();
-            QCOMPARE(c->LoginEdit->text(), QStringLiteral("clNavy"));
-            c->TreeEdit->button()->click();
-            QCOMPARE(c->TreeEdit->text(), QStringLiteral("clRed"));
+        QStringList afterEach;
+        s.open([&](QWidget *c) {
+            for (const char *name : {"TreeEdit", "MainEdit", "LoginEdit", "TreeEdit"}) {
+                choose(c, name);
+                afterEach << box(c, name)->text();
+            }
         });
+        // Cancelling the dialog (the third) leaves the box as it was.
+        QCOMPARE(afterEach, (QStringList{"clRed", "$00563412", "clNavy", "clRed"}));
         // Black the first time, then the colour last chosen, not the colour in the box;
         // a cancelled dialog does not count as a choice.
         QCOMPARE(fake.colorDialogInitial,
@@ -102,18 +117,18 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         fake.colorAnswers = {QColor(0, 128, 0)};
-        s.open([&](TfColor *c) {
-            c->TreeEdit->button()->click();
-            c->MainEdit->setText(QStringLiteral("clSilver"));
-            c->LoginEdit->setText(QStringLiteral("clyellow"));
-            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
+        s.open([&](QWidget *c) {
+            choose(c, "TreeEdit");
+            ui::type(c, "MainEdit", QStringLiteral("clSilver"));
+            ui::type(c, "LoginEdit", QStringLiteral("clyellow"));
+            ui::click(c, "SaveButton");
         });
         QCOMPARE(s.stored(fx), (QStringList{"clGreen", "clSilver", "clyellow"}));
         QCOMPARE(s.treeBackground(), QColor(0, 128, 0));
         QCOMPARE(s.mainBackground(), QColor(192, 192, 192));
-        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
     }
 
     void cancelStoresAndChangesNothing()
@@ -124,17 +139,19 @@ private slots:
         const QColor tree = s.treeBackground();
         const QColor main = s.mainBackground();
         fake.colorAnswers = {QColor(255, 0, 0), QColor(0, 0, 255)};
-        const int result = s.open([&](TfColor *c) {
-            c->TreeEdit->button()->click();
-            c->MainEdit->button()->click();
-            QTest::mouseClick(c->CancelButton, Qt::LeftButton);
+        const int result = s.open([&](QWidget *c) {
+            choose(c, "TreeEdit");
+            choose(c, "MainEdit");
+            ui::click(c, "CancelButton");
         });
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(s.stored(fx), kStored);
         QCOMPARE(s.treeBackground(), tree);
         QCOMPARE(s.mainBackground(), main);
         // The next opening shows the stored texts again.
-        s.open([&](TfColor *c) { QCOMPARE(c->TreeEdit->text(), QStringLiteral("clwhite")); });
+        QStringList shown;
+        s.open([&](QWidget *c) { shown = texts(c); });
+        QCOMPARE(shown, kStored);
     }
 
     void textThatIsNoColourIsRefused_data()
@@ -157,22 +174,24 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         const QColor tree = s.treeBackground();
         const QColor main = s.mainBackground();
-        s.open([&](TfColor *c) {
+        bool openAfterRefusal = false;
+        s.open([&](QWidget *c) {
             // A good colour in another box must not be stored either.
-            c->TreeEdit->setText(QStringLiteral("clLime"));
-            c->findChild<ButtonEdit *>(box)->setText(text);
-            QTest::mouseClick(c->SaveButton, Qt::LeftButton);
-            QCOMPARE(fake.messages.size(), 1);
-            QVERIFY(fake.messages.first().contains(label));
-            QVERIFY(c->isVisible());
+            ui::type(c, "TreeEdit", QStringLiteral("clLime"));
+            ::box(c, box)->setText(text);
+            ui::click(c, "SaveButton");
+            openAfterRefusal = c->isVisible();
         });
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(fake.messages.first().contains(label));
+        QVERIFY(openAfterRefusal);
         QCOMPARE(s.stored(fx), kStored);
         QCOMPARE(s.treeBackground(), tree);
         QCOMPARE(s.mainBackground(), main);
-        QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
     }
 
     void failedPostAppliesNothingAndLeavesNoEdit()
@@ -180,15 +199,20 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         ColorSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         const QColor tree = s.treeBackground();
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        s.open([&](TfColor *c) {
-            c->TreeEdit->setText(QStringLiteral("clLime"));
-            QVERIFY_THROWS_EXCEPTION(StoreError, c->SaveButton->click());
-            QVERIFY(c->isVisible());
-            QCOMPARE(DM->tbPic->state(), DataSet::Browse);
+        bool threw = false, openAfterFailure = false;
+        DataSet::State state = DataSet::Inactive;
+        s.open([&](QWidget *c) {
+            ui::type(c, "TreeEdit", QStringLiteral("clLime"));
+            threw = ui::clickThrows<StoreError>(c, "SaveButton");
+            openAfterFailure = c->isVisible();
+            state = dm.tbPic->state();
         });
+        QVERIFY(threw);
+        QVERIFY(openAfterFailure);
+        QCOMPARE(state, DataSet::Browse);
         QCOMPARE(s.treeBackground(), tree);
         fx.exec("DROP TRIGGER refuse");
         QCOMPARE(s.stored(fx), kStored);

@@ -1,5 +1,6 @@
 // The subject tree: its shape from the branch table however deep, what survives a reload after
 // a write, how a selection is repainted, and how titles are laid out.
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
@@ -8,6 +9,7 @@
 #include "data/uDM.h"
 #include "main/uMain.h"
 
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -28,21 +30,11 @@ QString titleOf(const QStandardItem *item)
     return item ? item->text() : QStringLiteral("-");
 }
 
-// "title(child child(grandchild)) title" from the model, in sibling order.
-QString shape(const QStandardItem *parent)
-{
-    QStringList parts;
-    for (int r = 0; r < parent->rowCount(); ++r) {
-        const QStandardItem *item = parent->child(r);
-        parts << item->text() + (item->hasChildren() ? QLatin1Char('(') + shape(item) + QLatin1Char(')') : QString());
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    DataTree *tree() const { return main().dxDBTreeView1; }
+    DataTree *tree() const { return ui::find<DataTree>(&main(), "dxDBTreeView1"); }
 };
 
 } // namespace
@@ -72,7 +64,7 @@ void TestDataTree::deepChain()
     const qint64 side = fx.addBranch(QStringLiteral("side"), chain[2]);
     fx.exec(QStringLiteral("COMMIT"));
     MainSession s(fx);
-    TDM *DM = &s.dm();
+    TDM &dm = s.dm();
     DataTree *tree = s.tree();
     QCOMPARE(tree->treeModel()->rowCount(), 1);
     for (int i = 0; i < kDepth; ++i) {
@@ -87,14 +79,14 @@ void TestDataTree::deepChain()
 
     // The deepest branch selected opens every ancestor, and a reload keeps all of it.
     QVERIFY(tree->selectKey(chain.last()));
-    QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), chain.last());
+    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), chain.last());
     tree->reload();
     QCOMPARE(tree->selectedKey(), chain.last());
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[0])->index()));
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[kDepth - 2])->index()));
     // The subject path walks the whole chain.
-    QCOMPARE(DM->ShowTreePath(QString::number(chain.last())).count(QLatin1Char('/')), kDepth - 1);
-    QCOMPARE(DM->SubHTable->fieldByName("SubID").asInteger(), chain[0]);
+    QCOMPARE(dm.ShowTreePath(QString::number(chain.last())).count(QLatin1Char('/')), kDepth - 1);
+    QCOMPARE(dm.SubHTable->fieldByName("SubID").asInteger(), chain[0]);
 }
 
 void TestDataTree::brokenLinks()
@@ -114,7 +106,7 @@ void TestDataTree::brokenLinks()
     fx.addBranch(QStringLiteral("o"), 99999);
     MainSession s(fx);
     // In index order (Parent, ItemOrder, SubID); a branch below a cycle stays below its parent.
-    QCOMPARE(shape(s.tree()->treeModel()->invisibleRootItem()), QStringLiteral("a(b(c)) y(z) x s o"));
+    QCOMPARE(shape(s.tree()), QStringLiteral("a(b(c)) y(z) x s o"));
 }
 
 void TestDataTree::expansionAndSelectionSurviveAWrite()
@@ -128,15 +120,22 @@ void TestDataTree::expansionAndSelectionSurviveAWrite()
     const qint64 closed = fx.addBranch(QStringLiteral("closed"), other);
     fx.addBranch(QStringLiteral("below closed"), closed);
     MainSession s(fx);
-    TfMain *fMain = &s.main();
-    TDM *DM = &s.dm();
+    TfMain *main = &s.main();
+    TDM &dm = s.dm();
     DataTree *tree = s.tree();
     tree->expand(tree->nodeOf(other)->index());
     QVERIFY(tree->selectKey(leaf));
     QVERIFY(tree->isExpanded(tree->nodeOf(mid)->index()));
 
-    // The title edit's write: a post through the tree's table, which reloads the tree.
-    fMain->storeBranchTitle(leaf, QStringLiteral("leaf renamed"));
+    // The title edit's write (rename, type, Enter): a post through the tree's table, which
+    // reloads the tree.
+    ui::click(main, "RzToolbarButton9");
+    auto *editor = qobject_cast<QLineEdit *>(tree->indexWidget(tree->currentIndex()));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("leaf renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {leaf}).toString(), QStringLiteral("leaf renamed"));
     QCOMPARE(tree->nodeOf(leaf)->text(), QStringLiteral("leaf renamed"));
     QVERIFY(tree->isExpanded(tree->nodeOf(top)->index()));
@@ -145,7 +144,7 @@ void TestDataTree::expansionAndSelectionSurviveAWrite()
     QVERIFY(!tree->isExpanded(tree->nodeOf(closed)->index()));
     QCOMPARE(tree->selectedKey(), leaf);
     QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{tree->nodeOf(leaf)->index()});
-    QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), leaf);
+    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), leaf);
 }
 
 void TestDataTree::selectionRepaintsTheWholeRow()

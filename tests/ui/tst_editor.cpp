@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
@@ -22,7 +23,7 @@ namespace {
 struct EditorSession : AppSession
 {
     explicit EditorSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
-    void selectBranch(qint64 subId) { QVERIFY(main().dxDBTreeView1->selectKey(subId)); }
+    void selectBranch(qint64 subId) { QVERIFY(ui::find<DataTree>(&main(), "dxDBTreeView1")->selectKey(subId)); }
 };
 
 QString text(Fixture &fx, const char *column, qint64 id)
@@ -73,25 +74,34 @@ private slots:
         const qint64 branch = fx.addBranch("second");
         fx.addQuestion(branch, "old");
         EditorSession s(fx);
-        TDM *DM = &s.dm();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TfMain *fMain = &s.main();
+        TDM &dm = s.dm();
+        TfZelkEdit *editor = &s.main().editor();
+        TfMain *main = &s.main();
         s.selectBranch(branch);
-        QCOMPARE(DM->tbMain->recordCount(), 1);
+        QCOMPARE(dm.tbMain->recordCount(), 1);
 
-        auto shown = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, fZelkEdit);
-            QCOMPARE(fZelkEdit->currentPage(), fZelkEdit->TabEdit);
-            QVERIFY(fZelkEdit->QuestionMemo->isVisible());
-            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QString());
-            fZelkEdit->QuestionMemo->setPlainText(question);
-            fZelkEdit->AnswerMemo->setPlainText(answer);
-            fZelkEdit->SaveButton->click();
+        QWidget *shownWindow = nullptr, *page = nullptr;
+        bool boxShown = false;
+        QString boxText = QStringLiteral("unread");
+        auto edit = onNextModal([&](QWidget *w) {
+            shownWindow = w;
+            page = ui::find<QTabWidget>(w, "PageControl")->currentWidget();
+            auto *questionBox = ui::find<QPlainTextEdit>(w, "QuestionMemo");
+            boxShown = questionBox->isVisible();
+            boxText = questionBox->toPlainText();
+            questionBox->setPlainText(question);
+            ui::find<QPlainTextEdit>(w, "AnswerMemo")->setPlainText(answer);
+            ui::click(w, "SaveButton");
         });
-        fMain->RzToolbarButton3->click();
-        QVERIFY(*shown);
-        QVERIFY(!fZelkEdit->isVisible());
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        ui::click(main, "RzToolbarButton3");
+        QVERIFY2(edit.ran(), edit.why());
+        QCOMPARE(shownWindow, editor);
+        QCOMPARE(page, ui::find<QWidget>(editor, "TabEdit"));
+        QVERIFY(boxShown);
+        QCOMPARE(boxText, QString());
+        QVERIFY(!edit.leftOpen());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
 
         const qint64 id = fx.scalar("SELECT MAX(ID) FROM Main").toLongLong();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
@@ -102,11 +112,11 @@ private slots:
         QCOMPARE(text(fx, "Mazhab", id), QStringLiteral("تشیع"));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {id}).toLongLong(), branch);
         // The folded texts were written back into the boxes.
-        QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), storedQ);
-        QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), storedA);
+        QCOMPARE(ui::find<QPlainTextEdit>(editor, "QuestionMemo")->toPlainText(), storedQ);
+        QCOMPARE(ui::find<QPlainTextEdit>(editor, "AnswerMemo")->toPlainText(), storedA);
         // The list shows the new question as its current row.
-        QCOMPARE(DM->tbMain->recordCount(), 2);
-        QCOMPARE(DM->tbMain->key(), id);
+        QCOMPARE(dm.tbMain->recordCount(), 2);
+        QCOMPARE(dm.tbMain->key(), id);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -119,31 +129,33 @@ private slots:
         const qint64 second = fx.addQuestion(branch, "two", "answer two");
         fx.exec("UPDATE Main SET Lang = 'xx' WHERE ID = ?", {second});
         EditorSession s(fx);
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         s.selectBranch(branch);
-        DM->tbMain->next();
-        fMain->setActivePage(fMain->TabView);
-        QVERIFY(fMain->RichView1->toPlainText().contains("two"));
+        dm.tbMain->next();
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("two"));
 
-        auto shown = whenModalShows([&](QWidget *) {
-            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QStringLiteral("two"));
-            QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), QStringLiteral("answer two"));
-            fZelkEdit->QuestionMemo->selectAll();
-            QTest::keyClicks(fZelkEdit->QuestionMemo, "changed ");
-            fZelkEdit->QuestionMemo->insertPlainText(kKeheh);
-            fZelkEdit->SaveButton->click();
+        QStringList loaded;
+        auto edit = onNextModal([&](QWidget *w) {
+            auto *question = ui::find<QPlainTextEdit>(w, "QuestionMemo");
+            loaded << question->toPlainText() << ui::find<QPlainTextEdit>(w, "AnswerMemo")->toPlainText();
+            question->selectAll();
+            QTest::keyClicks(question, "changed ");
+            question->insertPlainText(kKeheh);
+            ui::click(w, "SaveButton");
         });
-        fMain->RzToolbarButton5->click();
-        QVERIFY(*shown);
+        ui::click(main, "RzToolbarButton5");
+        QVERIFY2(edit.ran(), edit.why());
+        QCOMPARE(loaded, (QStringList{"two", "answer two"}));
+        QVERIFY(!edit.leftOpen());
         QCOMPARE(text(fx, "Q", second), "changed " + kKaf);
         QCOMPARE(text(fx, "A", second), QStringLiteral("answer two"));
         QCOMPARE(text(fx, "Q2", second), "changed " + kKaf);
         QCOMPARE(text(fx, "Lang", second), QStringLiteral("Fa"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         // The main view shows the saved question.
-        QVERIFY(fMain->RichView1->toPlainText().contains("changed " + kKaf));
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("changed " + kKaf));
     }
 
     void leavingWithoutSaveStoresNothing_data()
@@ -164,42 +176,47 @@ private slots:
         const qint64 branch = fx.addBranch("b");
         const qint64 id = fx.addQuestion(branch, "stored q", "stored a");
         EditorSession s(fx);
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         s.selectBranch(branch);
 
-        auto shown = whenModalShows([&](QWidget *) {
-            fZelkEdit->QuestionMemo->setPlainText("typed q");
-            fZelkEdit->AnswerMemo->setPlainText("typed a");
-            QCOMPARE(DM->tbMain->state(), newQuestion ? DataSet::Insert : DataSet::Edit);
+        DataSet::State whileOpen = DataSet::Inactive;
+        auto edit = onNextModal([&](QWidget *w) {
+            ui::find<QPlainTextEdit>(w, "QuestionMemo")->setPlainText("typed q");
+            ui::find<QPlainTextEdit>(w, "AnswerMemo")->setPlainText("typed a");
+            whileOpen = dm.tbMain->state();
             if (how == "cancel button")
-                fZelkEdit->CancelButton->click();
+                ui::click(w, "CancelButton");
             else if (how == "close box")
-                fZelkEdit->close();
+                w->close();
             else
-                QTest::keyClick(fZelkEdit->QuestionMemo, Qt::Key_Escape);
+                ui::press(w, "QuestionMemo", Qt::Key_Escape);
         });
         if (newQuestion)
-            fMain->RzToolbarButton3->click();
+            ui::click(main, "RzToolbarButton3");
         else
-            fMain->RzToolbarButton5->click();
-        QVERIFY(*shown);
-        QVERIFY(!fZelkEdit->isVisible());
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+            ui::click(main, "RzToolbarButton5");
+        QVERIFY2(edit.ran(), edit.why());
+        QCOMPARE(whileOpen, newQuestion ? DataSet::Insert : DataSet::Edit);
+        QVERIFY(!edit.leftOpen());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(text(fx, "Q", id), QStringLiteral("stored q"));
         QCOMPARE(text(fx, "A", id), QStringLiteral("stored a"));
-        QCOMPARE(DM->tbMain->recordCount(), 1);
-        QCOMPARE(DM->tbMain->fieldByName("Q").asString(), QStringLiteral("stored q"));
+        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.tbMain->fieldByName("Q").asString(), QStringLiteral("stored q"));
 
         // The next edit starts from what is stored.
-        auto again = whenModalShows([&](QWidget *) {
-            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), QStringLiteral("stored q"));
-            fZelkEdit->CancelButton->click();
+        QString loaded;
+        auto again = onNextModal([&](QWidget *w) {
+            loaded = ui::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            ui::click(w, "CancelButton");
         });
-        fMain->RzToolbarButton5->click();
-        QVERIFY(*again);
+        ui::click(main, "RzToolbarButton5");
+        QVERIFY2(again.ran(), again.why());
+        QCOMPARE(loaded, QStringLiteral("stored q"));
     }
 
     void noBranchNoNewQuestion()
@@ -208,16 +225,16 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         EditorSession s(fx);
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        QCOMPARE(DM->tbSubject->recordCount(), 0);
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        QCOMPARE(dm.tbSubject->recordCount(), 0);
         // Refused before the editor opens: no question is written outside the tree.
-        fMain->RzToolbarButton3->click();
-        QVERIFY(!fZelkEdit->isVisible());
+        ui::click(main, "RzToolbarButton3");
+        QVERIFY(!editor->isVisible());
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
     }
 
     void failedPostKeepsTheWindowAndTheText_data()
@@ -242,36 +259,47 @@ private slots:
         fx.exec("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Main WHEN new.Q LIKE 'boom%' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         EditorSession s(fx);
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TDM *DM = &s.dm();
-        TfMain *fMain = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        TDM &dm = s.dm();
+        TfMain *main = &s.main();
         s.selectBranch(branch);
         const DataSet::State writing = newQuestion ? DataSet::Insert : DataSet::Edit;
 
-        auto shown = whenModalShows([&](QWidget *) {
-            fZelkEdit->QuestionMemo->setPlainText("boom " + kKeheh);
-            fZelkEdit->AnswerMemo->setPlainText("answer");
-            QVERIFY_THROWS_EXCEPTION(StoreError, fZelkEdit->SaveButton->click());
-            QVERIFY(fZelkEdit->isVisible());
-            QCOMPARE(DM->tbMain->state(), writing);
-            // Nothing typed is lost; the folded form stays in view.
-            QCOMPARE(fZelkEdit->QuestionMemo->toPlainText(), "boom " + kKaf);
-            QCOMPARE(fZelkEdit->AnswerMemo->toPlainText(), QStringLiteral("answer"));
-            QCOMPARE(DM->Database->transactionDepth(), 0);
+        bool threw = false, openAfterFailure = false;
+        DataSet::State stateAfterFailure = DataSet::Inactive;
+        int depthAfterFailure = -1;
+        QStringList kept;
+        auto edit = onNextModal([&](QWidget *w) {
+            auto *question = ui::find<QPlainTextEdit>(w, "QuestionMemo");
+            auto *answer = ui::find<QPlainTextEdit>(w, "AnswerMemo");
+            question->setPlainText("boom " + kKeheh);
+            answer->setPlainText("answer");
+            threw = ui::clickThrows<StoreError>(w, "SaveButton");
+            openAfterFailure = w->isVisible();
+            stateAfterFailure = dm.tbMain->state();
+            kept << question->toPlainText() << answer->toPlainText();
+            depthAfterFailure = dm.Database->transactionDepth();
             if (retry) {
-                fZelkEdit->QuestionMemo->setPlainText("fixed");
-                fZelkEdit->SaveButton->click();
+                question->setPlainText("fixed");
+                ui::click(w, "SaveButton");
             } else {
-                fZelkEdit->CancelButton->click();
+                ui::click(w, "CancelButton");
             }
         });
         if (newQuestion)
-            fMain->RzToolbarButton3->click();
+            ui::click(main, "RzToolbarButton3");
         else
-            fMain->RzToolbarButton5->click();
-        QVERIFY(*shown);
-        QVERIFY(!fZelkEdit->isVisible());
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+            ui::click(main, "RzToolbarButton5");
+        QVERIFY2(edit.ran(), edit.why());
+        QVERIFY(threw);
+        QVERIFY(openAfterFailure);
+        QCOMPARE(stateAfterFailure, writing);
+        // Nothing typed is lost; the folded form stays in view.
+        QCOMPARE(kept, (QStringList{"boom " + kKaf, "answer"}));
+        QCOMPARE(depthAfterFailure, 0);
+        QVERIFY(!edit.leftOpen());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         const int expectedCount = newQuestion && retry ? 2 : 1;
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), expectedCount);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE Q LIKE 'boom%'").toInt(), 0);
@@ -289,36 +317,38 @@ private slots:
         fx.addQuestion(branch, "first", "a1");
         fx.addQuestion(branch, "second\nline", "a2");
         EditorSession s(fx);
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TDM *DM = &s.dm();
+        TfMain *main = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        TDM &dm = s.dm();
         s.selectBranch(branch);
-        fMain->setActivePage(fMain->TabView);
-        fMain->RzToolbarButton14->click();
-        const QString mainText = fMain->RichView1->toPlainText();
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        ui::click(main, "RzToolbarButton14");
+        const QString mainText = ui::find<RichView>(main, "RichView1")->toPlainText();
         QVERIFY(mainText.contains("second"));
 
         QString previewText;
         bool tabsHidden = false;
-        bool boxesShown = true;
-        auto shown = whenModalShows([&](QWidget *) {
-            previewText = fZelkEdit->PreviewView->toPlainText();
-            tabsHidden = !fZelkEdit->PageControl->tabBar()->isVisible();
-            boxesShown = fZelkEdit->QuestionMemo->isVisible();
-            // Copy from the preview's menu; the print item is hidden.
-            fZelkEdit->PreviewView->selectAll();
-            fZelkEdit->CopyAction->trigger();
-            QVERIFY(fZelkEdit->PrintAction->isVisible());
-            fZelkEdit->close();
+        bool boxesShown = true, printOffered = false;
+        auto view = onNextModal([&](QWidget *w) {
+            auto *preview = ui::find<RichView>(w, "PreviewView");
+            previewText = preview->toPlainText();
+            tabsHidden = !ui::find<QTabWidget>(w, "PageControl")->tabBar()->isVisible();
+            boxesShown = ui::find<QPlainTextEdit>(w, "QuestionMemo")->isVisible();
+            // Copy from the preview's menu.
+            preview->selectAll();
+            ui::click(w, "CopyAction");
+            printOffered = ui::find<QAction>(w, "PrintAction")->isVisible();
+            w->close();
         });
-        fMain->RzToolbarButton13->click();
-        QVERIFY(*shown);
+        ui::click(main, "RzToolbarButton13");
+        QVERIFY2(view.ran(), view.why());
+        QVERIFY(printOffered);
         QCOMPARE(previewText, mainText);
         QVERIFY(previewText.contains(QStringLiteral("احکام/نماز")));
         QVERIFY(tabsHidden);
         QVERIFY(!boxesShown);
-        QCOMPARE(fZelkEdit->PreviewView->styleSheetObject(), fMain->RVStyle1);
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(ui::find<RichView>(editor, "PreviewView")->styleSheetObject(), ui::find<RichView>(main, "RichView1")->styleSheetObject());
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         QCOMPARE(fake.clipboard.size(), 1);
         QVERIFY(fake.clipboard.first().contains("second"));
     }
@@ -329,18 +359,18 @@ private slots:
         Fixture fx;
         fx.addBranch("empty");
         EditorSession s(fx);
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        QCOMPARE(fMain->AdvOfficePager1->currentWidget(), fMain->TabNull);
-        fZelkEdit->setCurrentPage(fZelkEdit->TabQView);
+        TfMain *main = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
+        ui::find<QTabWidget>(editor, "PageControl")->setCurrentWidget(ui::find<QWidget>(editor, "TabQView"));
         QWidget *page = nullptr;
-        auto shown = whenModalShows([&](QWidget *) {
-            page = fZelkEdit->currentPage();
-            fZelkEdit->close();
+        auto edit = onNextModal([&](QWidget *w) {
+            page = ui::find<QTabWidget>(w, "PageControl")->currentWidget();
+            w->close();
         });
-        fMain->RzToolbarButton3->click();
-        QVERIFY(*shown);
-        QCOMPARE(page, fZelkEdit->TabEdit);
+        ui::click(main, "RzToolbarButton3");
+        QVERIFY2(edit.ran(), edit.why());
+        QCOMPARE(page, ui::find<QWidget>(editor, "TabEdit"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
     }
 };

@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "store/database.h"
 #include "support/fakeplatform.h"
@@ -35,13 +36,13 @@ struct EnterSession : DataSession
     {
         window = std::make_unique<TfEnter>(context());
         window->show();
-        window->OpenPanel->trigger();
+        ui::click(window.get(), "OpenPanel");
     }
     void signIn(const QString &user, const QString &password)
     {
-        typeText(window->UserEdit, user);
-        typeText(window->PassEdit, password);
-        QTest::mouseClick(window->AdvGlowButton1, Qt::LeftButton);
+        typeText(ui::find<QLineEdit>(window.get(), "UserEdit"), user);
+        typeText(ui::find<QLineEdit>(window.get(), "PassEdit"), password);
+        ui::click(window.get(), "AdvGlowButton1");
     }
     std::unique_ptr<TfEnter> window;
 };
@@ -65,16 +66,16 @@ std::shared_ptr<PromptSeen> answerPrompt(FakePlatform &fake, const QList<PromptS
         auto *prompt = qobject_cast<NewPasswordPrompt *>(w);
         if (prompt) {
             for (const PromptStep &step : steps) {
-                prompt->NewPassEdit1->clear();
-                prompt->NewPassEdit2->clear();
-                typeText(prompt->NewPassEdit1, step.first);
-                typeText(prompt->NewPassEdit2, step.second);
-                QTest::keyClick(prompt->NewPassEdit2, Qt::Key_Return);
+                ui::find<QLineEdit>(prompt, "NewPassEdit1")->clear();
+                ui::find<QLineEdit>(prompt, "NewPassEdit2")->clear();
+                typeText(ui::find<QLineEdit>(prompt, "NewPassEdit1"), step.first);
+                typeText(ui::find<QLineEdit>(prompt, "NewPassEdit2"), step.second);
+                QTest::keyClick(ui::find<QLineEdit>(prompt, "NewPassEdit2"), Qt::Key_Return);
                 seen->messagesWhileOpen = fake.messages;
                 if (!prompt->isVisible())
                     return;
             }
-            QTest::mouseClick(prompt->LaterButton, Qt::LeftButton);
+            ui::click(prompt, "LaterButton");
         }
         if (w->isVisible())
             w->close();
@@ -93,7 +94,7 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", passwordDigest(QStringLiteral("ab?d")));
         EnterSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         // One mistyped repetition first: the prompt says so and stays.
         auto seen = answerPrompt(fake, {{QStringLiteral("تازه۱"), QStringLiteral("تازه")},
                                         {QStringLiteral("تازه۱"), QStringLiteral("تازه۱")}});
@@ -102,8 +103,8 @@ private slots:
         QCOMPARE(seen->objectName, QStringLiteral("NewPasswordPrompt"));
         QCOMPARE(seen->messagesWhileOpen, (QStringList{kWrongRepeat, kChanged}));
         QCOMPARE(s.window->result(), int(QDialog::Accepted));
-        QVERIFY(DM->AdminUser);
-        QCOMPARE(DM->UserID, id);
+        QVERIFY(dm.AdminUser);
+        QCOMPARE(dm.UserID, id);
         // The password typed at the sign-in was never stored; the new one was, as a hash.
         QCOMPARE(fx.scalar("SELECT Password FROM Users").toString(), QString());
         QVERIFY(PasswordHash::verify(QStringLiteral("تازه۱"), fx.scalar("SELECT PassHash FROM Users").toString()));
@@ -119,14 +120,14 @@ private slots:
         const QString digest = legacyPasswordDigest(QStringLiteral("سلام"));
         fx.addUser("admin", digest);
         EnterSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         // An empty new password is refused, then the administrator chooses "later".
         auto seen = answerPrompt(fake, {{QString(), QString()}});
         s.signIn("admin", QStringLiteral("کتاب"));
         QVERIFY(*seen->fired);
         QCOMPARE(seen->messagesWhileOpen, QStringList{QStringLiteral("کلمه عبور تازه را وارد کنید")});
         QCOMPARE(s.window->result(), int(QDialog::Accepted));
-        QVERIFY(DM->AdminUser);
+        QVERIFY(dm.AdminUser);
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), digest + "-");
     }
 
@@ -153,15 +154,15 @@ private slots:
         Fixture fx;
         fx.addUser("admin", digest, passHash);
         EnterSession s(fx);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         if (readOnly)
-            DM->Database->exec(QStringLiteral("PRAGMA query_only = ON"));
+            dm.Database->exec(QStringLiteral("PRAGMA query_only = ON"));
         auto seen = answerPrompt(fake, {}, 500);
         s.signIn("admin", typed);
         QTest::qWait(600);
         QVERIFY(!*seen->fired);
         QCOMPARE(s.window->result(), int(signedIn ? QDialog::Accepted : QDialog::Rejected));
-        QCOMPARE(DM->AdminUser, signedIn);
+        QCOMPARE(dm.AdminUser, signedIn);
         QCOMPARE(fake.messages, signedIn ? QStringList() : QStringList{kNotFound});
         QVERIFY(canSignIn(fx, "admin", signedIn ? typed : QStringLiteral("ab?d")));
     }

@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/colorbox.h"
 #include "core/colortext.h"
@@ -52,18 +53,16 @@ struct FontSession : AppSession
 {
     explicit FontSession(Fixture &fx) : AppSession(fx) {}
 
-    // Opens the window from the main window's "فونت" button, runs the action on it and
-    // makes sure it is closed afterwards; returns the window's result.
-    int open(const std::function<void(TfFont *)> &action)
+    // Opens the window from the main window's "فونت" button and runs the action on it; the
+    // window is closed afterwards if the action left it open. Returns how it closed.
+    int open(const std::function<void(QWidget *)> &action)
     {
-        auto fired = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w, &main().fontWindow());
-            action(&main().fontWindow());
-            if (w->isVisible())
-                QTimer::singleShot(0, w, [w] { static_cast<QDialog *>(w)->reject(); });
-        });
-        main().AdvGlowButton3->click();
-        [&] { QVERIFY(*fired); }();
+        auto fonts = onNextModal(action);
+        ui::click(&main(), "AdvGlowButton3");
+        [&] {
+            QVERIFY2(fonts.ran(), fonts.why());
+            QCOMPARE(fonts.windowName(), main().fontWindow().objectName());
+        }();
         return main().fontWindow().result();
     }
 
@@ -71,13 +70,12 @@ struct FontSession : AppSession
     std::array<FontSetting, 4> shown() const
     {
         const TfFont &f = main().fontWindow();
-        auto row = [](const char *section, FontNameBox *n, QLineEdit *s, ColorBox *c) {
-            return FontSetting{QString::fromLatin1(section), n->fontName(), c->colorText(), s->text()};
+        auto row = [&f](const char *section, const QString &prefix) {
+            return FontSetting{QString::fromLatin1(section), ui::find<FontNameBox>(&f, prefix + "FontCmb")->fontName(),
+                               ui::find<ColorBox>(&f, prefix + "ColorCmb")->colorText(),
+                               ui::find<QLineEdit>(&f, prefix + "SizeEdit")->text()};
         };
-        return {{row("NormalText", f.TextFontCmb, f.TextSizeEdit, f.TextColorCmb),
-                 row("Titr", f.TitrFontCmb, f.TitrSizeEdit, f.TitrColorCmb),
-                 row("List", f.ListFontCmb, f.ListSizeEdit, f.ListColorCmb),
-                 row("Tree", f.TreeFontCmb, f.TreeSizeEdit, f.TreeColorCmb)}};
+        return {{row("NormalText", "Text"), row("Titr", "Titr"), row("List", "List"), row("Tree", "Tree")}};
     }
 };
 
@@ -106,42 +104,46 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
-        TfMain *fMain = &s.main();
-        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
+        TfMain *main = &s.main();
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 20);
         // A question on show in the main window takes the new styles without being recomposed.
-        QuestionDocument::compose(fMain->RichView1->document(), *fMain->RVStyle1, {"p", "q", "a"});
+        QuestionDocument::compose(ui::find<RichView>(main, "RichView1")->document(), *ui::find<RichView>(main, "RichView1")->styleSheetObject(), {"p", "q", "a"});
 
-        const int result = s.open([&](TfFont *f) {
-            QCOMPARE(f->TextFontCmb->fontName(), QStringLiteral("Arial"));
-            QCOMPARE(f->TitrColorCmb->colorText(), QStringLiteral("clGreen"));
-            QCOMPARE(f->TreeSizeEdit->text(), QStringLiteral("12"));
-            QTest::mouseClick(f->InitialButton, Qt::LeftButton);
-            QCOMPARE(readFile(ini), kCustomIni);  // nothing written before confirming
-            QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
+        std::array<FontSetting, 4> filled;
+        QByteArray beforeConfirming;
+        const int result = s.open([&](QWidget *f) {
+            filled = s.shown();
+            ui::click(f, "InitialButton");
+            beforeConfirming = readFile(ini);
+            ui::click(f, "ConfirmButton");
         });
+        QCOMPARE(filled[FontSettings::NormalText].font, QStringLiteral("Arial"));
+        QCOMPARE(filled[FontSettings::Titr].color, QStringLiteral("clGreen"));
+        QCOMPARE(filled[FontSettings::Tree].size, QStringLiteral("12"));
+        QCOMPARE(beforeConfirming, kCustomIni);  // nothing written before confirming
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(readFile(ini), kInitialIni);
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(fake.errors.isEmpty());
 
-        const RVStyle &style = *fMain->RVStyle1;
+        const RVStyle &style = *ui::find<RichView>(main, "RichView1")->styleSheetObject();
         QCOMPARE(style.textStyle(0).fontName, QStringLiteral("B Koodak"));
         QCOMPARE(style.textStyle(0).size, 13);
         QCOMPARE(style.textStyle(0).color, QColor(Qt::black));
         QCOMPARE(style.textStyle(1).fontName, QStringLiteral("B Davat"));
         QCOMPARE(style.textStyle(1).size, 14);
         QCOMPARE(style.textStyle(1).color, QColor(Qt::blue));
-        for (QWidget *w : {static_cast<QWidget *>(fMain->DBGrid1), static_cast<QWidget *>(fMain->dxDBTreeView1)}) {
+        for (QWidget *w : {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1"))}) {
             QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(w->font().pointSize(), 8);
             QCOMPARE(w->palette().color(QPalette::Text), QColor(Qt::black));
         }
-        const QTextBlock heading = fMain->RichView1->document()->begin().next().next();
+        const QTextBlock heading = ui::find<RichView>(main, "RichView1")->document()->begin().next().next();
         QCOMPARE(firstFragmentFormat(heading).fontPointSize(), 14.0);
         QCOMPARE(firstFragmentFormat(heading).foreground().color(), QColor(Qt::blue));
         QCOMPARE(firstFragmentFormat(heading.next()).fontPointSize(), 13.0);
         // The subject label is not covered by the file.
-        QCOMPARE(firstFragmentFormat(fMain->RichView1->document()->begin()).fontPointSize(), 9.0);
+        QCOMPARE(firstFragmentFormat(ui::find<RichView>(main, "RichView1")->document()->begin()).fontPointSize(), 9.0);
     }
 
     void initialSettingsClosedWriteNothing()
@@ -151,24 +153,26 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
-        TfMain *fMain = &s.main();
-        TfFont *fFont = &s.main().fontWindow();
+        TfMain *main = &s.main();
+        TfFont *fonts = &s.main().fontWindow();
         const QDateTime written = QFileInfo(ini).lastModified();
 
-        const int result = s.open([&](TfFont *f) {
-            QTest::mouseClick(f->InitialButton, Qt::LeftButton);
-            QCOMPARE(f->TextFontCmb->fontName(), QStringLiteral("B Koodak"));
+        QString afterInitial;
+        const int result = s.open([&](QWidget *f) {
+            ui::click(f, "InitialButton");
+            afterInitial = ui::find<FontNameBox>(f, "TextFontCmb")->fontName();
             f->close();
         });
+        QCOMPARE(afterInitial, QStringLiteral("B Koodak"));
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(readFile(ini), kCustomIni);
         QCOMPARE(QFileInfo(ini).lastModified(), written);
-        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 20);
 
         // The next opening shows the file again, not what was left in the controls.
-        s.open([&](TfFont *) {});
+        s.open([](QWidget *) {});
         QVERIFY(sameValues(s.shown(), FontSettings::read(ini)));
-        QCOMPARE(fFont->TextFontCmb->fontName(), QStringLiteral("Arial"));
+        QCOMPARE(ui::find<FontNameBox>(fonts, "TextFontCmb")->fontName(), QStringLiteral("Arial"));
     }
 
     void writtenFileReadsBackIntoSameControls()
@@ -176,22 +180,22 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         FontSession s(fx);
-        TfFont *fFont = &s.main().fontWindow();
-        s.open([&](TfFont *f) {
+        TfFont *fonts = &s.main().fontWindow();
+        s.open([&](QWidget *f) {
             // A font that is not installed is kept as it is.
-            f->TextFontCmb->setEditText(QStringLiteral("Not Installed Font"));
-            f->TextSizeEdit->setText(QStringLiteral("17"));
-            f->TextColorCmb->setColorValue(0x00563412);
-            f->TitrFontCmb->setFontName(QStringLiteral("B Davat"));
+            ui::find<FontNameBox>(f, "TextFontCmb")->setEditText(QStringLiteral("Not Installed Font"));
+            ui::find<QLineEdit>(f, "TextSizeEdit")->setText(QStringLiteral("17"));
+            ui::find<ColorBox>(f, "TextColorCmb")->setColorValue(0x00563412);
+            ui::find<FontNameBox>(f, "TitrFontCmb")->setFontName(QStringLiteral("B Davat"));
             // Typed with the Persian keyboard's digits.
-            f->TitrSizeEdit->setText(QStringLiteral("۲۲"));
-            f->TitrColorCmb->setColorValue(ColorText::fromText(QStringLiteral("clWindowText")));
-            f->ListSizeEdit->setText(QStringLiteral("9"));
-            f->ListColorCmb->setColorValue(ColorText::fromText(QStringLiteral("clTeal")));
-            f->TreeFontCmb->setFontName(QStringLiteral("B Koodak"));
-            f->TreeSizeEdit->setText(QStringLiteral("10"));
-            f->TreeColorCmb->setColorValue(0x00ABCDEF);
-            QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
+            ui::find<QLineEdit>(f, "TitrSizeEdit")->setText(QStringLiteral("۲۲"));
+            ui::find<ColorBox>(f, "TitrColorCmb")->setColorValue(ColorText::fromText(QStringLiteral("clWindowText")));
+            ui::find<QLineEdit>(f, "ListSizeEdit")->setText(QStringLiteral("9"));
+            ui::find<ColorBox>(f, "ListColorCmb")->setColorValue(ColorText::fromText(QStringLiteral("clTeal")));
+            ui::find<FontNameBox>(f, "TreeFontCmb")->setFontName(QStringLiteral("B Koodak"));
+            ui::find<QLineEdit>(f, "TreeSizeEdit")->setText(QStringLiteral("10"));
+            ui::find<ColorBox>(f, "TreeColorCmb")->setColorValue(0x00ABCDEF);
+            ui::click(f, "ConfirmButton");
         });
         const auto confirmed = FontSettings::read(fx.folders().fontIni());
         QCOMPARE(confirmed[0].font, QStringLiteral("Not Installed Font"));
@@ -201,11 +205,11 @@ private slots:
         QCOMPARE(confirmed[3].color, QStringLiteral("$00ABCDEF"));
 
         // Scramble the controls, then let the next showing fill them from the file.
-        fFont->InitialButton->click();
-        s.open([&](TfFont *) {});
+        ui::click(fonts, "InitialButton");
+        s.open([](QWidget *) {});
         QVERIFY(sameValues(s.shown(), confirmed));
-        QCOMPARE(fFont->TextFontCmb->fontName(), QStringLiteral("Not Installed Font"));
-        QCOMPARE(fFont->TreeSizeEdit->text(), QStringLiteral("10"));
+        QCOMPARE(ui::find<FontNameBox>(fonts, "TextFontCmb")->fontName(), QStringLiteral("Not Installed Font"));
+        QCOMPARE(ui::find<QLineEdit>(fonts, "TreeSizeEdit")->text(), QStringLiteral("10"));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -236,20 +240,22 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
-        TfMain *fMain = &s.main();
-        s.open([&](TfFont *f) {
-            f->InitialButton->click();
+        TfMain *main = &s.main();
+        bool openAfterRefusal = false;
+        s.open([&](QWidget *f) {
+            ui::click(f, "InitialButton");
             if (!sizeBox.isEmpty())
-                f->findChild<QLineEdit *>(sizeBox)->setText(size);
+                ui::find<QLineEdit>(f, sizeBox)->setText(size);
             if (!colorBox.isEmpty())
-                f->findChild<ColorBox *>(colorBox)->clearColor();
-            QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
-            QCOMPARE(fake.messages, QStringList{message});
-            QVERIFY(f->isVisible());
+                ui::find<ColorBox>(f, colorBox)->clearColor();
+            ui::click(f, "ConfirmButton");
+            openAfterRefusal = f->isVisible();
         });
+        QCOMPARE(fake.messages, QStringList{message});
+        QVERIFY(openAfterRefusal);
         QCOMPARE(readFile(ini), kCustomIni);
-        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
-        QCOMPARE(fMain->DBGrid1->font().pointSize(), 11);
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 20);
+        QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->font().pointSize(), 11);
     }
 
     void unreadableColourIsReportedOnceAndFillingStops()
@@ -260,21 +266,23 @@ private slots:
         QByteArray bad = kCustomIni;
         bad.replace("Color=clGreen", "Color=blue");
         FontSession s(fx);
-        TfFont *fFont = &s.main().fontWindow();
-        fFont->InitialButton->click();
+        TfFont *fonts = &s.main().fontWindow();
+        ui::click(fonts, "InitialButton");
         writeFile(ini, bad);
-        s.open([&](TfFont *f) {
-            QTRY_COMPARE(fake.errors.size(), 1);
-            QVERIFY(fake.errors.first().contains(QStringLiteral("blue")));
-            QCOMPARE(f->TextFontCmb->fontName(), QStringLiteral("Arial"));
-            QCOMPARE(f->TextSizeEdit->text(), QStringLiteral("20"));
-            QCOMPARE(f->TitrFontCmb->fontName(), QStringLiteral("Arial"));
-            // Stopped at Titr's colour: what follows keeps what it showed before.
-            QCOMPARE(f->TitrColorCmb->colorText(), QStringLiteral("clBlue"));
-            QCOMPARE(f->TitrSizeEdit->text(), QStringLiteral("14"));
-            QCOMPARE(f->ListFontCmb->fontName(), QStringLiteral("Tahoma"));
+        std::array<FontSetting, 4> filled;
+        s.open([&](QWidget *) {
+            (void)QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
+            filled = s.shown();
         });
         QCOMPARE(fake.errors.size(), 1);
+        QVERIFY(fake.errors.first().contains(QStringLiteral("blue")));
+        QCOMPARE(filled[FontSettings::NormalText].font, QStringLiteral("Arial"));
+        QCOMPARE(filled[FontSettings::NormalText].size, QStringLiteral("20"));
+        QCOMPARE(filled[FontSettings::Titr].font, QStringLiteral("Arial"));
+        // Stopped at Titr's colour: what follows keeps what it showed before.
+        QCOMPARE(filled[FontSettings::Titr].color, QStringLiteral("clBlue"));
+        QCOMPARE(filled[FontSettings::Titr].size, QStringLiteral("14"));
+        QCOMPARE(filled[FontSettings::List].font, QStringLiteral("Tahoma"));
     }
 
     void missingFileIsReportedAndWindowStillOpens()
@@ -284,15 +292,18 @@ private slots:
         FontSession s(fx);
         QVERIFY(QFile::remove(fx.folders().fontIni()));
         bool shown = false;
-        s.open([&](TfFont *f) {
+        QStringList errorsWhileOpen;
+        s.open([&](QWidget *f) {
             shown = f->isVisible();
-            QTRY_COMPARE(fake.errors.size(), 1);
-            QVERIFY(fake.errors.first().contains(QStringLiteral("Font.ini")));
+            (void)QTest::qWaitFor([&] { return !fake.errors.isEmpty(); });
+            errorsWhileOpen = fake.errors;
             // Initial settings then confirm recreates the file.
-            f->InitialButton->click();
-            QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
+            ui::click(f, "InitialButton");
+            ui::click(f, "ConfirmButton");
         });
         QVERIFY(shown);
+        QCOMPARE(errorsWhileOpen.size(), 1);
+        QVERIFY(errorsWhileOpen.first().contains(QStringLiteral("Font.ini")));
         QCOMPARE(fake.errors.size(), 1);
         QCOMPARE(readFile(fx.folders().fontIni()), kInitialIni);
     }
@@ -346,17 +357,19 @@ private slots:
         const QString ini = fx.folders().fontIni();
         writeFile(ini, kCustomIni);
         FontSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         // A folder where the file should be: the new file cannot replace it.
         QVERIFY(QFile::remove(ini));
         QVERIFY(QDir().mkpath(ini));
-        s.open([&](TfFont *f) {
-            f->InitialButton->click();
-            QTest::mouseClick(f->ConfirmButton, Qt::LeftButton);
-            QCOMPARE(fake.messages.size(), 1);
-            QVERIFY(f->isVisible());
+        bool openAfterFailure = false;
+        s.open([&](QWidget *f) {
+            ui::click(f, "InitialButton");
+            ui::click(f, "ConfirmButton");
+            openAfterFailure = f->isVisible();
         });
-        QCOMPARE(fMain->RVStyle1->textStyle(0).size, 20);
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(openAfterFailure);
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 20);
         QVERIFY(QFileInfo(ini).isDir());
     }
 };

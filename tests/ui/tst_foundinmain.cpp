@@ -1,4 +1,5 @@
 #include "support/appsession.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/datatree.h"
@@ -14,17 +15,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
-
-namespace {
-template <typename T>
-T *control(QObject *window, const char *name)
-{
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-}
 
 // A hit taken from the search window to its place among the subjects: the main window's view
 // shows it with the search's matches marked, F3 / Shift+F3 walk them, and the marks end when
@@ -50,17 +40,17 @@ private slots:
         AppSession s(fx, AppSession::ShowMain);
         TfMain &main = s.main();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        auto *tree = control<DataTree>(&main, "dxDBTreeView1");
+        auto *tree = ui::find<DataTree>(&main, "dxDBTreeView1");
         QVERIFY(tree->selectKey(other));
 
         TfSearch &search = main.searchWindow();
         search.show();
         QVERIFY(QTest::qWaitForWindowExposed(&search));
-        control<QLineEdit>(&search, "SearchEdit")->setText(QStringLiteral("نماز"));
-        control<QComboBox>(&search, "ComboBox1")->setCurrentIndex(1);
-        control<QPushButton>(&search, "SearchButton")->click();
+        ui::find<QLineEdit>(&search, "SearchEdit")->setText(QStringLiteral("نماز"));
+        ui::find<QComboBox>(&search, "ComboBox1")->setCurrentIndex(1);
+        ui::find<QPushButton>(&search, "SearchButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!search.isSearching(), 20000);
-        auto *hits = control<ShadedGrid>(&search, "DBGrid1");
+        auto *hits = ui::find<ShadedGrid>(&search, "DBGrid1");
         QCOMPARE(hits->model()->rowCount(), 1);
         hits->setFocus();
         QTest::keyClick(hits, Qt::Key_Return, Qt::ControlModifier);
@@ -68,9 +58,9 @@ private slots:
         // The search window has closed, the branch is selected and the question shown.
         QVERIFY(!search.isVisible());
         QCOMPARE(tree->selectedKey(), branch);
-        auto *pages = control<QTabWidget>(&main, "AdvOfficePager1");
-        QCOMPARE(pages->currentWidget(), control<QWidget>(&main, "TabView"));
-        auto *view = control<RichView>(&main, "RichView1");
+        auto *pages = ui::find<QTabWidget>(&main, "AdvOfficePager1");
+        QCOMPARE(pages->currentWidget(), ui::find<QWidget>(&main, "TabView"));
+        auto *view = ui::find<RichView>(&main, "RichView1");
         QVERIFY(view->document()->toPlainText().contains(QStringLiteral("پرسش دوم")));
         QCOMPARE(main.foundMatches().size(), 2);
         QCOMPARE(main.foundMatches()[0].selectedText(), QStringLiteral("نَماز"));
@@ -92,10 +82,10 @@ private slots:
         QCOMPARE(main.currentFoundMatch(), 1);
 
         // Another question ends the marks, also when the found one is shown again.
-        control<QAbstractButton>(&main, "RzToolbarButton15")->click();
+        ui::find<QAbstractButton>(&main, "RzToolbarButton15")->click();
         QVERIFY(view->document()->toPlainText().contains(QStringLiteral("پرسش نخست")));
         QVERIFY(view->extraSelections().isEmpty());
-        control<QAbstractButton>(&main, "RzToolbarButton14")->click();
+        ui::find<QAbstractButton>(&main, "RzToolbarButton14")->click();
         QVERIFY(view->document()->toPlainText().contains(QStringLiteral("پرسش دوم")));
         QVERIFY(view->extraSelections().isEmpty());
         QTest::keyClick(view, Qt::Key_F3);
@@ -111,7 +101,8 @@ private slots:
         fx.addQuestion(branch, QStringLiteral("نماز"), QStringLiteral("پاسخ"));
         AppSession s(fx, AppSession::ShowMain);
         TfMain &main = s.main();
-        main.showFoundQuestion(1, 987654, SearchExpression::parse(QStringLiteral("نماز")));
+        // The search window announces a hit whose branch is no longer in the tree.
+        emit main.searchWindow().showInBranch(1, 987654, SearchExpression::parse(QStringLiteral("نماز")));
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
         QVERIFY(main.foundMatches().isEmpty());
     }

@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "core/artwork.h"
 #include "support/fakeplatform.h"
@@ -42,11 +43,11 @@ Shown openPage(QAction *item, int scrollBeforeClosing = 0)
             return;
         }
         shown.caption = view->windowTitle();
-        shown.text = view->RichView1->toPlainText();
-        shown.scroll = view->RichView1->verticalScrollBar()->value();
+        shown.text = ui::find<RichView>(view, "RichView1")->toPlainText();
+        shown.scroll = ui::find<RichView>(view, "RichView1")->verticalScrollBar()->value();
         shown.modal = view->isModal();
         if (scrollBeforeClosing)
-            view->RichView1->verticalScrollBar()->setValue(scrollBeforeClosing);
+            ui::find<RichView>(view, "RichView1")->verticalScrollBar()->setValue(scrollBeforeClosing);
         view->close();
     });
     item->trigger();
@@ -119,10 +120,10 @@ private slots:
         Fixture fx;
         writePage(fx.folders().infoPage(file), {QStringLiteral("صفحه ") + file, QStringLiteral("بند دوم")});
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        auto *action = fMain->findChild<QAction *>(item);
+        TfMain *main = &s.main();
+        auto *action = main->findChild<QAction *>(item);
         QVERIFY(action);
-        QVERIFY(fMain->PopupMenu1->actions().contains(action));
+        QVERIFY(ui::find<QMenu>(main, "PopupMenu1")->actions().contains(action));
         const Shown shown = openPage(action);
         QVERIFY(shown.modal);
         QCOMPARE(shown.caption, caption);
@@ -143,15 +144,15 @@ private slots:
         writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), many);
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("سایت ها")});
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        TfView *fView = &s.main().pageWindow();
-        const Shown first = openPage(fMain->N1, 100000);
+        TfMain *main = &s.main();
+        TfView *page = &s.main().pageWindow();
+        const Shown first = openPage(ui::find<QAction>(main, "N1"), 100000);
         QVERIFY(first.text.contains(QStringLiteral("بند شماره 200")));
-        QVERIFY(fView->RichView1->verticalScrollBar()->value() > 0);
-        const Shown second = openPage(fMain->N2);
+        QVERIFY(ui::find<RichView>(page, "RichView1")->verticalScrollBar()->value() > 0);
+        const Shown second = openPage(ui::find<QAction>(main, "N2"));
         QCOMPARE(second.text, QStringLiteral("سایت ها"));
         QCOMPARE(second.caption, QStringLiteral("سایتهای مرکز"));
-        const Shown again = openPage(fMain->N1);
+        const Shown again = openPage(ui::find<QAction>(main, "N1"));
         QCOMPARE(again.scroll, 0);
         QCOMPARE(again.text, first.text);
     }
@@ -179,9 +180,9 @@ private slots:
             f.write(bytes);
         }
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        QCOMPARE(openPage(fMain->N1).text, QStringLiteral("معرفی"));
-        const Shown shown = openPage(fMain->N4);
+        TfMain *main = &s.main();
+        QCOMPARE(openPage(ui::find<QAction>(main, "N1")).text, QStringLiteral("معرفی"));
+        const Shown shown = openPage(ui::find<QAction>(main, "N4"));
         QCOMPARE(shown.caption, QStringLiteral("عرصه های پاسخگویی"));
         QCOMPARE(shown.text, QString());
         QVERIFY(fake.messages.isEmpty() && fake.errors.isEmpty());
@@ -194,10 +195,10 @@ private slots:
         writePage(fx.folders().infoPage(QStringLiteral("Site.rtf")), {QStringLiteral("نشانی سایت")}, QColor(200, 0, 0),
                   QStringLiteral("Nazli"), 20);
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        TfView *fView = &s.main().pageWindow();
-        openPage(fMain->N2);
-        const QTextCharFormat f = fView->RichView1->document()->begin().begin().fragment().charFormat();
+        TfMain *main = &s.main();
+        TfView *page = &s.main().pageWindow();
+        openPage(ui::find<QAction>(main, "N2"));
+        const QTextCharFormat f = ui::find<RichView>(page, "RichView1")->document()->begin().begin().fragment().charFormat();
         QCOMPARE(f.foreground().color(), QColor(200, 0, 0));
         QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Nazli"));
         QCOMPARE(f.fontPointSize(), 20.0);
@@ -208,7 +209,7 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         for (int i = 0; i < 2; ++i) {
             QString seen;
             auto fired = whenModalShows([&](QWidget *w) {
@@ -216,9 +217,9 @@ private slots:
                 w->close();
             });
             if (i == 0)
-                fMain->AdvGlowButton1->click();
+                ui::click(main, "AdvGlowButton1");
             else
-                QTest::mouseClick(fMain->Image2, Qt::LeftButton);
+                ui::click(main, "Image2");
             QVERIFY(*fired);
             QCOMPARE(seen, QStringLiteral("fAbout"));
         }
@@ -231,12 +232,11 @@ private slots:
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {jpeg(bannerPicture())});
         AppSession s(fx);
-        TfAbout *fAbout = &s.main().aboutWindow();
-        TfAbout &about = *fAbout;
-        QVERIFY(about.RzFormShape1->hasPicture());
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        const QRegion mask = about.mask();
+        TfAbout *about = &s.main().aboutWindow();
+        QVERIFY(ui::find<ImageBox>(about, "RzFormShape1")->hasPicture());
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const QRegion mask = about->mask();
         QVERIFY(mask.contains(QPoint(400, 100)));   // the banner
         QVERIFY(mask.contains(QPoint(19, 19)));     // the seat of the close button
         QVERIFY(!mask.contains(QPoint(5, 200)));     // white
@@ -248,11 +248,11 @@ private slots:
         QImage wider(870, 210, QImage::Format_RGB32);
         wider.fill(Qt::darkRed);
         wider.setPixel(0, 209, qRgb(255, 255, 255));
-        about.RzFormShape1->setPicture(wider);
-        about.hide();
-        about.show();
-        QCOMPARE(about.mask(), mask);
-        about.hide();
+        ui::find<ImageBox>(about, "RzFormShape1")->setPicture(wider);
+        about->hide();
+        about->show();
+        QCOMPARE(about->mask(), mask);
+        about->hide();
     }
 
     void storedAboutPictureIsShaped()
@@ -260,17 +260,16 @@ private slots:
         FakePlatform fake;
         Fixture fx;  // starts with the program's own about picture
         AppSession s(fx);
-        TfAbout *fAbout = &s.main().aboutWindow();
-        TfAbout &about = *fAbout;
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        const QRegion mask = about.mask();
+        TfAbout *about = &s.main().aboutWindow();
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const QRegion mask = about->mask();
         QVERIFY(!mask.isEmpty());
         QVERIFY(!mask.contains(QPoint(0, 209)));
         QVERIFY(!mask.contains(QPoint(2, 100)));
         QVERIFY(mask.contains(QPoint(400, 105)));
-        QVERIFY(mask.contains(about.CloseButton->geometry()));
-        about.hide();
+        QVERIFY(mask.contains(ui::find<PictureButton>(about, "CloseButton")->geometry()));
+        about->hide();
     }
 
     void badAboutPictureGivesPlainWindow_data()
@@ -294,17 +293,16 @@ private slots:
         Fixture fx;
         fx.exec(QStringLiteral("UPDATE tbPic SET About = ?"), {bytes.isEmpty() ? QVariant() : QVariant(bytes)});
         AppSession s(fx);
-        TfAbout *fAbout = &s.main().aboutWindow();
-        TfAbout &about = *fAbout;
-        QVERIFY(!about.RzFormShape1->hasPicture());
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QVERIFY(about.mask().isEmpty());
-        QCOMPARE(about.size(), QSize(870, 210));
-        QVERIFY(about.CloseButton->isVisible());
-        QCOMPARE(about.CloseButton->geometry(), QRect(8, 8, 23, 22));
-        QCOMPARE(about.CloseButton->toolTip(), QStringLiteral("بستن"));
-        about.hide();
+        TfAbout *about = &s.main().aboutWindow();
+        QVERIFY(!ui::find<ImageBox>(about, "RzFormShape1")->hasPicture());
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(about->mask().isEmpty());
+        QCOMPARE(about->size(), QSize(870, 210));
+        QVERIFY(ui::find<PictureButton>(about, "CloseButton")->isVisible());
+        QCOMPARE(ui::find<PictureButton>(about, "CloseButton")->geometry(), QRect(8, 8, 23, 22));
+        QCOMPARE(ui::find<PictureButton>(about, "CloseButton")->toolTip(), QStringLiteral("بستن"));
+        about->hide();
     }
 
     void escapeAndCloseButtonClose()
@@ -312,27 +310,25 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
-        TfAbout *fAbout = &s.main().aboutWindow();
+        TfAbout *about = &s.main().aboutWindow();
         auto byEscape = whenModalShows([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
-        fAbout->exec();
+        about->exec();
         QVERIFY(*byEscape);
-        QVERIFY(!fAbout->isVisible());
+        QVERIFY(!about->isVisible());
 
-        auto byButton = whenModalShows([](QWidget *w) {
-            auto *about = qobject_cast<TfAbout *>(w);
-            QVERIFY(about);
-            QTest::mouseClick(about->CloseButton, Qt::LeftButton);
-        });
-        fAbout->exec();
-        QVERIFY(*byButton);
-        QVERIFY(!fAbout->isVisible());
+        auto byButton = onNextModal([](QWidget *w) { ui::click(w, "CloseButton"); });
+        about->exec();
+        QVERIFY2(byButton.ran(), byButton.why());
+        QCOMPARE(byButton.windowName(), about->objectName());
+        QVERIFY(!byButton.leftOpen());
+        QVERIFY(!about->isVisible());
 
         // Other keys leave it open.
-        fAbout->show();
-        QTest::keyClick(fAbout, Qt::Key_A);
-        QTest::keyClick(fAbout, Qt::Key_Return);
-        QVERIFY(fAbout->isVisible());
-        fAbout->hide();
+        about->show();
+        QTest::keyClick(about, Qt::Key_A);
+        QTest::keyClick(about, Qt::Key_Return);
+        QVERIFY(about->isVisible());
+        about->hide();
     }
 
     void draggedByAnyPoint()
@@ -340,13 +336,12 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession s(fx);
-        TfAbout *fAbout = &s.main().aboutWindow();
-        TfAbout &about = *fAbout;
-        about.move(100, 100);
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        const QPoint start = about.pos();
-        QWidget *surface = about.RzFormShape1;
+        TfAbout *about = &s.main().aboutWindow();
+        about->move(100, 100);
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const QPoint start = about->pos();
+        QWidget *surface = ui::find<ImageBox>(about, "RzFormShape1");
         const QPoint local(600, 150);
         const QPoint global = surface->mapToGlobal(local);
         QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -356,8 +351,8 @@ private slots:
         QApplication::sendEvent(surface, &move);
         QMouseEvent release(QEvent::MouseButtonRelease, surface->mapFromGlobal(moved), moved, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(surface, &release);
-        QCOMPARE(about.pos(), start + QPoint(40, -25));
-        about.hide();
+        QCOMPARE(about->pos(), start + QPoint(40, -25));
+        about->hide();
     }
 };
 

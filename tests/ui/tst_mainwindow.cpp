@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
@@ -106,18 +107,18 @@ private slots:
         Fixture fx;
         fx.addBranch("b");
         MainSession s(fx, admin);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        QCOMPARE(w.N7->menuAction()->isVisible(), admin);
-        QCOMPARE(w.ToolsPanel->isVisibleTo(&w), admin);
-        QCOMPARE(w.TreePanel->isVisibleTo(&w), admin);
-        QVERIFY(!w.AdvOfficePager1->tabBar()->isTabVisible(w.AdvOfficePager1->indexOf(w.TabNull)));
-        QVERIFY(w.N6->isVisible());
-        QVERIFY(w.ImageMain->hasPicture());
-        QVERIFY(w.Image1->hasPicture());
-        QCOMPARE(w.dxDBTreeView1->layoutDirection(), Qt::RightToLeft);
-        w.AdvGlowButton4->click();
-        w.AdvGlowButton5->click();
+        TfMain *main = &s.main();
+        QCOMPARE(ui::find<QMenu>(main, "N7")->menuAction()->isVisible(), admin);
+        QCOMPARE(ui::find<QFrame>(main, "ToolsPanel")->isVisibleTo(main), admin);
+        QCOMPARE(ui::find<QFrame>(main, "TreePanel")->isVisibleTo(main), admin);
+        auto *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QVERIFY(!pager->tabBar()->isTabVisible(pager->indexOf(ui::find<QWidget>(main, "TabNull"))));
+        QVERIFY(ui::find<QAction>(main, "N6")->isVisible());
+        QVERIFY(ui::find<ImageBox>(main, "ImageMain")->hasPicture());
+        QVERIFY(ui::find<ImageBox>(main, "Image1")->hasPicture());
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->layoutDirection(), Qt::RightToLeft);
+        ui::click(main, "AdvGlowButton4");
+        ui::click(main, "AdvGlowButton5");
         QCOMPARE(fake.openedUrls, QStringList({"https://maker.example/", "https://second.example/"}));
     }
 
@@ -130,33 +131,32 @@ private slots:
         for (int i = 0; i < 12; ++i)
             fx.addQuestion(full, QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i));
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        TfMain &w = *fMain;
-        QTabBar *tabs = w.AdvOfficePager1->tabBar();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        QTabBar *tabs = ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar();
         // Opening the tables selected the first branch.
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
-        QCOMPARE(w.TitleLabel->text(), QStringLiteral("لیست سوالات"));
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱۲"));
-        QVERIFY(tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabList)));
-        QCOMPARE(w.DBGrid1->model()->rowCount(), 12);
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
+        QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("لیست سوالات"));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱۲"));
+        QVERIFY(tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
+        QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), 12);
 
         // From the view page of a full branch to an empty one: no page in between composes.
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        QVERIFY(w.dxDBTreeView1->selectKey(empty));
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(empty));
         QVERIFY(fake.messages.isEmpty());
-        QCOMPARE(DM->tbSubject->fieldByName("SubID").asInteger(), empty);
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabNull);
-        QCOMPARE(w.TitleLabel->text(), QStringLiteral("بدون       سوال"));
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
-        QVERIFY(!tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabList)));
-        QVERIFY(!tabs->isTabVisible(w.AdvOfficePager1->indexOf(w.TabView)));
-        QVERIFY(w.ImageNull->hasPicture());
+        QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), empty);
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
+        QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("بدون       سوال"));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
+        QVERIFY(!tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
+        QVERIFY(!tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabView"))));
+        QVERIFY(ui::find<ImageBox>(main, "ImageNull")->hasPicture());
 
         // Moving the table selects the node, which runs the same change.
-        QVERIFY(DM->tbSubject->locate("SubID", full));
-        QCOMPARE(w.dxDBTreeView1->selectedKey(), full);
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱۲"));
+        QVERIFY(dm.tbSubject->locate("SubID", full));
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), full);
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱۲"));
     }
 
     void openingAndWalkingQuestions()
@@ -169,39 +169,54 @@ private slots:
         fx.addQuestion(leaf, "second", "x");
         fx.addQuestion(leaf, "third", "y");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        TfMain &w = *fMain;
-        QVERIFY(w.dxDBTreeView1->selectKey(leaf));
-        QCOMPARE(w.DBGrid1->model()->rowCount(), 3);
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
+        QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), 3);
         // Walking the list with the view hidden composes nothing.
-        DM->tbMain->next();
-        QVERIFY(w.RichView1->toPlainText().isEmpty() || !w.RichView1->toPlainText().contains("second"));
-        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, 0));
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabView);
-        QCOMPARE(w.TitleLabel->text(), QStringLiteral("نمایش  سوال"));
-        QCOMPARE(paragraphs(w.RichView1->document()),
+        dm.tbMain->next();
+        QVERIFY(!ui::find<RichView>(main, "RichView1")->toPlainText().contains("second"));
+        ui::find<ShadedGrid>(main, "DBGrid1")->setCurrentIndex(ui::find<ShadedGrid>(main, "DBGrid1")->model()->index(0, 0));
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));
+        QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("نمایش  سوال"));
+        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()),
                  QStringList({"موضوع: احکام/نماز", "<rule>", "پرسش:", "first", "<rule>", "پاسخ:", "one", "two"}));
-        w.RzToolbarButton15->click();  // previous on the first stays
-        QVERIFY(w.RichView1->toPlainText().contains("first"));
-        w.RzToolbarButton14->click();
-        w.RzToolbarButton14->click();
-        QVERIFY(w.RichView1->toPlainText().contains("third"));
-        w.RzToolbarButton14->click();  // next on the last stays
-        QVERIFY(w.RichView1->toPlainText().contains("third"));
-        w.RzToolbarButton16->click();
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
-        QCOMPARE(w.DBGrid1->currentIndex().row(), 2);
+        ui::click(main, "RzToolbarButton15");  // previous on the first stays
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("first"));
+        ui::click(main, "RzToolbarButton14");
+        ui::click(main, "RzToolbarButton14");
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("third"));
+        ui::click(main, "RzToolbarButton14");  // next on the last stays
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("third"));
+        ui::click(main, "RzToolbarButton16");
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
+        QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->currentIndex().row(), 2);
         QVERIFY(fake.messages.isEmpty());
     }
 
+    // Odd rows shaded, even ones plain, the current row marked over both.
     void gridShading()
     {
-        QCOMPARE(TfMain::DBGrid1DrawColumnCell(1, false), QColor(238, 235, 221));
-        QCOMPARE(TfMain::DBGrid1DrawColumnCell(2, false), QColor());
-        QCOMPARE(TfMain::DBGrid1DrawColumnCell(3, true), QColor(213, 205, 170));
-        QCOMPARE(TfMain::DBGrid1DrawColumnCell(4, true), QColor(213, 205, 170));
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 b = fx.addBranch("b");
+        for (const char *q : {"1", "2", "3", "4"})
+            fx.addQuestion(b, q);
+        MainSession s(fx);
+        TfMain *main = &s.main();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(b));
+        auto *grid = ui::find<ShadedGrid>(main, "DBGrid1");
+        const QColor shaded(238, 235, 221), current(213, 205, 170);
+        auto shown = [grid] {
+            QList<QColor> out;
+            for (int row = 0; row < 4; ++row)
+                out << grid->cellBackground(row);
+            return out;
+        };
+        QCOMPARE(shown(), (QList<QColor>{current, QColor(), shaded, QColor()}));
+        grid->setCurrentIndex(grid->model()->index(3, 0));
+        QCOMPARE(shown(), (QList<QColor>{shaded, QColor(), shaded, current}));
     }
 
     void badSettingsAndPicturesDoNotStopSetUp()
@@ -215,16 +230,15 @@ private slots:
         ini.close();
         fx.exec("UPDATE tbPic SET Main = x'0102', Logo1 = NULL, TreeColor = 'nonsense'");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        QCOMPARE(w.RVStyle1->textStyle(0).fontName, QStringLiteral("Nazli"));
-        QCOMPARE(w.RVStyle1->textStyle(0).size, 13);                // bad size: initial value
-        QCOMPARE(w.RVStyle1->textStyle(0).color, QColor(Qt::black));  // bad colour: initial value
-        QCOMPARE(w.RVStyle1->textStyle(1).size, 20);
-        QCOMPARE(w.RVStyle1->textStyle(1).fontName, QStringLiteral("B Davat"));
-        QCOMPARE(w.RVStyle1->textStyle(1).color, QColor(Qt::red));
-        QVERIFY(!w.ImageMain->hasPicture());
-        QVERIFY(!w.Image1->hasPicture());
+        TfMain *main = &s.main();
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).fontName, QStringLiteral("Nazli"));
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 13);                // bad size: initial value
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).color, QColor(Qt::black));  // bad colour: initial value
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).size, 20);
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).fontName, QStringLiteral("B Davat"));
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).color, QColor(Qt::red));
+        QVERIFY(!ui::find<ImageBox>(main, "ImageMain")->hasPicture());
+        QVERIFY(!ui::find<ImageBox>(main, "Image1")->hasPicture());
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -237,17 +251,16 @@ private slots:
         fx.addQuestion(70, "in a loop", "");
         fx.addQuestion(b, "fine", "");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        TfMain &w = *fMain;
-        QVERIFY(w.dxDBTreeView1->selectKey(70));  // a cycle still shows at the top
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        QCOMPARE(paragraphs(w.RichView1->document()).first(), QStringLiteral("موضوع: loop-b/loop-a"));
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(70));  // a cycle still shows at the top
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
+        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()).first(), QStringLiteral("موضوع: loop-b/loop-a"));
         // A new record has no branch yet: one message, labels with empty texts.
-        DM->tbMain->insert();
+        dm.tbMain->insert();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
-        QCOMPARE(paragraphs(w.RichView1->document()), QStringList({"موضوع: ", "<rule>", "پرسش:", "", "<rule>", "پاسخ:", ""}));
-        DM->tbMain->cancel();
+        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()), QStringList({"موضوع: ", "<rule>", "پرسش:", "", "<rule>", "پاسخ:", ""}));
+        dm.tbMain->cancel();
     }
 };
 

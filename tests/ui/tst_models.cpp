@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/query.h"
 #include "store/table.h"
+#include "support/controls.h"
 #include "support/fixture.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/datatree.h"
@@ -115,16 +116,6 @@ QStringList column(Database &db, const QString &sql, const QVariantList &values 
     return out;
 }
 
-// "a(b(c) d) e" from the tree's items: siblings in order, children in parentheses.
-QString shape(const QStandardItem *parent)
-{
-    QStringList parts;
-    for (int r = 0; r < parent->rowCount(); ++r) {
-        const QStandardItem *item = parent->child(r);
-        parts << item->text() + (item->hasChildren() ? QLatin1Char('(') + shape(item) + QLatin1Char(')') : QString());
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 struct Knowledge
 {
@@ -291,7 +282,7 @@ void TestModels::subjectTreeOverTheBranchTable()
     branches.setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
     DataTree tree;
     QAbstractItemModelTester tester(tree.treeModel(), Mode::QtTest);
-    auto treeShape = [&] { return shape(tree.treeModel()->invisibleRootItem()); };
+    auto treeShape = [&] { return shape(&tree); };
 
     tree.bind(&branches, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     QCOMPARE(treeShape(), QString());

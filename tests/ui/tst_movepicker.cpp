@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "support/fakeplatform.h"
@@ -50,21 +51,25 @@ qint64 parentNode(DataTree *tree, qint64 key)
 }
 
 // Opens the picker modally, selects a branch in its tree and confirms. Returns the picker's
-// result; a refused confirmation is cancelled after the check.
+// result; a refused confirmation runs whileOpen (which only records) and is then cancelled.
 int confirmIn(TMoveForm *picker, qint64 branch, std::function<void()> whileOpen = {})
 {
-    auto fired = whenModalShows([=](QWidget *w) {
-        QCOMPARE(w, picker);
-        picker->dxDBTreeView2->selectKey(branch);
-        picker->OkButton->click();
-        if (picker->isVisible()) {
+    bool selected = false;
+    auto confirm = onNextModal([&](QWidget *w) {
+        selected = ui::find<DataTree>(w, "dxDBTreeView2")->selectKey(branch);
+        ui::click(w, "OkButton");
+        if (w->isVisible()) {
             if (whileOpen)
                 whileOpen();
-            picker->CancelButton->click();
+            ui::click(w, "CancelButton");
         }
     });
     const int result = picker->exec();
-    [&] { QVERIFY(*fired); }();
+    [&] {
+        QVERIFY2(confirm.ran(), confirm.why());
+        QCOMPARE(confirm.windowName(), picker->objectName());
+        QVERIFY(selected);
+    }();
     return result;
 }
 }
@@ -95,21 +100,23 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TfMain *fMain = &w.main();
-        TDM *DM = &w.dm();
-        TMoveForm *MoveForm = &w.main().picker();
+        TfMain *main = &w.main();
+        TDM &dm = w.dm();
+        TMoveForm *picker = &w.main().picker();
         const qint64 id = t.ids[moving];
-        QVERIFY(fMain->dxDBTreeView1->selectKey(id));
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(id));
         const QString before = subjectRows(fx);
-        const int questions = DM->tbMain->recordCount();
+        const int questions = dm.tbMain->recordCount();
 
-        MoveForm->ActType = "MoveTree";
+        picker->ActType = "MoveTree";
         bool stayedOpen = false;
-        const int result = confirmIn(MoveForm, t.ids[target], [&] {
+        QString whileOpen;
+        const int result = confirmIn(picker, t.ids[target], [&] {
             stayedOpen = true;
-            QCOMPARE(subjectRows(fx), before);
+            whileOpen = subjectRows(fx);
         });
         if (refused) {
+            QCOMPARE(whileOpen, before);
             QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه انتخابی صحیح نمی باشد")});
             QVERIFY(stayedOpen);
             QCOMPARE(result, int(QDialog::Rejected));
@@ -123,11 +130,11 @@ private slots:
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
         // Questions and sub-branches go with the branch; both trees show it in its new place.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {id}).toInt(), moving == "C1" ? 2 : 0);
-        QCOMPARE(parentNode(fMain->dxDBTreeView1, id), t.ids[target]);
-        QCOMPARE(parentNode(MoveForm->dxDBTreeView2, id), t.ids[target]);
-        QCOMPARE(parentNode(fMain->dxDBTreeView1, t.ids["G1"]), t.ids["C1"]);
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), id);
-        QCOMPARE(DM->tbMain->recordCount(), questions);
+        QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), id), t.ids[target]);
+        QCOMPARE(parentNode(ui::find<DataTree>(picker, "dxDBTreeView2"), id), t.ids[target]);
+        QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), t.ids["G1"]), t.ids["C1"]);
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), id);
+        QCOMPARE(dm.tbMain->recordCount(), questions);
     }
 
     void moveQuestion_data()
@@ -145,23 +152,23 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TfMain *fMain = &w.main();
-        TDM *DM = &w.dm();
-        TMoveForm *MoveForm = &w.main().picker();
-        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
-        QCOMPARE(DM->tbMain->recordCount(), 2);
-        QVERIFY(DM->tbMain->locate("ID", t.ids["q2"]));
+        TfMain *main = &w.main();
+        TDM &dm = w.dm();
+        TMoveForm *picker = &w.main().picker();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
+        QCOMPARE(dm.tbMain->recordCount(), 2);
+        QVERIFY(dm.tbMain->locate("ID", t.ids["q2"]));
 
-        MoveForm->ActType = "MoveZelk";
-        QCOMPARE(confirmIn(MoveForm, t.ids[target]), int(QDialog::Accepted));
+        picker->ActType = "MoveZelk";
+        QCOMPARE(confirmIn(picker, t.ids[target]), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
         // The list and the count follow.
-        QCOMPARE(DM->tbMain->recordCount(), leftInList);
-        QCOMPARE(fMain->DBGrid1->model()->rowCount(), leftInList);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
+        QCOMPARE(dm.tbMain->recordCount(), leftInList);
+        QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), leftInList);
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
         // The main tree did not move.
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), t.ids["C1"]);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -171,43 +178,44 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TfMain *fMain = &w.main();
-        TfSearch *fSearch = &w.main().searchWindow();
+        TfMain *main = &w.main();
+        TfSearch *search = &w.main().searchWindow();
         // The search window opens a picker of its own for its scope.
-        TMoveForm *MoveForm = &fSearch->picker();
-        TDM *DM = &w.dm();
-        const qint64 mainBranch = fMain->dxDBTreeView1->selectedKey();
+        TMoveForm *picker = &search->picker();
+        TDM &dm = w.dm();
+        const qint64 mainBranch = ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey();
         const QString before = subjectRows(fx);
 
-        auto confirmed = whenModalShows([&](QWidget *m) {
-            QCOMPARE(m, MoveForm);
-            MoveForm->dxDBTreeView2->selectKey(t.ids["C2"]);
-            MoveForm->OkButton->click();
+        auto confirmed = onNextModal([&](QWidget *m) {
+            ui::find<DataTree>(m, "dxDBTreeView2")->selectKey(t.ids["C2"]);
+            ui::click(m, "OkButton");
         });
-        fSearch->RzRadioButton2->click();
-        QVERIFY(*confirmed);
-        QCOMPARE(MoveForm->result(), int(QDialog::Accepted));
-        QCOMPARE(MoveForm->ActType, QStringLiteral("Search"));
-        QCOMPARE(fSearch->RzRadioButton2->text(), QStringLiteral("روزه"));
-        QCOMPARE(MoveForm->chosenBranch(), t.ids["C2"]);
+        ui::click(search, "RzRadioButton2");
+        QVERIFY2(confirmed.ran(), confirmed.why());
+        QCOMPARE(confirmed.windowName(), picker->objectName());
+        QVERIFY(!confirmed.leftOpen());
+        QCOMPARE(picker->result(), int(QDialog::Accepted));
+        QCOMPARE(picker->ActType, QStringLiteral("Search"));
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), QStringLiteral("روزه"));
+        QCOMPARE(picker->chosenBranch(), t.ids["C2"]);
 
         // Cancel: no caption, yet the picker keeps the branch last selected in it. (The whole
         // knowledge base first, so that the branch choice opens the picker again.)
-        fSearch->RzRadioButton1->click();
-        const QString plainCaption = fSearch->RzRadioButton2->text();
+        ui::click(search, "RzRadioButton1");
+        const QString plainCaption = ui::find<QRadioButton>(search, "RzRadioButton2")->text();
         auto fired = whenModalShows([&](QWidget *) {
-            MoveForm->dxDBTreeView2->selectKey(t.ids["G1"]);
-            MoveForm->CancelButton->click();
+            ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["G1"]);
+            ui::click(picker, "CancelButton");
         });
-        fSearch->RzRadioButton2->click();
+        ui::click(search, "RzRadioButton2");
         QVERIFY(*fired);
-        QCOMPARE(MoveForm->result(), int(QDialog::Rejected));
-        QCOMPARE(fSearch->RzRadioButton2->text(), plainCaption);
-        QCOMPARE(MoveForm->chosenBranch(), t.ids["G1"]);
-        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(picker->result(), int(QDialog::Rejected));
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), plainCaption);
+        QCOMPARE(picker->chosenBranch(), t.ids["G1"]);
+        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
 
         QCOMPARE(subjectRows(fx), before);
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), mainBranch);
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), mainBranch);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -218,30 +226,33 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TfMain *fMain = &w.main();
-        TMoveForm *MoveForm = &w.main().picker();
-        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
+        TfMain *main = &w.main();
+        TMoveForm *picker = &w.main().picker();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
         const QString before = subjectRows(fx);
-        MoveForm->ActType = "MoveTree";
+        picker->ActType = "MoveTree";
         bool stayedOpen = false;
-        auto fired = whenModalShows([&](QWidget *) {
-            MoveForm->TreeSearchEdit->setText(QStringLiteral("روزه"));
-            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Return);
-            QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), t.ids["C2"]);
-            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Enter);
-            stayedOpen = MoveForm->isVisible();
-            MoveForm->TreeSearchEdit->setText(QStringLiteral("هیچ"));
-            QTest::keyClick(MoveForm->TreeSearchEdit, Qt::Key_Return);
-            QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), t.ids["C2"]);
-            MoveForm->CancelButton->click();
+        QList<qint64> selected;
+        auto search = onNextModal([&](QWidget *m) {
+            auto *tree = ui::find<DataTree>(m, "dxDBTreeView2");
+            ui::find<QLineEdit>(m, "TreeSearchEdit")->setText(QStringLiteral("روزه"));
+            ui::press(m, "TreeSearchEdit", Qt::Key_Return);
+            selected << tree->selectedKey();
+            ui::press(m, "TreeSearchEdit", Qt::Key_Enter);
+            stayedOpen = m->isVisible();
+            ui::find<QLineEdit>(m, "TreeSearchEdit")->setText(QStringLiteral("هیچ"));
+            ui::press(m, "TreeSearchEdit", Qt::Key_Return);
+            selected << tree->selectedKey();
+            ui::click(m, "CancelButton");
         });
-        QCOMPARE(MoveForm->exec(), int(QDialog::Rejected));
-        QVERIFY(*fired);
+        QCOMPARE(picker->exec(), int(QDialog::Rejected));
+        QVERIFY2(search.ran(), search.why());
+        QCOMPARE(selected, (QList<qint64>{t.ids["C2"], t.ids["C2"]}));
         QVERIFY(stayedOpen);
         QCOMPARE(subjectRows(fx), before);
         QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر يافت نشد!")});
         // The picker's search moved its own tree only.
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), t.ids["C1"]);
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), t.ids["C1"]);
     }
 
     void pickerShowsTheBranchesAsTheyAre()
@@ -250,42 +261,42 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TMoveForm *MoveForm = &w.main().picker();
-        TDM *DM = &w.dm();
-        TfMain *fMain = &w.main();
-        QVERIFY(MoveForm->dxDBTreeView2->selectKey(t.ids["R2"]));
-        DM->tbSubject->insert();
-        DM->tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
-        DM->tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
-        DM->tbSubject->post();
-        const qint64 added = DM->tbSubject->fieldByName("SubID").asInteger();
-        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C2"]));
-        DM->tbSubject->remove();
+        TMoveForm *picker = &w.main().picker();
+        TDM &dm = w.dm();
+        TfMain *main = &w.main();
+        QVERIFY(ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["R2"]));
+        dm.tbSubject->insert();
+        dm.tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
+        dm.tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
+        dm.tbSubject->post();
+        const qint64 added = dm.tbSubject->fieldByName("SubID").asInteger();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C2"]));
+        dm.tbSubject->remove();
         QVERIFY(!fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {t.ids["C2"]}).toInt());
 
         bool deletedShown = true;
         bool addedShown = false;
         auto fired = whenModalShows([&](QWidget *) {
-            deletedShown = MoveForm->dxDBTreeView2->nodeOf(t.ids["C2"]) != nullptr;
-            addedShown = MoveForm->dxDBTreeView2->nodeOf(added) != nullptr;
-            MoveForm->CancelButton->click();
+            deletedShown = ui::find<DataTree>(picker, "dxDBTreeView2")->nodeOf(t.ids["C2"]) != nullptr;
+            addedShown = ui::find<DataTree>(picker, "dxDBTreeView2")->nodeOf(added) != nullptr;
+            ui::click(picker, "CancelButton");
         });
-        MoveForm->ActType = "MoveTree";
-        MoveForm->exec();
+        picker->ActType = "MoveTree";
+        picker->exec();
         QVERIFY(*fired);
         QVERIFY(!deletedShown);
         QVERIFY(addedShown);
 
-        QVERIFY(fMain->dxDBTreeView1->selectKey(t.ids["C1"]));
-        QCOMPARE(confirmIn(MoveForm, added), int(QDialog::Accepted));
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
+        QCOMPARE(confirmIn(picker, added), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {t.ids["C1"]}).toLongLong(), added);
         // It opens on the branch chosen at its last use.
         qint64 openedOn = 0;
         fired = whenModalShows([&](QWidget *) {
-            openedOn = MoveForm->dxDBTreeView2->selectedKey();
-            MoveForm->CancelButton->click();
+            openedOn = ui::find<DataTree>(picker, "dxDBTreeView2")->selectedKey();
+            ui::click(picker, "CancelButton");
         });
-        MoveForm->exec();
+        picker->exec();
         QVERIFY(*fired);
         QCOMPARE(openedOn, added);
     }
@@ -296,26 +307,27 @@ private slots:
         Fixture fx;
         Tree t(fx);
         AppSession w(fx, AppSession::Admin);
-        TMoveForm *MoveForm = &w.main().picker();
-        TDM *DM = &w.dm();
-        TfMain *fMain = &w.main();
-        QCOMPARE(MoveForm->objectName(), QStringLiteral("MoveForm"));
-        QCOMPARE(MoveForm->windowTitle(), QStringLiteral("انتخاب شاخه"));
-        QCOMPARE(MoveForm->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(MoveForm->dxDBTreeView2->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(MoveForm->Label1->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
-        QCOMPARE(MoveForm->OkButton->text(), QStringLiteral("تأييد"));
-        QCOMPARE(MoveForm->CancelButton->text(), QStringLiteral("صرفنظر"));
-        QVERIFY(!MoveForm->OkButton->autoDefault() && !MoveForm->OkButton->isDefault());
-        QCOMPARE(MoveForm->dxDBTreeView2->editTriggers(), QAbstractItemView::NoEditTriggers);
+        TMoveForm *picker = &w.main().picker();
+        TDM &dm = w.dm();
+        TfMain *main = &w.main();
+        QCOMPARE(picker->objectName(), QStringLiteral("MoveForm"));
+        QCOMPARE(picker->windowTitle(), QStringLiteral("انتخاب شاخه"));
+        QCOMPARE(picker->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(ui::find<QLabel>(picker, "Label1")->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
+        QCOMPARE(ui::find<QPushButton>(picker, "OkButton")->text(), QStringLiteral("تأييد"));
+        QCOMPARE(ui::find<QPushButton>(picker, "CancelButton")->text(), QStringLiteral("صرفنظر"));
+        auto *ok = ui::find<QPushButton>(picker, "OkButton");
+        QVERIFY(!ok->autoDefault() && !ok->isDefault());
+        QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->editTriggers(), QAbstractItemView::NoEditTriggers);
         // Its tree is over SubHTable: selecting there leaves the main window's tree alone.
-        QCOMPARE(MoveForm->dxDBTreeView2->table(), DM->SubHTable);
-        const qint64 mainBranch = fMain->dxDBTreeView1->selectedKey();
-        QVERIFY(MoveForm->dxDBTreeView2->selectKey(t.ids["G1"]));
-        QCOMPARE(fMain->dxDBTreeView1->selectedKey(), mainBranch);
-        QCOMPARE(MoveForm->chosenBranch(), t.ids["G1"]);
+        QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->table(), dm.SubHTable);
+        const qint64 mainBranch = ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey();
+        QVERIFY(ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["G1"]));
+        QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), mainBranch);
+        QCOMPARE(picker->chosenBranch(), t.ids["G1"]);
         // Deleting with the Delete key deletes nothing.
-        QTest::keyClick(MoveForm->dxDBTreeView2, Qt::Key_Delete);
+        QTest::keyClick(ui::find<DataTree>(picker, "dxDBTreeView2"), Qt::Key_Delete);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
     }
 };

@@ -1,5 +1,7 @@
 #include "output/PreviewUnit.h"
+#include "core/documentoutput.h"
 #include "core/persiandigits.h"
+#include "support/controls.h"
 #include "support/filesizelimit.h"
 #include "tools/admincommands.h"
 #include "support/appsession.h"
@@ -296,16 +298,16 @@ private slots:
         const qint64 leaf = fx.addBranch(QStringLiteral("نماز/روزه"), top);
         const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"), QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        w.show();
-        QVERIFY(w.dxDBTreeView1->selectKey(leaf));
-        w.setActivePage(w.TabView);
-        QVERIFY2(w.RichView1->toPlainText().contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(w.RichView1->toPlainText()));
+        TfMain *main = &s.main();
+        main->show();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        const QString shown = ui::find<RichView>(main, "RichView1")->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("احکام/نماز/روزه")), qPrintable(shown));
 
-        QVERIFY(w.N6->isVisible());
+        QVERIFY(ui::find<QAction>(main, "N6")->isVisible());
         fake.fileAnswers.push_back(out.filePath(QStringLiteral("window.doc")));
-        w.rtf1->trigger();
+        ui::click(main, "rtf1");
         const QByteArray fromWindow = readAll(out.filePath(QStringLiteral("window.rtf")));
         QVERIFY(!fromWindow.isEmpty());
 
@@ -328,7 +330,7 @@ private slots:
                                  QString(), io),
                  2);
 
-        w.N5->trigger();
+        ui::click(main, "N5");
         QCOMPARE(fake.clipboard, QStringList{QString()});
     }
 
@@ -339,24 +341,23 @@ private slots:
         const qint64 leaf = fx.addBranch(QStringLiteral("اخلاق"));
         fx.addQuestion(leaf, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         AppSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        w.show();
-        QVERIFY(w.dxDBTreeView1->selectKey(leaf));
-        w.setActivePage(w.TabView);
-        QVERIFY(w.RichView1->toPlainText().contains(QStringLiteral("اخلاق")));
+        TfMain *main = &s.main();
+        main->show();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(QStringLiteral("اخلاق")));
         QPointer<TPreviewForm> seen;
         QString status;
         QMarginsF margins;
         auto shown = whenModalShows([&](QWidget *m) {
             seen = qobject_cast<TPreviewForm *>(m);
             if (seen) {
-                status = seen->lblPrintPreviewStatus->text();
+                status = ui::find<QLabel>(seen, "lblPrintPreviewStatus")->text();
                 margins = seen->printer()->pageLayout().margins(QPageLayout::Millimeter);
             }
             m->close();
         });
-        w.N6->trigger();
+        ui::click(main, "N6");
         QVERIFY(*shown);
         QCOMPARE(status, QStringLiteral("۱ از ۱"));
         QVERIFY(seen.isNull());
@@ -368,7 +369,7 @@ private slots:
     {
         View v;
         TPreviewForm form(platform());
-        QCOMPARE(form.RVPrint->margins(), QMarginsF(20, 20, 20, 20));
+        QCOMPARE(ui::find<DocumentPrint>(&form, "RVPrint")->margins(), QMarginsF(20, 20, 20, 20));
         form.preview(*v.view.document());
         const QMarginsF m = form.printer()->pageLayout().margins(QPageLayout::Millimeter);
         QCOMPARE(m.left(), 20.0);
@@ -376,10 +377,10 @@ private slots:
         QCOMPARE(m.top(), 15.0);
         QCOMPARE(m.bottom(), 20.0);
         QCOMPARE(form.windowTitle(), QStringLiteral("پيش نمايش چاپ"));
-        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitToWidth);
-        QCOMPARE(form.cmbZoom->count(), 9);
-        QCOMPARE(form.cmbZoom->itemText(7), QStringLiteral("عرض صفحه"));
-        QCOMPARE(form.cmbZoom->itemText(8), QStringLiteral("تمام صفحه"));
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->count(), 9);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->itemText(7), QStringLiteral("عرض صفحه"));
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->itemText(8), QStringLiteral("تمام صفحه"));
     }
 
     // The drawn page keeps inside the margins, right-aligned against the right margin, with no
@@ -439,9 +440,9 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.lblPrintPreviewStatus->text(), QStringLiteral("۱ از ۱"));
-        for (QToolButton *b : {form.btnPrintFirst, form.btnPrintPrior, form.btnPrintNext, form.btnPrintLast})
-            QVERIFY(!b->isEnabled());
+        QCOMPARE(ui::find<QLabel>(&form, "lblPrintPreviewStatus")->text(), QStringLiteral("۱ از ۱"));
+        for (const char *button : {"btnPrintFirst", "btnPrintPrior", "btnPrintNext", "btnPrintLast"})
+            QVERIFY(!ui::find<QToolButton>(&form, button)->isEnabled());
     }
 
     void pageButtonsWalkSeveralPages()
@@ -451,33 +452,32 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const int count = form.RVPrint->pagesCount();
+        const int count = ui::find<DocumentPrint>(&form, "RVPrint")->pagesCount();
         QVERIFY(count >= 3);
-        QCOMPARE(form.rvpp->pageCount(), count);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->pageCount(), count);
         auto state = [&form] {
             QString s;
-            s += form.btnPrintFirst->isEnabled() ? 'F' : '-';
-            s += form.btnPrintPrior->isEnabled() ? 'P' : '-';
-            s += form.btnPrintNext->isEnabled() ? 'N' : '-';
-            s += form.btnPrintLast->isEnabled() ? 'L' : '-';
-            return s + QLatin1Char(' ') + toAsciiDigits(form.lblPrintPreviewStatus->text());
+            s += ui::find<QToolButton>(&form, "btnPrintFirst")->isEnabled() ? 'F' : '-';
+            s += ui::find<QToolButton>(&form, "btnPrintPrior")->isEnabled() ? 'P' : '-';
+            s += ui::find<QToolButton>(&form, "btnPrintNext")->isEnabled() ? 'N' : '-';
+            s += ui::find<QToolButton>(&form, "btnPrintLast")->isEnabled() ? 'L' : '-';
+            return s + QLatin1Char(' ') + toAsciiDigits(ui::find<QLabel>(&form, "lblPrintPreviewStatus")->text());
         };
         const QString of = QStringLiteral(" از %1").arg(count);
         QCOMPARE(state(), QStringLiteral("--NL 1") + of);
-        form.btnPrintNext->click();
+        ui::click(&form, "btnPrintNext");
         QCOMPARE(state(), QStringLiteral("FPNL 2") + of);
-        QCOMPARE(form.rvpp->currentPage(), 2);
-        form.btnPrintLast->click();
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->currentPage(), 2);
+        ui::click(&form, "btnPrintLast");
         QCOMPARE(state(), QStringLiteral("FP-- %1").arg(count) + of);
-        form.btnPrintPrior->click();
+        ui::click(&form, "btnPrintPrior");
         QCOMPARE(state(), QStringLiteral("FPNL %1").arg(count - 1) + of);
-        form.btnPrintFirst->click();
+        ui::click(&form, "btnPrintFirst");
         QCOMPARE(state(), QStringLiteral("--NL 1") + of);
-        // The dispatch is by tag: a button with the tag of "last" goes to the last page.
-        QToolButton other;
-        other.setProperty("tag", 4);
-        form.btnPrintFirstClick(&other);
-        QCOMPARE(form.rvpp->currentPage(), count);
+        // The dispatch is by tag: a button given the tag of "last" goes to the last page.
+        ui::find<QToolButton>(&form, "btnPrintNext")->setProperty("tag", int(DocumentOutput::LastPage));
+        ui::click(&form, "btnPrintNext");
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->currentPage(), count);
     }
 
     void zoomByTyping_data()
@@ -506,27 +506,27 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const qreal before = form.rvpp->zoomFactor();
-        form.cmbZoom->lineEdit()->clear();
+        const qreal before = ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor();
+        ui::find<QComboBox>(&form, "cmbZoom")->lineEdit()->clear();
         // Typed key by key, as a keyboard of either script does.
         for (QChar c : typed) {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(form.cmbZoom->lineEdit(), &key);
+            QCoreApplication::sendEvent(ui::find<QComboBox>(&form, "cmbZoom")->lineEdit(), &key);
         }
-        press(form.cmbZoom, Qt::Key_Return);
+        press(ui::find<QComboBox>(&form, "cmbZoom"), Qt::Key_Return);
         if (percent) {
             QVERIFY(fake.errors.isEmpty());
-            QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), percent);
-            QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(percent));
+            QCOMPARE(qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100), percent);
+            QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(percent));
             return;
         }
         QCOMPARE(fake.errors, QStringList{kZoomMessage});
-        QCOMPARE(form.rvpp->zoomFactor(), before);
-        QCOMPARE(form.cmbZoom->currentText(), typed);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor(), before);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), typed);
         // Leaving the box with the same text asks again.
-        leave(form.cmbZoom);
+        leave(ui::find<QComboBox>(&form, "cmbZoom"));
         QCOMPARE(fake.errors.size(), 2);
-        QCOMPARE(form.rvpp->zoomFactor(), before);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor(), before);
     }
 
     void fitModesShowTheirPercentage()
@@ -537,20 +537,20 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const int width = qRound(form.rvpp->zoomFactor() * 100);
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(width));
+        const int width = qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(width));
 
-        form.cmbZoom->setCurrentIndex(8);
-        emit form.cmbZoom->activated(8);
-        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitInView);
-        const int page = qRound(form.rvpp->zoomFactor() * 100);
+        ui::find<QComboBox>(&form, "cmbZoom")->setCurrentIndex(8);
+        emit ui::find<QComboBox>(&form, "cmbZoom")->activated(8);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitInView);
+        const int page = qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100);
         QVERIFY(page < width);
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(page));
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(page));
 
-        form.cmbZoom->setCurrentIndex(7);
-        emit form.cmbZoom->activated(7);
-        QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitToWidth);
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(width));
+        ui::find<QComboBox>(&form, "cmbZoom")->setCurrentIndex(7);
+        emit ui::find<QComboBox>(&form, "cmbZoom")->activated(7);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(width));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -562,21 +562,21 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.cmbZoom->lineEdit()->clear();
-        QTest::keyClicks(form.cmbZoom->lineEdit(), QStringLiteral("150"));
-        press(form.cmbZoom, Qt::Key_Return);
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(150));
+        ui::find<QComboBox>(&form, "cmbZoom")->lineEdit()->clear();
+        QTest::keyClicks(ui::find<QComboBox>(&form, "cmbZoom")->lineEdit(), QStringLiteral("150"));
+        press(ui::find<QComboBox>(&form, "cmbZoom"), Qt::Key_Return);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(150));
         QTest::qWait(20);
-        QScrollBar *bar = form.rvpp->findChild<QGraphicsView *>()->horizontalScrollBar();
+        QScrollBar *bar = ui::find<QPrintPreviewWidget>(&form, "rvpp")->findChild<QGraphicsView *>()->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
 
         // The whole page, asked for twice: the box shows its percentage both times.
         for (int i = 0; i < 2; ++i) {
-            form.cmbZoom->setCurrentIndex(8);
-            emit form.cmbZoom->activated(8);
-            QCOMPARE(form.rvpp->zoomMode(), QPrintPreviewWidget::FitInView);
-            QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(qRound(form.rvpp->zoomFactor() * 100)));
+            ui::find<QComboBox>(&form, "cmbZoom")->setCurrentIndex(8);
+            emit ui::find<QComboBox>(&form, "cmbZoom")->activated(8);
+            QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitInView);
+            QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100)));
         }
         QVERIFY(fake.errors.isEmpty());
     }
@@ -588,19 +588,19 @@ private slots:
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto *view = form.rvpp->findChild<QGraphicsView *>();
+        auto *view = ui::find<QPrintPreviewWidget>(&form, "rvpp")->findChild<QGraphicsView *>();
         QVERIFY(view);
 
-        const int fitted = qRound(form.rvpp->zoomFactor() * 100);
+        const int fitted = qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100);
         QVERIFY(fitted != 100);
         const QPoint at = view->viewport()->rect().center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(100));
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(100));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         // (Leaving the zoom box for the page applied its text, so the zoom it returns to is
         // that percentage.)
-        QCOMPARE(form.cmbZoom->currentText(), TPreviewForm::percentText(fitted));
-        QCOMPARE(qRound(form.rvpp->zoomFactor() * 100), fitted);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(fitted));
+        QCOMPARE(qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100), fitted);
     }
 
     // What the print dialog chose reaches the printed file (Linux's "print to file" is a PDF).
@@ -632,7 +632,7 @@ private slots:
         View v(answerOfLines(120));
         TPreviewForm form(platform());
         form.preview(*v.view.document());
-        const int count = form.RVPrint->pagesCount();
+        const int count = ui::find<DocumentPrint>(&form, "RVPrint")->pagesCount();
         QVERIFY(count >= 2);
         int offeredFrom = -1, offeredTo = -1;
         fake.dialog = [&](QPrinter *printer) {
@@ -647,7 +647,7 @@ private slots:
             printer->setCollateCopies(collate);
             return true;
         };
-        form.btnPrint->click();
+        ui::click(&form, "btnPrint");
         QCOMPARE(fake.dialogs, 1);
         QCOMPARE(offeredFrom, 1);
         QCOMPARE(offeredTo, count);
@@ -658,7 +658,7 @@ private slots:
             QCOMPARE(form.printer()->docName(), QStringLiteral("Test"));
         }
         // The preview stays open on the same document.
-        QCOMPARE(form.rvpp->pageCount(), count);
+        QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->pageCount(), count);
     }
 
     void cancelledPrintDialogPrintsNothing()
@@ -670,7 +670,7 @@ private slots:
         QTemporaryDir dir;
         form.printer()->setOutputFormat(QPrinter::PdfFormat);
         form.printer()->setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
-        form.btnPrint->click();
+        ui::click(&form, "btnPrint");
         QCOMPARE(fake.dialogs, 1);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.pdf"))));
     }

@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
@@ -27,9 +28,9 @@ struct PasswordSession : DataSession
     }
     void type(const QString &old, const QString &new1, const QString &new2)
     {
-        window->OldPassEdit->setText(old);
-        window->NewPassEdit1->setText(new1);
-        window->NewPassEdit2->setText(new2);
+        ui::find<QLineEdit>(window.get(), "OldPassEdit")->setText(old);
+        ui::find<QLineEdit>(window.get(), "NewPassEdit1")->setText(new1);
+        ui::find<QLineEdit>(window.get(), "NewPassEdit2")->setText(new2);
     }
     std::unique_ptr<TfPassword> window;
     bool signedIn = false;
@@ -46,11 +47,12 @@ private slots:
         Fixture fx;
         PasswordSession s(fx, QString(), QString());
         QCOMPARE(s.window->windowTitle(), QStringLiteral("تغيير کلمه عبور"));
-        for (QLineEdit *box : {s.window->OldPassEdit, s.window->NewPassEdit1, s.window->NewPassEdit2}) {
+        for (const char *name : {"OldPassEdit", "NewPassEdit1", "NewPassEdit2"}) {
+            auto *box = ui::find<QLineEdit>(s.window.get(), name);
             QCOMPARE(box->echoMode(), QLineEdit::Password);
             QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('#'));
         }
-        QCOMPARE(s.window->OkButton->text(), QStringLiteral("تائيد"));
+        QCOMPARE(ui::find<QPushButton>(s.window.get(), "OkButton")->text(), QStringLiteral("تائيد"));
     }
 
     void change_data()
@@ -78,20 +80,20 @@ private slots:
         fx.addUser("other", passwordDigest("other"));
         const qint64 id = fx.addUser("admin", passwordDigest(oldPassword));
         PasswordSession s(fx, "admin", oldPassword);
-        TDM *DM = &s.dm();
+        TDM &dm = s.dm();
         QVERIFY(s.signedIn);
-        QCOMPARE(DM->UserID, id);
+        QCOMPARE(dm.UserID, id);
         s.type(oldPassword, newPassword, newPassword);
         if (how == "click")
-            s.window->OkButton->click();
+            ui::click(s.window.get(), "OkButton");
         else if (how == "old")
-            QTest::keyClick(s.window->OldPassEdit, Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), Qt::Key_Return);
         else if (how == "new1")
-            QTest::keyClick(s.window->NewPassEdit1, Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit1"), Qt::Key_Return);
         else if (how == "new2")
-            QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         else
-            QTest::keyClick(s.window->OldPassEdit, Qt::Key_Enter);
+            QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "OldPassEdit"), Qt::Key_Enter);
         // One confirmation, not one per way of pressing Enter.
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(!s.window->isVisible());
@@ -104,7 +106,7 @@ private slots:
         if (newPassword != oldPassword)
             QVERIFY(!canSignIn(fx, "admin", oldPassword));
         // Still signed in as the same account.
-        QCOMPARE(DM->UserID, id);
+        QCOMPARE(dm.UserID, id);
     }
 
     void refusals_data()
@@ -132,11 +134,11 @@ private slots:
         PasswordSession s(fx, "admin", "secret");
         const QString signedInAs = fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString();
         s.type(old, new1, new2);
-        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{message});
         QVERIFY(s.window->isVisible());
-        QCOMPARE(s.window->OldPassEdit->text(), old);
-        QCOMPARE(s.window->NewPassEdit2->text(), new2);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "OldPassEdit")->text(), old);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->text(), new2);
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString(), signedInAs);
         QVERIFY(canSignIn(fx, "admin", "secret"));
     }
@@ -147,10 +149,10 @@ private slots:
         Fixture fx;
         fx.addUser("admin", passwordDigest(""));
         PasswordSession s(fx, QString(), QString());
-        TDM *DM = &s.dm();
-        QCOMPARE(DM->UserID, 0);
+        TDM &dm = s.dm();
+        QCOMPARE(dm.UserID, 0);
         s.type("", "x", "x");
-        s.window->OkButton->click();
+        ui::click(s.window.get(), "OkButton");
         QCOMPARE(fake.messages, QStringList{kWrongOld});
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), passwordDigest("") + "-");
     }
@@ -162,11 +164,11 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", legacyPasswordDigest("سلام"));
         PasswordSession s(fx, QString(), QString());
-        TDM *DM = &s.dm();
-        DM->UserID = qint32(id);
-        DM->AdminUser = true;
+        TDM &dm = s.dm();
+        dm.UserID = qint32(id);
+        dm.AdminUser = true;
         s.type("سلام", "new", "new");
-        s.window->OkButton->click();
+        ui::click(s.window.get(), "OkButton");
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(canSignIn(fx, "admin", "new"));
         QVERIFY(!canSignIn(fx, "admin", "سلام"));
@@ -192,7 +194,7 @@ private slots:
         PasswordSession s(fx, "admin", QStringLiteral("ab?d"));
         QVERIFY(s.signedIn);
         s.type(QStringLiteral("abءd"), QStringLiteral("تازه"), QStringLiteral("تازه"));
-        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{accepted ? kChanged : kWrongOld});
         const QString hash = fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString();
         if (accepted) {
@@ -211,15 +213,15 @@ private slots:
         fx.addUser("admin", passwordDigest("secret"));
         PasswordSession s(fx, "admin", "secret");
         s.type("secret", "one", "two");
-        s.window->OkButton->click();
+        ui::click(s.window.get(), "OkButton");
         s.window->close();
         s.window->show();
-        QCOMPARE(s.window->OldPassEdit->text(), QStringLiteral("secret"));
-        QCOMPARE(s.window->NewPassEdit1->text(), QStringLiteral("one"));
-        QCOMPARE(s.window->NewPassEdit2->text(), QStringLiteral("two"));
-        s.window->NewPassEdit2->clear();
-        QTest::keyClicks(s.window->NewPassEdit2, "one");
-        QTest::keyClick(s.window->NewPassEdit2, Qt::Key_Return);
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "OldPassEdit")->text(), QStringLiteral("secret"));
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit1")->text(), QStringLiteral("one"));
+        QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->text(), QStringLiteral("two"));
+        ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->clear();
+        QTest::keyClicks(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), "one");
+        QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, (QStringList{kWrongRepeat, kChanged}));
         QVERIFY(canSignIn(fx, "admin", "one"));
     }

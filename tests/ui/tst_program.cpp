@@ -1,3 +1,4 @@
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
@@ -33,14 +34,15 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         QString second;
-        auto entered = whenModalShows([&](QWidget *w) {
-            QCOMPARE(w->objectName(), QStringLiteral("fEnter"));
+        std::shared_ptr<bool> later;
+        auto entered = onNextModal([&](QWidget *w) {
             // A later modal window would be the main window.
-            whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 300);
+            later = whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 300);
             QTest::keyClick(w, Qt::Key_Escape);
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
-        QVERIFY(*entered);
+        QVERIFY2(entered.ran(), entered.why());
+        QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
         QTest::qWait(400);
         QCOMPARE(second, QString());
         QVERIFY(fake.errors.isEmpty());
@@ -79,25 +81,34 @@ private slots:
         fx.addUser("admin", passwordDigest("secret"));
         QString main;
         bool admin = true;
-        whenModalShows([&](QWidget *w) {
-            auto *enter = qobject_cast<TfEnter *>(w);
-            QVERIFY(enter);
-            QVERIFY(!enter->LoginPanel->isVisible());
-            enter->OpenPanel->trigger();
-            QVERIFY(enter->LoginPanel->isVisible());
-            QTest::keyClicks(enter->UserEdit, "admin");
-            QTest::keyClicks(enter->PassEdit, "wrong");
-            QTest::keyClick(enter->PassEdit, Qt::Key_Return);
-            QCOMPARE(fake.messages, QStringList{QStringLiteral("كاربر موردنظر يافت نشد")});
-            QVERIFY(enter->isVisible());
-            enter->ClosePanel->trigger();
-            enter->OpenPanel->trigger();
-            QCOMPARE(enter->UserEdit->text(), QStringLiteral("admin"));
-            QCOMPARE(enter->PassEdit->text(), QStringLiteral("wrong"));
-            whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
-            enter->Image2->click();
+        bool panelAtFirst = true, panelOpened = false, openAfterRefusal = false;
+        QStringList messagesAfterRefusal, keptTexts;
+        std::shared_ptr<bool> mainShown;
+        auto entered = onNextModal([&](QWidget *enter) {
+            auto *panel = ui::find<QWidget>(enter, "LoginPanel");
+            panelAtFirst = panel->isVisible();
+            ui::click(enter, "OpenPanel");
+            panelOpened = panel->isVisible();
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "UserEdit"), "admin");
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "PassEdit"), "wrong");
+            ui::press(enter, "PassEdit", Qt::Key_Return);
+            messagesAfterRefusal = fake.messages;
+            openAfterRefusal = enter->isVisible();
+            ui::click(enter, "ClosePanel");
+            ui::click(enter, "OpenPanel");
+            keptTexts << ui::find<QLineEdit>(enter, "UserEdit")->text() << ui::find<QLineEdit>(enter, "PassEdit")->text();
+            mainShown = whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
+            ui::click(enter, "Image2");
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
+        QVERIFY2(entered.ran(), entered.why());
+        QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
+        QVERIFY(!panelAtFirst);
+        QVERIFY(panelOpened);
+        QCOMPARE(messagesAfterRefusal, QStringList{QStringLiteral("كاربر موردنظر يافت نشد")});
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(keptTexts, (QStringList{"admin", "wrong"}));
+        QVERIFY(mainShown && *mainShown);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(!admin);
     }
@@ -109,17 +120,21 @@ private slots:
         fx.addUser("admin", passwordDigest("secret"));
         QString main;
         bool admin = false;
-        whenModalShows([&](QWidget *w) {
-            auto *enter = qobject_cast<TfEnter *>(w);
-            QVERIFY(enter);
-            QCOMPARE(enter->PassEdit->echoMode(), QLineEdit::Password);
-            enter->OpenPanel->trigger();
-            QTest::keyClicks(enter->UserEdit, "admin");
-            QTest::keyClicks(enter->PassEdit, "secret");
-            whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
-            QTest::keyClick(enter->UserEdit, Qt::Key_Enter);
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        std::shared_ptr<bool> mainShown;
+        auto entered = onNextModal([&](QWidget *enter) {
+            echo = ui::find<QLineEdit>(enter, "PassEdit")->echoMode();
+            ui::click(enter, "OpenPanel");
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "UserEdit"), "admin");
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "PassEdit"), "secret");
+            mainShown = whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
+            ui::press(enter, "UserEdit", Qt::Key_Enter);
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
+        QVERIFY2(entered.ran(), entered.why());
+        QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
+        QCOMPARE(echo, QLineEdit::Password);
+        QVERIFY(mainShown && *mainShown);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(admin);
         QVERIFY(fake.messages.isEmpty());
@@ -132,13 +147,17 @@ private slots:
         fx.exec("UPDATE tbPic SET LoginColor = 'blue', Login = x'00010203'");
         QString main;
         bool admin = true;
-        whenModalShows([&](QWidget *w) {
-            auto *enter = qobject_cast<TfEnter *>(w);
-            QVERIFY(!enter->Image1->hasPicture());
-            whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
-            enter->Image2->click();
+        bool picture = true;
+        std::shared_ptr<bool> mainShown;
+        auto entered = onNextModal([&](QWidget *enter) {
+            picture = ui::find<ImageBox>(enter, "Image1")->hasPicture();
+            mainShown = whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
+            ui::click(enter, "Image2");
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
+        QVERIFY2(entered.ran(), entered.why());
+        QVERIFY(!picture);
+        QVERIFY(mainShown && *mainShown);
         QCOMPARE(main, QStringLiteral("fMain"));
         QVERIFY(fake.errors.isEmpty());
     }

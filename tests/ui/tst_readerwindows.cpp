@@ -1,3 +1,5 @@
+#include "context/appcontext.h"
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "core/artwork.h"
 #include "core/colortext.h"
@@ -109,18 +111,17 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (QWidget *target : {static_cast<QWidget *>(w.DBGrid1), static_cast<QWidget *>(w.dxDBTreeView1),
-                                static_cast<QWidget *>(&w)}) {
+        TfMain *main = &s.main();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        for (QWidget *target : {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")),
+                                static_cast<QWidget *>(main)}) {
             target->setFocus();
             QTest::keyClick(target, Qt::Key_Escape);
-            QVERIFY2(w.isVisible(), qPrintable(target->objectName()));
+            QVERIFY2(main->isVisible(), qPrintable(target->objectName()));
         }
         // The exit button still ends it.
-        QTest::mouseClick(w.AdvGlowButton7, Qt::LeftButton);
-        QVERIFY(!w.isVisible());
+        ui::click(main, "AdvGlowButton7");
+        QVERIFY(!main->isVisible());
     }
 
     void rowsReadInTheirOwnDirection()
@@ -131,8 +132,8 @@ private slots:
         fx.addQuestion(b, "What is the ruling?");
         fx.addQuestion(b, QStringLiteral("نماز مسافر؟"));
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        DataSetModel *model = fMain->DBGrid1Model;
+        TfMain *main = &s.main();
+        DataSetModel *model = qobject_cast<DataSetModel *>(ui::find<ShadedGrid>(main, "DBGrid1")->model());
         QCOMPARE(model->rowCount(), 2);
         OptionProbe probe;
         for (int row = 0; row < 2; ++row) {
@@ -165,18 +166,17 @@ private slots:
         for (int i = 0; i < 5; ++i)
             fx.addQuestion(b, QStringLiteral("پرسش %1").arg(i));
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        TfMain &w = *fMain;
-        w.DBGrid1->setFocus();
-        QTest::keyClick(w.DBGrid1, Qt::Key_End);
-        QCOMPARE(DM->tbMain->recNo(), 5);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Home);
-        QCOMPARE(DM->tbMain->recNo(), 1);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Down);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabView);
-        QVERIFY(w.RichView1->toPlainText().contains(QStringLiteral("پرسش 1")));
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        ui::find<ShadedGrid>(main, "DBGrid1")->setFocus();
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_End);
+        QCOMPARE(dm.tbMain->recNo(), 5);
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Home);
+        QCOMPARE(dm.tbMain->recNo(), 1);
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Down);
+        QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(QStringLiteral("پرسش 1")));
     }
 
     void tabRunsInReadingOrder()
@@ -185,12 +185,11 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), "q");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(nextTabStop(w.SearchEdit), static_cast<QWidget *>(w.dxDBTreeView1));
-        QWidget *next = nextTabStop(w.dxDBTreeView1);
-        QVERIFY(next == w.AdvOfficePager1 || next == w.AdvOfficePager1->tabBar());
+        TfMain *main = &s.main();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(nextTabStop(ui::find<QLineEdit>(main, "SearchEdit")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")));
+        QWidget *next = nextTabStop(ui::find<DataTree>(main, "dxDBTreeView1"));
+        QVERIFY(next == ui::find<QTabWidget>(main, "AdvOfficePager1") || next == ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar());
     }
 
     void hiddenPageIsNeverReached()
@@ -199,19 +198,18 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), "q");
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        QTabWidget *pager = w.AdvOfficePager1;
-        QCOMPARE(pager->currentWidget(), w.TabList);
+        TfMain *main = &s.main();
+        QTabWidget *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QCOMPARE(pager->currentWidget(), ui::find<QWidget>(main, "TabList"));
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(pager, Qt::Key_Tab, Qt::ControlModifier);
-            QVERIFY(pager->currentWidget() != w.TabNull);
+            QVERIFY(pager->currentWidget() != ui::find<QWidget>(main, "TabNull"));
             QTest::keyClick(pager, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-            QVERIFY(pager->currentWidget() != w.TabNull);
+            QVERIFY(pager->currentWidget() != ui::find<QWidget>(main, "TabNull"));
             sendWheel(pager->tabBar(), -120);
-            QVERIFY(pager->currentWidget() != w.TabNull);
+            QVERIFY(pager->currentWidget() != ui::find<QWidget>(main, "TabNull"));
             sendWheel(pager->tabBar(), 120);
-            QVERIFY(pager->currentWidget() != w.TabNull);
+            QVERIFY(pager->currentWidget() != ui::find<QWidget>(main, "TabNull"));
         }
     }
 
@@ -221,28 +219,28 @@ private slots:
         Fixture fx;
         const qint64 empty = fx.addBranch("empty");
         MainSession s(fx, true);
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TfMain &w = *fMain;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.dxDBTreeView1->selectKey(empty));
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabNull);
-        QVERIFY(w.CountLabel->isVisible());
-        QVERIFY(w.AdvOfficePager1->rect().contains(w.CountLabel->geometry()));
-        QVERIFY(w.CountLabel->width() >= w.CountLabel->sizeHint().width());
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۰"));
+        TfMain *main = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(empty));
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
+        QVERIFY(ui::find<QLabel>(main, "CountLabel")->isVisible());
+        QVERIFY(ui::find<QTabWidget>(main, "AdvOfficePager1")->rect().contains(ui::find<QLabel>(main, "CountLabel")->geometry()));
+        QVERIFY(ui::find<QLabel>(main, "CountLabel")->width() >= ui::find<QLabel>(main, "CountLabel")->sizeHint().width());
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
 
         auto fired = whenModalShows([&](QWidget *) {
-            typeText(fZelkEdit->QuestionMemo, QStringLiteral("پرسش تازه"));
-            QTest::mouseClick(fZelkEdit->SaveButton, Qt::LeftButton);
+            typeText(ui::find<QPlainTextEdit>(editor, "QuestionMemo"), QStringLiteral("پرسش تازه"));
+            ui::click(editor, "SaveButton");
         });
-        QTest::mouseClick(w.RzToolbarButton3, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton3");
         QVERIFY(*fired);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {empty}).toInt(), 1);
-        QCOMPARE(w.CountLabel->text(), QStringLiteral("تعداد سوالات : ۱"));
-        QCOMPARE(w.AdvOfficePager1->currentWidget(), w.TabList);
-        QVERIFY(!w.AdvOfficePager1->tabBar()->isTabVisible(w.AdvOfficePager1->indexOf(w.TabNull)));
-        QVERIFY(w.CountLabel->isVisible());
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱"));
+        QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
+        auto *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QVERIFY(!pager->tabBar()->isTabVisible(pager->indexOf(ui::find<QWidget>(main, "TabNull"))));
+        QVERIFY(ui::find<QLabel>(main, "CountLabel")->isVisible());
     }
 
     void informationPageOpensAtItsTop()
@@ -259,19 +257,19 @@ private slots:
         file.write(RtfWriter::write(page));
         file.close();
         MainSession s(fx);
-        TfView *fView = &s.main().pageWindow();
-        TfMain *fMain = &s.main();
+        TfView *pageWindow = &s.main().pageWindow();
+        TfMain *main = &s.main();
         for (int round = 0; round < 2; ++round) {
             int value = -1, maximum = -1;
             auto fired = whenModalShows([&](QWidget *m) {
                 QTest::qWait(30);
-                QScrollBar *bar = fView->RichView1->verticalScrollBar();
+                QScrollBar *bar = ui::find<RichView>(pageWindow, "RichView1")->verticalScrollBar();
                 value = bar->value();
                 maximum = bar->maximum();
                 bar->setValue(bar->maximum());
                 m->close();
             });
-            fMain->N1->trigger();
+            ui::click(main, "N1");
             QVERIFY(*fired);
             QVERIFY(maximum > 0);
             QCOMPARE(value, 0);
@@ -283,10 +281,10 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TfView *fView = &s.main().pageWindow();
-        for (RichView *view : {fMain->RichView1, fView->RichView1, fZelkEdit->PreviewView}) {
+        TfMain *main = &s.main();
+        TfZelkEdit *editor = &s.main().editor();
+        TfView *page = &s.main().pageWindow();
+        for (RichView *view : {ui::find<RichView>(main, "RichView1"), ui::find<RichView>(page, "RichView1"), ui::find<RichView>(editor, "PreviewView")}) {
             QCOMPARE(view->cursorWidth(), 0);
             QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         }
@@ -301,13 +299,12 @@ private slots:
             answer += QStringLiteral("پاسخی بلند با واژه‌های فراوان برای پر کردن سطر ");
         fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), answer);
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfMain &w = *fMain;
-        w.setActivePage(w.TabView);
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(w.ViewButtonPanel->isVisible());
-        const int panelRight = w.ViewButtonPanel->geometry().right();
-        QTextDocument *doc = w.RichView1->document();
+        TfMain *main = &s.main();
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(ui::find<QFrame>(main, "ViewButtonPanel")->isVisible());
+        const int panelRight = ui::find<QFrame>(main, "ViewButtonPanel")->geometry().right();
+        QTextDocument *doc = ui::find<RichView>(main, "RichView1")->document();
         int lines = 0;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             const QRectF block = doc->documentLayout()->blockBoundingRect(b);
@@ -326,16 +323,16 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
         for (const QString &text : {QStringLiteral("clDefault"), QStringLiteral("clNone"), QStringLiteral("$1FFFFFFF")}) {
             const QColor c = ColorText::parse(text);
-            fMain->applyBackgroundColors(c, c);
-            QCOMPARE(fMain->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
-            QCOMPARE(fMain->dxDBTreeView1->viewport()->palette().color(QPalette::Base),
+            s.context().applyBackgroundColors(c, c);
+            QCOMPARE(main->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+            QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->viewport()->palette().color(QPalette::Base),
                      QApplication::palette().color(QPalette::Base));
         }
-        fMain->applyBackgroundColors(Qt::red, Qt::blue);
-        QCOMPARE(fMain->palette().color(QPalette::Window), QColor(Qt::blue));
+        s.context().applyBackgroundColors(Qt::red, Qt::blue);
+        QCOMPARE(main->palette().color(QPalette::Window), QColor(Qt::blue));
     }
 
     void builtInPanelPictureLeavesItsMargin()
@@ -383,9 +380,12 @@ private slots:
         Qt::Alignment alignment;
         QStringList cramped;
         int width = 0;
-        auto fired = whenModalShows([&](QWidget *w) {
+        bool isMessageBox = false;
+        auto confirm = onNextModal([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            QVERIFY(box);
+            isMessageBox = box != nullptr;
+            if (!box)
+                return;
             label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
             alignment = label ? label->alignment() : Qt::Alignment();
             for (QAbstractButton *b : box->buttons())
@@ -396,7 +396,8 @@ private slots:
         });
         const bool yes = desktop.confirm(nullptr, QStringLiteral("C:/path/file.rtf\nآیا جایگزین شود؟"));
         setPlatform(nullptr);
-        QVERIFY(*fired);
+        QVERIFY2(confirm.ran(), confirm.why());
+        QVERIFY(isMessageBox);
         QVERIFY(!yes);
         QVERIFY(label);
         QCOMPARE(alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute);
@@ -444,27 +445,27 @@ private slots:
         Fixture fx;
         fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         MainSession s(fx, true);
-        TfZelkEdit *fZelkEdit = &s.main().editor();
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
+        TfZelkEdit *editor = &s.main().editor();
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
         bool stillOpen = false;
         auto fired = whenModalShows([&](QWidget *) {
             if (typed)
-                typeText(fZelkEdit->AnswerMemo, QStringLiteral(" افزوده"));
-            QTest::keyClick(fZelkEdit, Qt::Key_Escape);
-            stillOpen = fZelkEdit->isVisible();
+                typeText(ui::find<QPlainTextEdit>(editor, "AnswerMemo"), QStringLiteral(" افزوده"));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            stillOpen = editor->isVisible();
             if (stillOpen) {
                 fake.confirmAnswers = {true};
-                fZelkEdit->close();
+                editor->close();
             }
         });
-        QTest::mouseClick(fMain->RzToolbarButton5, Qt::LeftButton);
+        ui::click(main, "RzToolbarButton5");
         QVERIFY(*fired);
         QCOMPARE(fake.confirmations.size(), typed ? (discard ? 1 : 2) : 0);
         QCOMPARE(stillOpen, typed && !discard);
-        QVERIFY(!fZelkEdit->isVisible());
+        QVERIFY(!editor->isVisible());
         QCOMPARE(fx.scalar("SELECT A FROM Main").toString(), QStringLiteral("پاسخ"));
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
     }
 
     void aboutWindowOpensCentred()
@@ -472,8 +473,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx);
-        TfMain *fMain = &s.main();
-        TfAbout *fAbout = &s.main().aboutWindow();
+        TfMain *main = &s.main();
+        TfAbout *about = &s.main().aboutWindow();
         for (int round = 0; round < 2; ++round) {
             QPoint centre;
             auto fired = whenModalShows([&](QWidget *w) {
@@ -481,9 +482,9 @@ private slots:
                 w->move(0, 0);
                 w->close();
             });
-            QTest::mouseClick(fMain->AdvGlowButton1, Qt::LeftButton);
+            ui::click(main, "AdvGlowButton1");
             QVERIFY(*fired);
-            const QPoint screenCentre = fAbout->screen()->availableGeometry().center();
+            const QPoint screenCentre = about->screen()->availableGeometry().center();
             QVERIFY2((centre - screenCentre).manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
         }
     }
@@ -493,8 +494,8 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         MainSession s(fx, true);
-        TfMain *fMain = &s.main();
-        QCOMPARE(fMain->N7->title(), QStringLiteral("تنظیمات"));
+        TfMain *main = &s.main();
+        QCOMPARE(ui::find<QMenu>(main, "N7")->title(), QStringLiteral("تنظیمات"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/appfolders.h"
 #include "widgets/datatree.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "support/modalhelper.h"
@@ -84,31 +85,31 @@ private slots:
         const qint64 child = fx.addBranch(QStringLiteral("نماز"), top);
         fx.addQuestion(child, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
         ReadOnlySession session(fx);
-        TfMain *fMain = &session.main();
-        TDM *DM = &session.dm;
-        QVERIFY(fMain->dxDBTreeView1->selectKey(child));
-        QCOMPARE(DM->tbMain->recordCount(), 1);
+        TfMain *main = &session.main();
+        TDM &dm = session.dm;
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(child));
+        QCOMPARE(dm.tbMain->recordCount(), 1);
 
         // Any window that opened all the same is closed and named.
         QStringList opened;
         QTimer closer;
         connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget *w = topModalWindow(); w && w->isVisible() && w != fMain) {
+            if (QWidget *w = topModalWindow(); w && w->isVisible() && w != main) {
                 opened << w->objectName();
                 w->close();
             }
         });
         closer.start(5);
-        if (auto *button = fMain->findChild<PictureButton *>(command))
+        if (auto *button = main->findChild<PictureButton *>(command))
             QTest::mouseClick(button, Qt::LeftButton);
         else
-            fMain->findChild<QAction *>(command)->trigger();
+            main->findChild<QAction *>(command)->trigger();
         QCOMPARE(opened, QStringList());
         QCOMPARE(fake.messages, QStringList{StoreError::sentence(StoreError::Kind::ReadOnly)});
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.errors.isEmpty());
-        QCOMPARE(DM->tbMain->state(), DataSet::Browse);
-        QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }

@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/datatree.h"
@@ -60,7 +61,7 @@ QString count(int n)
 QStringList listed(TfSearch *s)
 {
     QStringList out;
-    QAbstractItemModel *m = s->DBGrid1->model();
+    QAbstractItemModel *m = ui::find<ShadedGrid>(s, "DBGrid1")->model();
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, 0).data().toString();
     return out;
@@ -81,18 +82,29 @@ QStringList document(const QString &path, const QString &q, const QString &a)
     return out;
 }
 
-// The search runs off the window's thread: wait for its hits.
+// The search runs off the window's thread: waits for its hits. False when it did not end in time.
+bool awaitHits(TfSearch *s)
+{
+    const bool ended = QTest::qWaitFor([s] { return !s->isSearching(); }, 20000);
+    QCoreApplication::processEvents();
+    return ended;
+}
+
 void settle(TfSearch *s)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!s->isSearching(), 20000);
-    QCoreApplication::processEvents();
+    QVERIFY2(awaitHits(s), "the search did not end");
+}
+
+void startSearch(TfSearch *s, const QString &text, int column = 0)
+{
+    ui::find<QLineEdit>(s, "SearchEdit")->setText(text);
+    ui::find<QComboBox>(s, "ComboBox1")->setCurrentIndex(column);
+    ui::click(s, "SearchButton");
 }
 
 void runSearch(TfSearch *s, const QString &text, int column = 0)
 {
-    s->SearchEdit->setText(text);
-    s->ComboBox1->setCurrentIndex(column);
-    s->SearchButton->click();
+    startSearch(s, text, column);
     settle(s);
 }
 }
@@ -128,14 +140,13 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-        runSearch(s, text, column);
+        TfSearch *search = &w.main().searchWindow();
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
+        runSearch(search, text, column);
         QCOMPARE(fake.messages, QStringList{count(hits.size())});
-        QCOMPARE(s->CountLabel->text(), count(hits.size()));
-        QCOMPARE(listed(s), hits);
-        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(hits.size()));
+        QCOMPARE(listed(search), hits);
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchListTab"));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -145,32 +156,31 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        s->SearchEdit->setText(QStringLiteral("نماز"));
-        QTest::keyClick(s->SearchEdit, Qt::Key_Return);
-        settle(s);
+        TfSearch *search = &w.main().searchWindow();
+        ui::find<QLineEdit>(search, "SearchEdit")->setText(QStringLiteral("نماز"));
+        QTest::keyClick(ui::find<QLineEdit>(search, "SearchEdit"), Qt::Key_Return);
+        settle(search);
         QCOMPARE(fake.messages, QStringList{count(3)});
-        s->ComboBox1->setCurrentIndex(2);
-        QTest::keyClick(s->ComboBox1, Qt::Key_Enter);
-        settle(s);
+        ui::find<QComboBox>(search, "ComboBox1")->setCurrentIndex(2);
+        QTest::keyClick(ui::find<QComboBox>(search, "ComboBox1"), Qt::Key_Enter);
+        settle(search);
         QCOMPARE(fake.messages, QStringList({count(3), count(4)}));
-        QCOMPARE(s->ComboBox1->currentIndex(), 2);
+        QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->currentIndex(), 2);
         // Other keys are typing.
-        QTest::keyClicks(s->SearchEdit, "x");
+        QTest::keyClicks(ui::find<QLineEdit>(search, "SearchEdit"), "x");
         QCOMPARE(fake.messages.size(), 2);
 
         // An empty box: no message, and the hits and the count stay.
-        s->SearchEdit->clear();
-        QTest::keyClick(s->SearchEdit, Qt::Key_Return);
-        s->SearchButton->click();
+        ui::find<QLineEdit>(search, "SearchEdit")->clear();
+        QTest::keyClick(ui::find<QLineEdit>(search, "SearchEdit"), Qt::Key_Return);
+        ui::click(search, "SearchButton");
         QCOMPARE(fake.messages.size(), 2);
-        QCOMPARE(s->CountLabel->text(), count(4));
-        QCOMPARE(listed(s).size(), 4);
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(4));
+        QCOMPARE(listed(search).size(), 4);
         // A lone space is a search.
-        s->SearchEdit->setText(" ");
-        s->SearchButton->click();
-        settle(s);
+        ui::find<QLineEdit>(search, "SearchEdit")->setText(" ");
+        ui::click(search, "SearchButton");
+        settle(search);
         QCOMPARE(fake.messages.last(), count(5));
     }
 
@@ -194,12 +204,12 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        fSearch->SearchEdit->setText(before);
-        auto *b = fSearch->findChild<QPushButton *>(button);
+        TfSearch *search = &w.main().searchWindow();
+        ui::find<QLineEdit>(search, "SearchEdit")->setText(before);
+        auto *b = search->findChild<QPushButton *>(button);
         QVERIFY(b);
         b->click();
-        QCOMPARE(fSearch->SearchEdit->text(), after);
+        QCOMPARE(ui::find<QLineEdit>(search, "SearchEdit")->text(), after);
         QVERIFY(fake.messages.isEmpty());
     }
 
@@ -209,49 +219,48 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfMain *fMain = &w.main();
-        TDM *DM = &w.dm();
-        TfSearch *s = fSearch;
-        s->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s));
-        runSearch(s, QStringLiteral("نماز"));
+        TfSearch *search = &w.main().searchWindow();
+        TfMain *main = &w.main();
+        TDM &dm = w.dm();
+        search->show();
+        QVERIFY(QTest::qWaitForWindowExposed(search));
+        runSearch(search, QStringLiteral("نماز"));
         const QStringList h1 = document(QStringLiteral("احکام/نماز"), QStringLiteral("حکم نماز مسافر"), QStringLiteral("شکسته است"));
         const QStringList h2 = document(QStringLiteral("احکام/نماز/نماز جمعه"), QStringLiteral("نماز جمعه واجب است؟"),
                                         QStringLiteral("تخییری"));
         const QStringList h3 = document(QStringLiteral("اعتقادات"), QStringLiteral("نماز و اعتقاد"), QStringLiteral("سطر یک\nسطر دو"));
 
         // The full view shows a hit only once its tab is shown.
-        QVERIFY(s->RichViewEdit1->document()->isEmpty());
-        const QModelIndex second = s->DBGrid1->model()->index(1, 0);
-        const QPoint at = s->DBGrid1->visualRect(second).center();
+        QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->document()->isEmpty());
+        const QModelIndex second = ui::find<ShadedGrid>(search, "DBGrid1")->model()->index(1, 0);
+        const QPoint at = ui::find<ShadedGrid>(search, "DBGrid1")->visualRect(second).center();
         // A real double click: a click, then the double-click event.
-        QTest::mouseClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
-        QCOMPARE(paragraphs(s->RichViewEdit1), h2);
-        QCOMPARE(s->RichViewEdit1->styleSheetObject(), fMain->RVStyle1);
+        QTest::mouseClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h2);
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->styleSheetObject(), ui::find<RichView>(main, "RichView1")->styleSheetObject());
 
-        s->LastButton->click();
-        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
-        s->NextButton->click();
-        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
-        QCOMPARE(DM->QrySearch->recNo(), 3);
-        s->FirstButton->click();
-        QCOMPARE(paragraphs(s->RichViewEdit1), h1);
-        s->PriorButton->click();
-        QCOMPARE(paragraphs(s->RichViewEdit1), h1);
-        s->NextButton->click();
-        QCOMPARE(paragraphs(s->RichViewEdit1), h2);
-        QCOMPARE(s->DBGrid1->currentIndex().row(), 1);
+        ui::click(search, "LastButton");
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
+        ui::click(search, "NextButton");
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
+        QCOMPARE(dm.QrySearch->recNo(), 3);
+        ui::click(search, "FirstButton");
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h1);
+        ui::click(search, "PriorButton");
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h1);
+        ui::click(search, "NextButton");
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h2);
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->currentIndex().row(), 1);
 
         // A row chosen in the list is the one the full view shows next.
-        s->RzPageControl1->setCurrentWidget(s->SearchListTab);
-        s->DBGrid1->setCurrentIndex(s->DBGrid1->model()->index(2, 0));
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-        QCOMPARE(paragraphs(s->RichViewEdit1), h3);
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchListTab"));
+        ui::find<ShadedGrid>(search, "DBGrid1")->setCurrentIndex(ui::find<ShadedGrid>(search, "DBGrid1")->model()->index(2, 0));
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
         QVERIFY(fake.messages.size() == 1 && fake.errors.isEmpty());
-        s->hide();
+        search->hide();
     }
 
     void beforeTheFirstSearchNothingHappens()
@@ -260,17 +269,16 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchListTab);
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-        for (QToolButton *b : {s->FirstButton, s->PriorButton, s->NextButton, s->LastButton})
-            b->click();
-        QTest::keyClick(s->DBGrid1, Qt::Key_Return);
-        QVERIFY(s->RichViewEdit1->document()->isEmpty());
+        TfSearch *search = &w.main().searchWindow();
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchListTab"));
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
+        for (const char *name : {"FirstButton", "PriorButton", "NextButton", "LastButton"})
+            ui::click(search, name);
+        QTest::keyClick(ui::find<ShadedGrid>(search, "DBGrid1"), Qt::Key_Return);
+        QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->document()->isEmpty());
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(fake.errors.isEmpty());
-        QCOMPARE(s->CountLabel->text(), QStringLiteral("تعداد"));
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), QStringLiteral("تعداد"));
     }
 
     void noHitsComposeAnEmptyHit()
@@ -279,16 +287,15 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        runSearch(s, QStringLiteral("ناموجود"));
-        QVERIFY(s->CountLabel->text().endsWith(QChar(0x06F0)));
-        QCOMPARE(s->DBGrid1->model()->rowCount(), 0);
+        TfSearch *search = &w.main().searchWindow();
+        runSearch(search, QStringLiteral("ناموجود"));
+        QVERIFY(ui::find<QLabel>(search, "CountLabel")->text().endsWith(QChar(0x06F0)));
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->model()->rowCount(), 0);
         fake.messages.clear();
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
-        QCOMPARE(paragraphs(s->RichViewEdit1), document(QString(), QString(), QString()));
-        s->NextButton->click();
+        QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), document(QString(), QString(), QString()));
+        ui::click(search, "NextButton");
         QCOMPARE(fake.messages.size(), 2);
         QVERIFY(fake.errors.isEmpty());
     }
@@ -299,61 +306,62 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
+        TfSearch *search = &w.main().searchWindow();
         // The search window opens a picker of its own for its scope.
-        TMoveForm *MoveForm = &fSearch->picker();
-        TDM *DM = &w.dm();
-        TfSearch *s = fSearch;
+        TMoveForm *picker = &search->picker();
+        TDM &dm = w.dm();
         const QString branchCaption = QStringLiteral("انتخاب شاخه");
 
-        auto fired = whenModalShows([&](QWidget *m) {
-            QCOMPARE(m, MoveForm);
-            QCOMPARE(MoveForm->ActType, QStringLiteral("Search"));
-            MoveForm->dxDBTreeView2->selectKey(kb.ids["C1"]);
-            MoveForm->OkButton->click();
+        QString actType;
+        auto choose = onNextModal([&](QWidget *m) {
+            actType = picker->ActType;
+            ui::find<DataTree>(m, "dxDBTreeView2")->selectKey(kb.ids["C1"]);
+            ui::click(m, "OkButton");
         });
-        s->RzRadioButton2->click();
-        QVERIFY(*fired);
-        QVERIFY(s->RzRadioButton2->isChecked());
-        QCOMPARE(s->RzRadioButton2->text(), QStringLiteral("نماز"));
-        QCOMPARE(s->scopeBranch(), std::optional<qint64>(kb.ids["C1"]));
+        ui::click(search, "RzRadioButton2");
+        QVERIFY2(choose.ran(), choose.why());
+        QCOMPARE(choose.windowName(), picker->objectName());
+        QCOMPARE(actType, QStringLiteral("Search"));
+        QVERIFY(ui::find<QRadioButton>(search, "RzRadioButton2")->isChecked());
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), QStringLiteral("نماز"));
+        QCOMPARE(search->scopeBranch(), std::optional<qint64>(kb.ids["C1"]));
 
-        runSearch(s, QStringLiteral("نماز"), 2);
-        QCOMPARE(listed(s), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
-        QCOMPARE(s->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
+        runSearch(search, QStringLiteral("نماز"), 2);
+        QCOMPARE(listed(search), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
+        QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
 
-        // Showing a hit moves the picker's table to the top of its path; the scope stays.
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("احکام"));
-        runSearch(s, QStringLiteral("مسافر"), 2);
-        QCOMPARE(listed(s), QStringList{QStringLiteral("حکم نماز مسافر")});
-        QCOMPARE(s->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
-        QCOMPARE(MoveForm->dxDBTreeView2->selectedKey(), kb.ids["C1"]);
+        // Showing a hit moves the picker'search table to the top of its path; the scope stays.
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("احکام"));
+        runSearch(search, QStringLiteral("مسافر"), 2);
+        QCOMPARE(listed(search), QStringList{QStringLiteral("حکم نماز مسافر")});
+        QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
+        QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->selectedKey(), kb.ids["C1"]);
 
         // A click on the selected radio opens nothing.
         auto again = whenModalShows([](QWidget *m) { m->close(); }, 300);
-        s->RzRadioButton2->click();
+        ui::click(search, "RzRadioButton2");
         // The helper counts its 10 ms ticks, not time: on a busy machine they come late, and a
         // helper still waiting would take the next picker for its own.
         QTest::qWait(2000);
         QVERIFY(!*again);
 
-        s->RzRadioButton1->click();
-        QCOMPARE(s->RzRadioButton2->text(), branchCaption);
-        runSearch(s, QStringLiteral("مسافر"), 2);
-        QCOMPARE(listed(s).size(), 2);
+        ui::click(search, "RzRadioButton1");
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), branchCaption);
+        runSearch(search, QStringLiteral("مسافر"), 2);
+        QCOMPARE(listed(search).size(), 2);
 
         // Cancelled: the caption stays, the branch left selected is the scope.
-        fired = whenModalShows([&](QWidget *) {
-            MoveForm->dxDBTreeView2->selectKey(kb.ids["R2"]);
-            MoveForm->CancelButton->click();
+        auto cancel = onNextModal([&](QWidget *m) {
+            ui::find<DataTree>(m, "dxDBTreeView2")->selectKey(kb.ids["R2"]);
+            ui::click(m, "CancelButton");
         });
-        s->RzRadioButton2->click();
-        QVERIFY(*fired);
-        QCOMPARE(s->RzRadioButton2->text(), branchCaption);
-        runSearch(s, QStringLiteral("نماز"), 0);
-        QCOMPARE(listed(s), QStringList{QStringLiteral("نماز و اعتقاد")});
-        QCOMPARE(s->Par, QString::number(kb.ids["R2"]));
+        ui::click(search, "RzRadioButton2");
+        QVERIFY2(cancel.ran(), cancel.why());
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), branchCaption);
+        runSearch(search, QStringLiteral("نماز"), 0);
+        QCOMPARE(listed(search), QStringList{QStringLiteral("نماز و اعتقاد")});
+        QCOMPARE(search->Par, QString::number(kb.ids["R2"]));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -363,36 +371,57 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfMain *fMain = &w.main();
-        TDM *DM = &w.dm();
-        TfSearch *s = fSearch;
+        TfSearch *search = &w.main().searchWindow();
+        TfMain *main = &w.main();
+        TDM &dm = w.dm();
         QStringList shown;
-        auto fired = whenModalShows([&](QWidget *m) {
-            QCOMPARE(m, s);
-            runSearch(s, QStringLiteral("نماز"), 2);
-            s->DBGrid1->setCurrentIndex(s->DBGrid1->model()->index(3, 0));
-            s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-            shown = paragraphs(s->RichViewEdit1);
-            s->close();
+        bool ended = false;
+        auto first = onNextModal([&](QWidget *m) {
+            startSearch(search, QStringLiteral("نماز"), 2);
+            ended = awaitHits(search);
+            auto *grid = ui::find<ShadedGrid>(m, "DBGrid1");
+            grid->setCurrentIndex(grid->model()->index(3, 0));
+            ui::find<QTabWidget>(m, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(m, "SearchViewTab"));
+            shown = paragraphs(ui::find<RichView>(m, "RichViewEdit1"));
+            m->close();
         });
-        fMain->AdvGlowButton2->click();
-        QVERIFY(*fired);
-        QVERIFY(!s->isVisible());
+        ui::click(main, "AdvGlowButton2");
+        QVERIFY2(first.ran(), first.why());
+        QCOMPARE(first.windowName(), search->objectName());
+        QVERIFY(ended);
+        QVERIFY(!search->isVisible());
 
-        fired = whenModalShows([&](QWidget *m) {
-            QCOMPARE(m, s);
-            QCOMPARE(s->SearchEdit->text(), QStringLiteral("نماز"));
-            QCOMPARE(s->ComboBox1->currentIndex(), 2);
-            QCOMPARE(s->CountLabel->text(), count(4));
-            QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
-            QCOMPARE(listed(s).size(), 4);
-            QCOMPARE(DM->QrySearch->recNo(), 4);
-            QCOMPARE(paragraphs(s->RichViewEdit1), shown);
-            s->close();
+        // What the second opening shows, read while it is open.
+        struct
+        {
+            QString text;
+            int column = -1;
+            QString count;
+            QWidget *page = nullptr;
+            int listed = -1;
+            int recNo = -1;
+            QStringList paragraphs;
+        } again;
+        auto second = onNextModal([&](QWidget *m) {
+            again.text = ui::find<QLineEdit>(m, "SearchEdit")->text();
+            again.column = ui::find<QComboBox>(m, "ComboBox1")->currentIndex();
+            again.count = ui::find<QLabel>(m, "CountLabel")->text();
+            again.page = ui::find<QTabWidget>(m, "RzPageControl1")->currentWidget();
+            again.listed = int(listed(search).size());
+            again.recNo = dm.QrySearch->recNo();
+            again.paragraphs = paragraphs(ui::find<RichView>(m, "RichViewEdit1"));
+            m->close();
         });
-        fMain->AdvGlowButton2->click();
-        QVERIFY(*fired);
+        ui::click(main, "AdvGlowButton2");
+        QVERIFY2(second.ran(), second.why());
+        QCOMPARE(second.windowName(), search->objectName());
+        QCOMPARE(again.text, QStringLiteral("نماز"));
+        QCOMPARE(again.column, 2);
+        QCOMPARE(again.count, count(4));
+        QCOMPARE(again.page, ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(again.listed, 4);
+        QCOMPARE(again.recNo, 4);
+        QCOMPARE(again.paragraphs, shown);
         QCOMPARE(shown, document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
     }
 
@@ -406,28 +435,27 @@ private slots:
         const qint64 b = fx.addBranch(QStringLiteral("احکام"));
         fx.addQuestion(b, QStringLiteral("جایگاهی نَماز"), QStringLiteral("می‌شود"));
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        auto *check = s->findChild<QCheckBox *>(QStringLiteral("FoldLettersCheck"));
+        TfSearch *search = &w.main().searchWindow();
+        auto *check = search->findChild<QCheckBox *>(QStringLiteral("FoldLettersCheck"));
         QVERIFY(check);
         QCOMPARE(check->text(), QStringLiteral("یکسان‌سازی حروف و اعراب"));
         QVERIFY(check->isChecked());
-        runSearch(s, QStringLiteral("جايگاهي+نماز"));
-        QCOMPARE(listed(s).size(), 1);
-        runSearch(s, QStringLiteral("میشود"), 1);
-        QCOMPARE(listed(s).size(), 1);
+        runSearch(search, QStringLiteral("جايگاهي+نماز"));
+        QCOMPARE(listed(search).size(), 1);
+        runSearch(search, QStringLiteral("میشود"), 1);
+        QCOMPARE(listed(search).size(), 1);
         QTest::mouseClick(check, Qt::LeftButton);
         QVERIFY(!check->isChecked());
-        runSearch(s, QStringLiteral("جايگاهي"));
-        QCOMPARE(listed(s).size(), 0);
-        runSearch(s, QStringLiteral("نَماز"));
-        QCOMPARE(listed(s).size(), 1);
+        runSearch(search, QStringLiteral("جايگاهي"));
+        QCOMPARE(listed(search).size(), 0);
+        runSearch(search, QStringLiteral("نَماز"));
+        QCOMPARE(listed(search).size(), 1);
         // The next run of the program opens with the box as the user left it.
         TfSearch again(w.context());
-        QVERIFY(!again.FoldLettersCheck->isChecked());
+        QVERIFY(!ui::find<QCheckBox>(&again, "FoldLettersCheck")->isChecked());
         QTest::mouseClick(check, Qt::LeftButton);
         TfSearch third(w.context());
-        QVERIFY(third.FoldLettersCheck->isChecked());
+        QVERIFY(ui::find<QCheckBox>(&third, "FoldLettersCheck")->isChecked());
     }
 
     // Opening a hit marks every match, brings the first into view, F3 / Shift+F3 walk them.
@@ -442,42 +470,42 @@ private slots:
         lines << QStringLiteral("اینجا نَماز آمده و باز نماز");
         fx.addQuestion(b, QStringLiteral("پرسش بی‌ربط"), lines.join('\n'));
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        s->resize(642, 457);
-        s->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s));
-        runSearch(s, QStringLiteral("نماز"), 1);
-        const QPoint row = s->DBGrid1->visualRect(s->DBGrid1->model()->index(0, 0)).center();
-        QTest::mouseClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(s->DBGrid1->viewport(), Qt::LeftButton, {}, row);
-        QCOMPARE(s->RzPageControl1->currentWidget(), s->SearchViewTab);
-        QCOMPARE(s->matches().size(), 2);
-        QCOMPARE(s->matches()[0].selectedText(), QStringLiteral("نَماز"));
-        QCOMPARE(s->matches()[1].selectedText(), QStringLiteral("نماز"));
-        QCOMPARE(s->RichViewEdit1->extraSelections().size(), 2);
-        QCOMPARE(s->currentMatch(), 0);
+        TfSearch *search = &w.main().searchWindow();
+        search->resize(642, 457);
+        search->show();
+        QVERIFY(QTest::qWaitForWindowExposed(search));
+        runSearch(search, QStringLiteral("نماز"), 1);
+        auto *grid = ui::find<ShadedGrid>(search, "DBGrid1");
+        const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(search->matches().size(), 2);
+        QCOMPARE(search->matches()[0].selectedText(), QStringLiteral("نَماز"));
+        QCOMPARE(search->matches()[1].selectedText(), QStringLiteral("نماز"));
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->extraSelections().size(), 2);
+        QCOMPARE(search->currentMatch(), 0);
         // Scrolled to the match at the end of the long answer.
-        QVERIFY(s->RichViewEdit1->verticalScrollBar()->value() > 0);
-        const QRect first = s->RichViewEdit1->cursorRect(s->matches()[0]);
-        QVERIFY(first.top() >= 0 && first.bottom() <= s->RichViewEdit1->viewport()->height());
-        QTest::keyClick(s, Qt::Key_F3);
-        QCOMPARE(s->currentMatch(), 1);
-        QTest::keyClick(s, Qt::Key_F3);
-        QCOMPARE(s->currentMatch(), 0);
-        QTest::keyClick(s, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(s->currentMatch(), 1);
+        QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->verticalScrollBar()->value() > 0);
+        const QRect first = ui::find<RichView>(search, "RichViewEdit1")->cursorRect(search->matches()[0]);
+        QVERIFY(first.top() >= 0 && first.bottom() <= ui::find<RichView>(search, "RichViewEdit1")->viewport()->height());
+        QTest::keyClick(search, Qt::Key_F3);
+        QCOMPARE(search->currentMatch(), 1);
+        QTest::keyClick(search, Qt::Key_F3);
+        QCOMPARE(search->currentMatch(), 0);
+        QTest::keyClick(search, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(search->currentMatch(), 1);
         // The marks stay until another question is shown; the document itself is unchanged.
-        QCOMPARE(s->RichViewEdit1->document()->toPlainText().count(QStringLiteral("نماز")), 1);
-        s->NextButton->click();
-        QCOMPARE(s->matches().size(), 2);
-        runSearch(s, QStringLiteral("بی‌ربط"), 0);
-        s->RzPageControl1->setCurrentWidget(s->SearchViewTab);
-        // Another search's hit: its own terms are marked, the old ones are gone.
-        QCOMPARE(s->matches().size(), 1);
-        QCOMPARE(s->matches()[0].selectedText(), QStringLiteral("بی‌ربط"));
-        QCOMPARE(s->RichViewEdit1->extraSelections().size(), 1);
-        s->hide();
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->document()->toPlainText().count(QStringLiteral("نماز")), 1);
+        ui::click(search, "NextButton");
+        QCOMPARE(search->matches().size(), 2);
+        runSearch(search, QStringLiteral("بی‌ربط"), 0);
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
+        // Another search'search hit: its own terms are marked, the old ones are gone.
+        QCOMPARE(search->matches().size(), 1);
+        QCOMPARE(search->matches()[0].selectedText(), QStringLiteral("بی‌ربط"));
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->extraSelections().size(), 1);
+        search->hide();
     }
 
     // Cancelling, or a new search, drops the running search's result; the previous hits stay.
@@ -487,35 +515,34 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        runSearch(s, QStringLiteral("نماز"));
-        QCOMPARE(listed(s).size(), 3);
-        s->SearchEdit->setText(QStringLiteral("وضو"));
-        s->SearchButton->click();
-        QVERIFY(s->isSearching());
+        TfSearch *search = &w.main().searchWindow();
+        runSearch(search, QStringLiteral("نماز"));
+        QCOMPARE(listed(search).size(), 3);
+        ui::find<QLineEdit>(search, "SearchEdit")->setText(QStringLiteral("وضو"));
+        ui::click(search, "SearchButton");
+        QVERIFY(search->isSearching());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        s->CancelButton->click();
-        QVERIFY(!s->isSearching());
+        ui::click(search, "CancelButton");
+        QVERIFY(!search->isSearching());
         QVERIFY(!QApplication::overrideCursor());
         QTest::qWait(300);
-        QCOMPARE(listed(s).size(), 3);
+        QCOMPARE(listed(search).size(), 3);
         QCOMPARE(fake.messages, QStringList{count(3)});
-        QCOMPARE(s->CountLabel->text(), count(3));
-        QVERIFY(s->CancelButton->isHidden());
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(3));
+        QVERIFY(ui::find<QPushButton>(search, "CancelButton")->isHidden());
 
         // A new search while one runs: only the new one answers.
-        s->SearchButton->click();
-        s->SearchEdit->setText(QStringLiteral("مسافر"));
-        s->SearchButton->click();
-        settle(s);
+        ui::click(search, "SearchButton");
+        ui::find<QLineEdit>(search, "SearchEdit")->setText(QStringLiteral("مسافر"));
+        ui::click(search, "SearchButton");
+        settle(search);
         QTest::qWait(100);
         QCOMPARE(fake.messages, QStringList({count(3), count(2)}));
-        QCOMPARE(listed(s), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("روزه مسافر")}));
+        QCOMPARE(listed(search), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("روزه مسافر")}));
         // Typing while a search runs cancels it.
-        s->SearchButton->click();
-        QTest::keyClicks(s->SearchEdit, "x");
-        QVERIFY(!s->isSearching());
+        ui::click(search, "SearchButton");
+        QTest::keyClicks(ui::find<QLineEdit>(search, "SearchEdit"), "x");
+        QVERIFY(!search->isSearching());
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -526,16 +553,15 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        runSearch(s, QStringLiteral("نماز"));
+        TfSearch *search = &w.main().searchWindow();
+        runSearch(search, QStringLiteral("نماز"));
         QStringList terms;
         for (int i = 0; i < 1100; ++i)
             terms << QStringLiteral("ن");
-        runSearch(s, terms.join('+'));
+        runSearch(search, terms.join('+'));
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY2(fake.errors.first().contains(QStringLiteral("پیچیده")), qPrintable(fake.errors.first()));
-        QCOMPARE(listed(s).size(), 3);
+        QCOMPARE(listed(search).size(), 3);
     }
 
     void rowsAreShaded()
@@ -544,20 +570,19 @@ private slots:
         Fixture fx;
         Kb kb(fx);
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TDM *DM = &w.dm();
-        TfSearch *s = fSearch;
-        runSearch(s, QStringLiteral("نماز"), 2);
-        DM->QrySearch->moveTo(1);
+        TfSearch *search = &w.main().searchWindow();
+        TDM &dm = w.dm();
+        runSearch(search, QStringLiteral("نماز"), 2);
+        dm.QrySearch->moveTo(1);
         const QColor odd(0xEE, 0xEB, 0xDD);
         const QColor selected(0xD5, 0xCD, 0xAA);
-        QCOMPARE(s->DBGrid1->cellBackground(0), odd);
-        QCOMPARE(s->DBGrid1->cellBackground(1), selected);
-        QCOMPARE(s->DBGrid1->cellBackground(2), odd);
-        QVERIFY(!s->DBGrid1->cellBackground(3).isValid());
-        DM->QrySearch->moveTo(2);
-        QCOMPARE(s->DBGrid1->cellBackground(2), selected);
-        QVERIFY(!s->DBGrid1->cellBackground(1).isValid());
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(0), odd);
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1), selected);
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), odd);
+        QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(3).isValid());
+        dm.QrySearch->moveTo(2);
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), selected);
+        QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1).isValid());
     }
 
     void windowLooksRight()
@@ -565,43 +590,43 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         AppSession w(fx);
-        TfSearch *fSearch = &w.main().searchWindow();
-        TfSearch *s = fSearch;
-        QCOMPARE(s->objectName(), QStringLiteral("fSearch"));
-        QCOMPARE(s->windowTitle(), QStringLiteral("جستجو"));
-        QCOMPARE(s->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(s->RzGroupBox1->title(), QStringLiteral("دامنه جستجو"));
-        QCOMPARE(s->RzGroupBox2->title(), QStringLiteral("محل جستجو"));
-        QCOMPARE(s->RzRadioButton1->text(), QStringLiteral("همه موضوعات"));
-        QVERIFY(s->RzRadioButton1->isChecked());
-        QCOMPARE(s->RzRadioButton2->text(), QStringLiteral("انتخاب شاخه"));
-        QCOMPARE(s->ComboBox1->count(), 4);
-        QCOMPARE(s->ComboBox1->itemText(2), QStringLiteral("پرسش و پاسخ"));
-        QCOMPARE(s->ComboBox1->currentIndex(), 0);
-        QCOMPARE(s->SearchButton->text(), QStringLiteral("جستجو"));
-        QCOMPARE(s->RzPageControl1->tabText(0), QStringLiteral("ليست نتايج"));
-        QCOMPARE(s->RzPageControl1->tabText(1), QStringLiteral("نمايش كامل"));
-        QCOMPARE(s->RzPageControl1->tabPosition(), QTabWidget::South);
-        QCOMPARE(s->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("پرسش"));
-        QCOMPARE(s->FirstButton->toolTip(), QStringLiteral("اولين پرسش"));
-        QCOMPARE(s->LastButton->toolTip(), QStringLiteral("آخرين پرسش"));
-        QCOMPARE(s->N5->text(), QStringLiteral("کپی"));
-        QCOMPARE(s->rtf1->text(), QStringLiteral("ذخیره rtf"));
-        QVERIFY(s->N5->isVisible() && s->rtf1->isVisible() && s->N6->isVisible());
+        TfSearch *search = &w.main().searchWindow();
+        QCOMPARE(search->objectName(), QStringLiteral("fSearch"));
+        QCOMPARE(search->windowTitle(), QStringLiteral("جستجو"));
+        QCOMPARE(search->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(ui::find<QGroupBox>(search, "RzGroupBox1")->title(), QStringLiteral("دامنه جستجو"));
+        QCOMPARE(ui::find<QGroupBox>(search, "RzGroupBox2")->title(), QStringLiteral("محل جستجو"));
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton1")->text(), QStringLiteral("همه موضوعات"));
+        QVERIFY(ui::find<QRadioButton>(search, "RzRadioButton1")->isChecked());
+        QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), QStringLiteral("انتخاب شاخه"));
+        QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->count(), 4);
+        QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->itemText(2), QStringLiteral("پرسش و پاسخ"));
+        QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->currentIndex(), 0);
+        QCOMPARE(ui::find<QAbstractButton>(search, "SearchButton")->text(), QStringLiteral("جستجو"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(0), QStringLiteral("ليست نتايج"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(1), QStringLiteral("نمايش كامل"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabPosition(), QTabWidget::South);
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("پرسش"));
+        QCOMPARE(ui::find<QToolButton>(search, "FirstButton")->toolTip(), QStringLiteral("اولين پرسش"));
+        QCOMPARE(ui::find<QToolButton>(search, "LastButton")->toolTip(), QStringLiteral("آخرين پرسش"));
+        QCOMPARE(ui::find<QAction>(search, "N5")->text(), QStringLiteral("کپی"));
+        QCOMPARE(ui::find<QAction>(search, "rtf1")->text(), QStringLiteral("ذخیره rtf"));
+        for (const char *item : {"N5", "rtf1", "N6"})
+            QVERIFY(ui::find<QAction>(search, item)->isVisible());
         // Enter in the box must not reach a default button as well.
-        for (QPushButton *b : s->findChildren<QPushButton *>())
+        for (QPushButton *b : search->findChildren<QPushButton *>())
             QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
 
         // The copy entry works on the full view.
-        s->RichViewEdit1->setPlainText(QStringLiteral("متن"));
-        s->RichViewEdit1->selectAll();
-        s->N5->trigger();
+        ui::find<RichView>(search, "RichViewEdit1")->setPlainText(QStringLiteral("متن"));
+        ui::find<RichView>(search, "RichViewEdit1")->selectAll();
+        ui::click(search, "N5");
         QCOMPARE(fake.clipboard, QStringList{QStringLiteral("متن")});
 
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(s->SearchEdit, &in);
+        QApplication::sendEvent(ui::find<QLineEdit>(search, "SearchEdit"), &in);
         QCOMPARE(fake.keyboardSwitches, 1);
-        QApplication::sendEvent(s->ComboBox1, &in);
+        QApplication::sendEvent(ui::find<QComboBox>(search, "ComboBox1"), &in);
         QCOMPARE(fake.keyboardSwitches, 1);
     }
 };

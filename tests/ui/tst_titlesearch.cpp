@@ -1,4 +1,5 @@
 #include "editing/MoveUnit.h"
+#include "support/controls.h"
 #include "support/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
@@ -20,8 +21,8 @@ namespace {
 struct Windows : AppSession
 {
     explicit Windows(Fixture &fx) : AppSession(fx) {}
-    QString mainSelection() const { return main().dxDBTreeView1->currentIndex().data().toString(); }
-    QString pickerSelection() const { return main().picker().dxDBTreeView2->currentIndex().data().toString(); }
+    QString mainSelection() const { return ui::find<DataTree>(&main(), "dxDBTreeView1")->currentIndex().data().toString(); }
+    QString pickerSelection() const { return ui::find<DataTree>(&main().picker(), "dxDBTreeView2")->currentIndex().data().toString(); }
 };
 
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
@@ -82,13 +83,13 @@ private slots:
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q1"));
         fx.addQuestion(ids.value(QStringLiteral("نماز یومیه")), QStringLiteral("q2"));
         Windows s(fx);
-        TfMain *fMain = &s.main();
-        TDM *DM = &s.dm();
-        fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+        TfMain *main = &s.main();
+        TDM &dm = s.dm();
+        ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(ids.value(QStringLiteral("it's")));
         const QString before = s.mainSelection();
 
-        fMain->SearchEdit->setText(text);
-        fMain->AdvGlowButton6->click();
+        ui::find<QLineEdit>(main, "SearchEdit")->setText(text);
+        ui::click(main, "AdvGlowButton6");
         if (selected.isEmpty()) {
             QCOMPARE(fake.messages, QStringList{kNotFound});
             QCOMPARE(s.mainSelection(), before);
@@ -96,11 +97,11 @@ private slots:
         }
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(s.mainSelection(), selected);
-        QCOMPARE(DM->tbSubject->fieldByName("Title").asString(), selected);
+        QCOMPARE(dm.tbSubject->fieldByName("Title").asString(), selected);
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
-        QCOMPARE(DM->tbMain->recordCount(), count);
-        QCOMPARE(fMain->CountLabel->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
+        QCOMPARE(dm.tbMain->recordCount(), count);
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void nextAndPreviousWalkWithoutWrapping()
@@ -110,42 +111,43 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
-        TfMain *fMain = &s.main();
+        TfMain *main = &s.main();
 
         // Before any search there is no list to walk.
-        fMain->RzToolbarButton1->click();
-        fMain->RzToolbarButton2->click();
+        ui::click(main, "RzToolbarButton1");
+        ui::click(main, "RzToolbarButton2");
         QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
         fake.messages.clear();
 
-        fMain->SearchEdit->setText(QStringLiteral("نماز"));
-        fMain->AdvGlowButton6->click();
+        ui::find<QLineEdit>(main, "SearchEdit")->setText(QStringLiteral("نماز"));
+        ui::click(main, "AdvGlowButton6");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         // Its ancestors were expanded so that it shows.
-        QVERIFY(fMain->dxDBTreeView1->isExpanded(fMain->dxDBTreeView1->currentIndex().parent()));
-        fMain->RzToolbarButton1->click();
+        auto *tree = ui::find<DataTree>(main, "dxDBTreeView1");
+        QVERIFY(tree->isExpanded(tree->currentIndex().parent()));
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
-        fMain->RzToolbarButton1->click();
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
         QVERIFY(fake.messages.isEmpty());
-        fMain->RzToolbarButton1->click();
-        fMain->RzToolbarButton1->click();
+        ui::click(main, "RzToolbarButton1");
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(fake.messages, QStringList({kNotFound, kNotFound}));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
-        fMain->RzToolbarButton2->click();
+        ui::click(main, "RzToolbarButton2");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
-        fMain->RzToolbarButton2->click();
-        fMain->RzToolbarButton2->click();
+        ui::click(main, "RzToolbarButton2");
+        ui::click(main, "RzToolbarButton2");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(fake.messages.size(), 3);
 
         // A branch deleted after the search stays in the list; it is not found and the tree
         // keeps its selection.
         fx.exec("DELETE FROM Subject WHERE SubID = ?", {ids.value(QStringLiteral("نماز جمعه"))});
-        fMain->RzToolbarButton1->click();
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(fake.messages.size(), 3);
-        fMain->RzToolbarButton1->click();
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز مسافر"));
     }
 
@@ -156,16 +158,16 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
-        TfMain *fMain = &s.main();
-        QTest::keyClicks(fMain->SearchEdit, "nowhere");
-        QTest::keyClick(fMain->SearchEdit, Qt::Key_Return);
+        TfMain *main = &s.main();
+        QTest::keyClicks(ui::find<QLineEdit>(main, "SearchEdit"), "nowhere");
+        QTest::keyClick(ui::find<QLineEdit>(main, "SearchEdit"), Qt::Key_Return);
         QCOMPARE(fake.messages.size(), 1);
-        QTest::keyClick(fMain->SearchEdit, Qt::Key_Enter);
+        QTest::keyClick(ui::find<QLineEdit>(main, "SearchEdit"), Qt::Key_Enter);
         QCOMPARE(fake.messages.size(), 2);
         // Other keys are ordinary typing; the typed text stays in the field.
-        QCOMPARE(fMain->SearchEdit->text(), QStringLiteral("nowhere"));
-        fMain->SearchEdit->setText(QStringLiteral("جمعه"));
-        QTest::keyClick(fMain->SearchEdit, Qt::Key_Return);
+        QCOMPARE(ui::find<QLineEdit>(main, "SearchEdit")->text(), QStringLiteral("nowhere"));
+        ui::find<QLineEdit>(main, "SearchEdit")->setText(QStringLiteral("جمعه"));
+        QTest::keyClick(ui::find<QLineEdit>(main, "SearchEdit"), Qt::Key_Return);
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(fake.messages.size(), 2);
     }
@@ -175,18 +177,18 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         Windows s(fx);
-        TfMain *fMain = &s.main();
-        TMoveForm *MoveForm = &s.main().picker();
+        TfMain *main = &s.main();
+        TMoveForm *picker = &s.main().picker();
         QCOMPARE(fake.keyboardSwitches, 0);
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(fMain->SearchEdit, &in);
+        QApplication::sendEvent(ui::find<QLineEdit>(main, "SearchEdit"), &in);
         QCOMPARE(fake.keyboardSwitches, 1);
-        QApplication::sendEvent(fMain->SearchEdit, &in);
+        QApplication::sendEvent(ui::find<QLineEdit>(main, "SearchEdit"), &in);
         QCOMPARE(fake.keyboardSwitches, 2);
-        QApplication::sendEvent(MoveForm->TreeSearchEdit, &in);
+        QApplication::sendEvent(ui::find<QLineEdit>(picker, "TreeSearchEdit"), &in);
         QCOMPARE(fake.keyboardSwitches, 3);
         // Other controls leave the keyboard alone.
-        QApplication::sendEvent(fMain->dxDBTreeView1, &in);
+        QApplication::sendEvent(ui::find<DataTree>(main, "dxDBTreeView1"), &in);
         QCOMPARE(fake.keyboardSwitches, 3);
     }
 
@@ -199,38 +201,38 @@ private slots:
         QHash<QString, qint64> ids;
         addBranches(fx, &ids);
         Windows s(fx);
-        TfMain *fMain = &s.main();
-        TMoveForm *MoveForm = &s.main().picker();
-        TDM *DM = &s.dm();
-        fMain->dxDBTreeView1->selectKey(ids.value(QStringLiteral("it's")));
+        TfMain *main = &s.main();
+        TMoveForm *picker = &s.main().picker();
+        TDM &dm = s.dm();
+        ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(ids.value(QStringLiteral("it's")));
 
-        MoveForm->TreeSearchEdit->setText(QStringLiteral("نماز"));
-        MoveForm->SearchButton->click();
+        ui::find<QLineEdit>(picker, "TreeSearchEdit")->setText(QStringLiteral("نماز"));
+        ui::click(picker, "SearchButton");
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("it's"));
-        fMain->RzToolbarButton1->click();
+        ui::click(main, "RzToolbarButton1");
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
 
-        fMain->SearchEdit->setText(QStringLiteral("50%"));
-        fMain->AdvGlowButton6->click();
+        ui::find<QLineEdit>(main, "SearchEdit")->setText(QStringLiteral("50%"));
+        ui::click(main, "AdvGlowButton6");
         QCOMPARE(s.mainSelection(), QStringLiteral("50% off"));
-        MoveForm->NextButton->click();
+        ui::click(picker, "NextButton");
         QCOMPARE(fake.messages, QStringList{kNotFound});
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز یومیه"));
-        MoveForm->PriorButton->click();
+        ui::click(picker, "PriorButton");
         QCOMPARE(fake.messages.size(), 2);
 
-        fMain->SearchEdit->setText(QStringLiteral("نماز"));
-        fMain->AdvGlowButton6->click();
-        MoveForm->NextButton->click();
+        ui::find<QLineEdit>(main, "SearchEdit")->setText(QStringLiteral("نماز"));
+        ui::click(main, "AdvGlowButton6");
+        ui::click(picker, "NextButton");
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
-        QCOMPARE(DM->SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
 
         // The picker's search is tolerant too.
-        MoveForm->TreeSearchEdit->setText(QStringLiteral("\u0645\u0633\u0627\u0641\u0631\u200C"));
-        MoveForm->SearchButton->click();
+        ui::find<QLineEdit>(picker, "TreeSearchEdit")->setText(QStringLiteral("\u0645\u0633\u0627\u0641\u0631\u200C"));
+        ui::click(picker, "SearchButton");
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز مسافر"));
     }
 
