@@ -1,6 +1,5 @@
 #include "store/query.h"
 #include "store/database.h"
-#include "store/sqlnames.h"
 #include "store/storeerror.h"
 
 #include <QSqlRecord>
@@ -78,7 +77,7 @@ void Query::openKeys(const QVector<qint64> &keys)
 void Query::openKeyed()
 {
     {
-        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_keyTable)));
+        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_db->ident(m_keyTable)));
         const QSqlRecord rec = shape.record();
         for (int i = 0; i < rec.count(); ++i)
             m_columns << rec.fieldName(i);
@@ -121,7 +120,7 @@ void Query::loadCurrent()
     m_current = QVector<QVariant>(m_columns.size());
     if (m_row < 0 || m_row >= m_keys.size())
         return;
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoteIdent(m_keyTable), quoteIdent(m_keyColumn)),
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn)),
                              {m_keys[m_row]});
     if (q.next())
         for (int i = 0; i < m_columns.size(); ++i)

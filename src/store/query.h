@@ -14,6 +14,7 @@ class Query : public DataSet
     Q_OBJECT
 public:
     explicit Query(Database *db, QObject *parent = nullptr);
+    Database *database() const { return m_db; }
 
     void clearSql();
     void addLine(const QString &line);
