@@ -18,6 +18,7 @@
 #include "store/storeerror.h"
 #include "tools/documentcommand.h"
 #include "tools/backupcommand.h"
+#include "tools/servercommands.h"
 #include "store/backup.h"
 
 #include <QDir>
@@ -46,6 +47,8 @@ const char *const kUsage =
     "  document KEY -o FILE            the question document of question KEY as RTF\n"
     "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
     "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
+    "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
+    "  publish --from SERVER|DIR --to DIR   the readers' knowledge base (Database/, Files/)\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -396,6 +399,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         {QStringLiteral("search"), runSearchCommand},   {QStringLiteral("document"), runDocumentCommand},
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
+        {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--")))

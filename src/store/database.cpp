@@ -293,7 +293,8 @@ void Database::openServer()
     }
 }
 
-void Database::createOnServer(const QString &server, const QString &password)
+void Database::createOnServer(const QString &server, const QString &password,
+                              const std::function<void(QSqlDatabase &)> &fill)
 {
     const QString name = QStringLiteral("qakb-create-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     {
@@ -313,7 +314,12 @@ void Database::createOnServer(const QString &server, const QString &password)
             run(QStringLiteral("BEGIN"));
             for (const QString &sql : ServerDialect::schema(SchemaVersion))
                 run(sql);
-            run(QStringLiteral("COMMIT"));
+            if (fill)
+                fill(db);
+            for (const QString &sql : ServerDialect::indexes())
+                run(sql);
+            if (!q.exec(QStringLiteral("COMMIT")))
+                throw engineError(db, q.lastError(), QStringLiteral("commit"));
         } catch (...) {
             q.exec(QStringLiteral("ROLLBACK"));
             q = QSqlQuery();

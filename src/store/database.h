@@ -70,7 +70,10 @@ public:
     static void create(const QString &dir);
     // Makes the schema in an empty server database; throws when it holds tables already or the
     // role may not create them (or the pg_trgm extension).
-    static void createOnServer(const QString &server, const QString &password = QString());
+    // fill runs in the same transaction before the search indexes are made, on the new
+    // connection (a copy's rows); when it throws, nothing is left on the server.
+    static void createOnServer(const QString &server, const QString &password = QString(),
+                               const std::function<void(QSqlDatabase &)> &fill = {});
 
     QSqlDatabase handle() const;
     // Runs one statement with bound values; throws StoreError on failure.

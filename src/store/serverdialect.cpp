@@ -83,13 +83,19 @@ QStringList schema(int version)
                         "'abcdefghijklmnopqrstuvwxyz')$$")
       << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_like(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
                         "PARALLEL SAFE AS $$SELECT replace(qakb_lower($1), E'\\\\', E'\\\\\\\\')$$");
+    s << QStringLiteral("CREATE TABLE qakb_schema (version INTEGER NOT NULL)")
+      << QStringLiteral("INSERT INTO qakb_schema (version) VALUES (%1)").arg(version);
+    return s;
+}
+
+QStringList indexes()
+{
+    QStringList s;
     // One index per searched column over the folded, lowered text serves both modes: the
     // tolerant search reads it directly, the exact one narrows with it and checks the stored text.
     s << QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)")
       << QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)")
       << QStringLiteral("CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)");
-    s << QStringLiteral("CREATE TABLE qakb_schema (version INTEGER NOT NULL)")
-      << QStringLiteral("INSERT INTO qakb_schema (version) VALUES (%1)").arg(version);
     return s;
 }
 

@@ -19,9 +19,11 @@ QString connectOptions(const QString &server);
 QString keyColumn(const QString &table);
 
 // Statements that make the schema on an empty server database: the four tables with the same
-// column names, the search functions (qakb_fold, qakb_lower, qakb_like), their trigram indexes
-// and the schema version (table qakb_schema). Needs the pg_trgm extension or the right to create it.
+// column names, the search functions (qakb_fold, qakb_lower, qakb_like) and the schema version
+// (table qakb_schema). Needs the pg_trgm extension or the right to create it.
 QStringList schema(int version);
+// The trigram indexes of the searches, made after the rows of a copy are in (much faster).
+QStringList indexes();
 
 // qakb_fold(text): the search folding (foldForSearch) as one translate() call built from the
 // folding itself, so that the two cannot drift apart.
