@@ -21,8 +21,10 @@ QString folded(const QString &column)
 }
 
 // The terms joined as SQLite's condition joins them, so that SQL's precedence decides alike.
-QString columnCondition(const SearchExpression &expression, const QString &column, QVariantList &values)
+// indexed false: an operand no index has (the same value), for the plain scan.
+QString columnCondition(const SearchExpression &expression, const QString &columnName, bool indexed, QVariantList &values)
 {
+    const QString column = indexed ? columnName : QStringLiteral("(%1 || '')").arg(columnName);
     const QString operand = expression.letters() == Letters::Tolerant ? folded(column)
                                                                         : QStringLiteral("qakb_lower(%1)").arg(column);
     QString sql;
@@ -56,9 +58,9 @@ QString narrowing(const SearchExpression &expression, const QString &column, QVa
 QString columnClause(const SearchExpression &expression, const QString &column, bool indexed, QVariantList &values)
 {
     if (expression.letters() == Letters::Tolerant || !indexed)
-        return columnCondition(expression, column, values);
+        return columnCondition(expression, column, indexed, values);
     const QString narrow = narrowing(expression, column, values);
-    return QLatin1Char('(') + narrow + QStringLiteral(" AND ") + columnCondition(expression, column, values) + QLatin1Char(')');
+    return QLatin1Char('(') + narrow + QStringLiteral(" AND ") + columnCondition(expression, column, true, values) + QLatin1Char(')');
 }
 }
 

@@ -13,7 +13,7 @@
 namespace ServerSearch {
 
 // The keys of Main's hits in key order, as WordSearch::statement gives them on SQLite.
-// indexed false: the same condition with nothing to narrow it (the exact mode's plain scan).
+// indexed false: the plain scan, the same condition over every row, no index used.
 SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
                       const std::optional<QVector<qint64>> &scope, bool indexed = true);
 
