@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
             shared = key(question, {branch, QStringLiteral("shared")}, "ID");
             t.commit();
         }
-        std::vector<EditorResult> results(size_t(editors));
+        std::vector<EditorResult> results(static_cast<size_t>(editors));
         std::vector<std::unique_ptr<QThread>> threads;
         QElapsedTimer timer;
         timer.start();

@@ -41,6 +41,9 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
     try {
         Database db;
         openKnowledgeBase(db, dir);
+        if (db.isServer())
+            throw AppError(QStringLiteral("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
+                                          "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "store/backup.h"
 #include "store/database.h"
+#include "store/serverdialect.h"
 #include "store/storeerror.h"
 
 #include <QDir>
@@ -25,27 +26,15 @@ struct TableShape
 {
     const char *name;
     const char *key;
-    QStringList columns;
-    QStringList blobs;
 };
 
-// The schema's tables in the order their records are copied, with every column.
-const QVector<TableShape> &tables()
-{
-    static const QVector<TableShape> list{
-        {"Subject", "SubID", {"SubID", "Title", "Parent", "ItemOrder"}, {}},
-        {"Main", "ID", {"ID", "P", "Q", "A", "Q2", "Lang", "Mazhab"}, {}},
-        {"tbPic", "ID", {"ID", "Login", "Main", "NullPage", "About", "Logo1", "Logo2", "TreeColor", "MainColor", "LoginColor"},
-         {"Login", "Main", "NullPage", "About", "Logo1", "Logo2"}},
-        {"Users", "UserID", {"UserID", "UserName", "Password", "PassHash"}, {}},
-    };
-    return list;
-}
+// The schema's tables in the order their records are copied.
+const TableShape kTables[] = {{"Subject", "SubID"}, {"Main", "ID"}, {"tbPic", "ID"}, {"Users", "UserID"}};
 
 qint64 recordCount(Database &db)
 {
     qint64 total = 0;
-    for (const TableShape &t : tables()) {
+    for (const TableShape &t : kTables) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t.name)));
         total += q.next() ? q.value(0).toLongLong() : 0;
     }
@@ -58,9 +47,9 @@ QStringList presentColumns(Database &source, const TableShape &t)
     QSqlQuery shape = source.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QLatin1String(t.name)));
     const QSqlRecord rec = shape.record();
     QStringList present;
-    for (const QString &c : t.columns)
-        if (rec.indexOf(c) >= 0)
-            present << c;
+    for (const ServerDialect::Column &c : ServerDialect::columns(QLatin1String(t.name)))
+        if (rec.indexOf(QLatin1String(c.name)) >= 0)
+            present << QLatin1String(c.name);
     return present;
 }
 
@@ -71,8 +60,13 @@ void copyRecords(Database &source, qint64 total, const CopyProgress &progress,
     qint64 done = 0;
     if (progress)
         progress(0, total);
-    for (const TableShape &t : tables()) {
+    for (const TableShape &t : kTables) {
         const QStringList columns = presentColumns(source, t);
+        QVector<bool> bytes;
+        for (const QString &name : columns)
+            for (const ServerDialect::Column &c : ServerDialect::columns(QLatin1String(t.name)))
+                if (name == QLatin1String(c.name))
+                    bytes << (c.type == ServerDialect::Column::Bytes);
         QSqlQuery q = source.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                       .arg(columns.join(QStringLiteral(", ")), QLatin1String(t.name), QLatin1String(t.key)));
         while (q.next()) {
@@ -80,7 +74,7 @@ void copyRecords(Database &source, qint64 total, const CopyProgress &progress,
             for (int i = 0; i < columns.size(); ++i) {
                 QVariant v = q.value(i);
                 // A picture is bytes on either store, whatever type SQLite kept it as.
-                if (t.blobs.contains(columns[i]))
+                if (bytes[i])
                     v = v.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.toByteArray());
                 values << v;
             }

@@ -22,6 +22,24 @@ QString keyColumn(const QString &table)
     return QStringLiteral("ID");  // Main, tbPic
 }
 
+QVector<Column> columns(const QString &table)
+{
+    const QString t = table.toLower();
+    if (t == QLatin1String("subject"))
+        return {{"SubID", Column::Integer}, {"Title", Column::Text}, {"Parent", Column::Integer}, {"ItemOrder", Column::Integer}};
+    if (t == QLatin1String("main"))
+        return {{"ID", Column::Integer}, {"P", Column::Integer}, {"Q", Column::Text}, {"A", Column::Text},
+                {"Q2", Column::Text},    {"Lang", Column::Text}, {"Mazhab", Column::Text}};
+    if (t == QLatin1String("tbpic"))
+        return {{"ID", Column::Integer},       {"Login", Column::Bytes},     {"Main", Column::Bytes},
+                {"NullPage", Column::Bytes},   {"About", Column::Bytes},     {"Logo1", Column::Bytes},
+                {"Logo2", Column::Bytes},      {"TreeColor", Column::Text},  {"MainColor", Column::Text},
+                {"LoginColor", Column::Text}};
+    if (t == QLatin1String("users"))
+        return {{"UserID", Column::Integer}, {"UserName", Column::Text}, {"Password", Column::Text}, {"PassHash", Column::Text}};
+    return {};
+}
+
 QString foldFunction()
 {
     QString from;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // What the PostgreSQL store says differently from the SQLite one: its schema, its search
 // functions and its error codes. Everything else is the same SQL on both.
@@ -17,6 +18,16 @@ QString connectOptions(const QString &server);
 
 // The record key of a table: what SQLite calls the rowid.
 QString keyColumn(const QString &table);
+
+// A column of the schema as SQLite names it (the server keeps the names in lower case).
+struct Column
+{
+    enum Type { Integer, Text, Bytes };
+    const char *name;
+    Type type;
+};
+// The columns of one of the four tables, in the schema's order; empty for another table.
+QVector<Column> columns(const QString &table);
 
 // Statements that make the schema on an empty server database: the four tables with the same
 // column names, the search functions (qakb_fold, qakb_lower, qakb_like) and the schema version

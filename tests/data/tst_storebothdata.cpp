@@ -5,11 +5,15 @@
 #include "store/database.h"
 #include "store/query.h"
 #include "store/storeerror.h"
+#include "store/table.h"
 #include "support/storefixture.h"
+#include "tools/servercommands.h"
 
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <memory>
@@ -121,6 +125,97 @@ private slots:
         }
         // The table is no table of misses.
         QVERIFY2(nonEmpty > searches / 4, qPrintable(QStringLiteral("%1 of %2").arg(nonEmpty).arg(searches)));
+    }
+
+    // SQLite to an empty server and back to the readers' file: every record, key and account
+    // hash the same, the same hits; a copy that fails leaves nothing, and both run again.
+    void migrateAndPublish()
+    {
+        if (StoreFixture::testServer().isEmpty())
+            QSKIP(kNoServer);
+        StoreFixture lite(StoreFixture::SQLite);
+        QVector<qint64> branches;
+        fill(lite, branches);
+        lite.exec("INSERT INTO Users (UserName, Password, PassHash) VALUES ('ali', '', 'pbkdf2-sha256$50000$c2FsdA==$aGFzaA==')");
+        lite.exec("DELETE FROM Main WHERE ID = 3");  // keys with a gap stay as they are
+        const QString target = lite.emptyServerDatabase();
+
+        // A record the server refuses (a branch key that is text) stops the copy: nothing is left.
+        lite.exec("UPDATE Main SET P = 'x' WHERE ID = 4");
+        QVERIFY_THROWS_EXCEPTION(StoreError, migrateToServer(lite.db(), target, QString(), {}));
+        lite.exec("UPDATE Main SET P = ? WHERE ID = 4", {branches[0]});
+        qint64 lastDone = -1, lastTotal = 0;
+        migrateToServer(lite.db(), target, QString(), [&](qint64 done, qint64 total) { lastDone = done; lastTotal = total; });
+        QVERIFY(lastTotal > 0);
+        QCOMPARE(lastDone, lastTotal);
+        // A second copy into a database that holds one is refused.
+        QVERIFY_THROWS_EXCEPTION(StoreError, migrateToServer(lite.db(), target, QString(), {}));
+
+        Database server;
+        server.setServer(target);
+        server.open();
+        const char *const dump[] = {
+            "SELECT SubID || ':' || Title || ':' || COALESCE(Parent, -1) || ':' || COALESCE(ItemOrder, -1) FROM Subject ORDER BY SubID",
+            "SELECT ID || ':' || P || ':' || COALESCE(Q, '') || ':' || COALESCE(A, '~') || ':' || COALESCE(Q2, '') FROM Main ORDER BY ID",
+            "SELECT UserID || ':' || UserName || ':' || PassHash FROM Users ORDER BY UserID",
+            "SELECT ID || ':' || COALESCE(TreeColor, '') || ':' || COALESCE(MainColor, '') FROM tbPic ORDER BY ID",
+        };
+        auto rows = [&](Database &db) {
+            QStringList out;
+            for (const char *sql : dump) {
+                QSqlQuery q = db.exec(QString::fromUtf8(sql));
+                while (q.next())
+                    out << q.value(0).toString();
+            }
+            QSqlQuery pic = db.exec("SELECT Login, Logo1 FROM tbPic ORDER BY ID");
+            while (pic.next())
+                out << QString::number(qHash(pic.value(0).toByteArray())) + QString::number(pic.value(1).toByteArray().size());
+            return out;
+        };
+        const QStringList original = rows(lite.db());
+        QCOMPARE(rows(server), original);
+        // A new record on the server gets a key past the copied ones.
+        Table questions(&server, "Main");
+        questions.open();
+        questions.insert();
+        questions.fieldByName("P").setValue(branches[1]);
+        questions.fieldByName("Q").setValue(QStringLiteral("added on the server"));
+        questions.post();
+        QVERIFY(questions.key() > lite.scalar("SELECT MAX(ID) FROM Main").toLongLong());
+
+        // Publish: the readers' file is the server's content, with a working word index.
+        QTemporaryDir out;
+        publishKnowledgeBase(server, out.path(), lite.folders().filesDir(), {});
+        {
+            Database published;
+            published.setServer(QString());
+            published.setDirectory(AppFolders(out.path()).databaseDir());
+            published.open();
+            QCOMPARE(rows(published), rows(server));
+            Query a(&published), b(&server);
+            for (const char16_t *s : kSearches) {
+                QCOMPARE(WordSearch::run(a, published, QString::fromUtf16(s), 2, std::nullopt), WordSearch::run(b, server, QString::fromUtf16(s), 2, std::nullopt));
+                QCOMPARE(keysOf(a), keysOf(b));
+            }
+        }
+        QVERIFY(QFileInfo::exists(AppFolders(out.path()).fontIni()));
+        // Again after a change: replaced whole. And from the SQLite store, as a copy.
+        server.exec("DELETE FROM Main WHERE Q = 'added on the server'");
+        publishKnowledgeBase(server, out.path(), QString(), {});
+        {
+            Database published;
+            published.setServer(QString());
+            published.setDirectory(AppFolders(out.path()).databaseDir());
+            published.open();
+            QCOMPARE(rows(published), original);
+        }
+        QTemporaryDir copy;
+        publishKnowledgeBase(lite.db(), copy.path(), lite.folders().filesDir(), {});
+        Database copied;
+        copied.setServer(QString());
+        copied.setDirectory(AppFolders(copy.path()).databaseDir());
+        copied.open();
+        QCOMPARE(rows(copied), original);
     }
 
     // Several editors, each on a connection of its own, change one knowledge base at once; one

@@ -73,13 +73,24 @@ StoreFixture::StoreFixture(Store store)
 StoreFixture::~StoreFixture()
 {
     delete m_db;
-    if (!m_databaseName.isEmpty()) {
+    QStringList names = m_extraDatabases;
+    if (!m_databaseName.isEmpty())
+        names << m_databaseName;
+    for (const QString &name : names) {
         try {
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         } catch (const StoreError &e) {
             qWarning("%s", qPrintable(e.text()));
         }
     }
+}
+
+QString StoreFixture::emptyServerDatabase()
+{
+    const QString name = QStringLiteral("qakb_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(fixtureCounter.fetchAndAddRelaxed(1));
+    adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    m_extraDatabases << name;
+    return testServer() + QStringLiteral(" dbname=") + name;
 }
 
 qint64 StoreFixture::insert(const QString &sql, const QString &key, const QVariantList &values)

@@ -23,6 +23,9 @@ public:
 
     // The test server's connection string; empty when none is configured.
     static QString testServer();
+    // A new, empty database on the test server and its connection string; dropped with this
+    // fixture.
+    QString emptyServerDatabase();
     // A table column "server" with the rows "sqlite" and "server", for data-driven tests.
     static void addStoreRows();
 
@@ -44,6 +47,7 @@ private:
     QTemporaryDir m_dir;
     QString m_server;
     QString m_databaseName;
+    QStringList m_extraDatabases;
     Database *m_db = nullptr;
 };
 
