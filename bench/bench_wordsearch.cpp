@@ -358,8 +358,6 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
     if (db.isServer()) {
         QSqlQuery size = db.exec(QStringLiteral("SELECT pg_database_size(current_database())"));
         figure("db_mb", QString::number(size.next() ? size.value(0).toDouble() / 1048576.0 : 0.0, 'f', 0));
-        fMain = nullptr;
-        DM = nullptr;
         return 0;
     }
     QSqlQuery text = db.exec(QStringLiteral(

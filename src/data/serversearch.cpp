@@ -5,16 +5,6 @@
 namespace ServerSearch {
 
 namespace {
-const char *joinerSql(SearchExpression::Joiner joiner)
-{
-    switch (joiner) {
-    case SearchExpression::And: return "AND";
-    case SearchExpression::AndNot: return "AND NOT";
-    case SearchExpression::Or: return "OR";
-    }
-    return "AND";
-}
-
 QString folded(const QString &column)
 {
     return QStringLiteral("qakb_lower(qakb_fold(%1))").arg(column);
