@@ -1,6 +1,7 @@
 // The benchmark knowledge base and the figures measured on it.
 //   bench_wordsearch make DIR [--words FILE] [--seed N]   write DIR/kb.jsonl, create DIR/kb and import it
-//   bench_wordsearch run DIR                              print the figures, one "name: value" a line
+//   bench_wordsearch run DIR [--queries]                  print the figures, one "name: value" a line;
+//                                                         --queries: each query's times and hits on stderr
 #include "tools/admincommands.h"
 #include "core/appfolders.h"
 #include "core/letterfolding.h"
@@ -202,7 +203,7 @@ struct BenchQuery
     bool scoped;
 };
 
-int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
+int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool perQuery)
 {
     const QString kb = dir + QStringLiteral("/kb");
     QTextStream out(stdout);
@@ -329,6 +330,21 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs)
         tolerantSame = tolerantSame && keys == tolerantHits[i];
         tolerantTotal += keys.size();
     }
+    if (perQuery) {
+        // The slowest of the three passes of each query, next to its scan: where p95 comes from.
+        QTextStream err(stderr);
+        const int n = int(queries.size());
+        for (int i = 0; i < n; ++i) {
+            const auto slowest = [&](const std::vector<double> &times) {
+                return std::max({times[size_t(i)], times[size_t(i + n)], times[size_t(i + 2 * n)]});
+            };
+            err << "query " << i << " column " << queries[i].column << (queries[i].scoped ? " scoped" : "")
+                << " [" << queries[i].text << "] exact " << ms(slowest(searchTimes)) << " ms ("
+                << indexedHits[i].size() << " hits), tolerant " << ms(slowest(tolerantTimes)) << " ms ("
+                << tolerantHits[i].size() << " hits, scan " << ms(tolerantScanTimes[size_t(i)]) << " ms)\n";
+        }
+        err.flush();
+    }
     const double tolerantMedian = percentile(tolerantTimes, 0.5);
     figure("tolerant_search_median_ms", ms(tolerantMedian));
     figure("tolerant_search_p95_ms", ms(percentile(tolerantTimes, 0.95)));
@@ -395,8 +411,8 @@ int main(int argc, char *argv[])
         }
         return make(args[2], words, seed);
     }
-    if (args.size() == 3 && args[1] == QLatin1String("run"))
-        return run(args[2], sinceMain, mainOffsetMs);
-    fprintf(stderr, "usage: bench_wordsearch make DIR [--words FILE] [--seed N] | run DIR\n");
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--queries"))) && args[1] == QLatin1String("run"))
+        return run(args[2], sinceMain, mainOffsetMs, args.size() == 4);
+    fprintf(stderr, "usage: bench_wordsearch make DIR [--words FILE] [--seed N] | run DIR [--queries]\n");
     return 2;
 }

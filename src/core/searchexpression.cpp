@@ -29,14 +29,17 @@ std::optional<SearchExpression::Joiner> joinerOf(QChar c)
 
 // One column's group of lines: a term a line, a joiner a line, the way the condition reads.
 void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QString &column,
-                    const QString &open, const QString &close)
+                    const QString &open, const QString &close, bool foldOnce)
 {
     const QVector<SearchExpression::Term> &terms = expression.terms();
-    const QString operand = expression.letters() == Letters::Tolerant ? QStringLiteral("qakb_fold(%1)").arg(column) : column;
+    const bool tolerant = expression.letters() == Letters::Tolerant;
+    const QString test = tolerant && foldOnce ? QStringLiteral("(qakb_fold_like(?, %1))").arg(column)
+                         : tolerant           ? QStringLiteral("(qakb_fold(%1) LIKE ?)").arg(column)
+                                              : QStringLiteral("(%1 LIKE ?)").arg(column);
     for (int i = 0; i < terms.size(); ++i) {
         if (i > 0)
             sql.lines << QLatin1String(joinerSql(terms[i].joiner));
-        QString line = QStringLiteral("(%1 LIKE ?)").arg(operand);
+        QString line = test;
         if (i == 0)
             line.prepend(open);
         if (i == terms.size() - 1)
@@ -130,26 +133,42 @@ QVector<QVector<SearchExpression::Term>> SearchExpression::orGroups() const
     return groups;
 }
 
+SearchExpression SearchExpression::ofGroups(const QVector<QVector<Term>> &groups, Letters letters)
+{
+    SearchExpression e;
+    e.m_letters = letters;
+    for (const QVector<Term> &group : groups) {
+        for (int i = 0; i < group.size(); ++i) {
+            e.m_terms << group[i];
+            if (i == 0)
+                e.m_terms.last().joiner = Or;
+        }
+    }
+    if (e.m_terms.isEmpty())
+        e.m_terms << Term();
+    return e;
+}
+
 QString containsPattern(const QString &term)
 {
     return QLatin1Char('%') + term + QLatin1Char('%');
 }
 
-SqlText searchCondition(const SearchExpression &expression, SearchColumns columns)
+SqlText searchCondition(const SearchExpression &expression, SearchColumns columns, bool foldOnce)
 {
     SqlText sql;
     switch (columns) {
     case SearchColumns::Question:
-        addColumnGroup(sql, expression, QStringLiteral("Q"), QStringLiteral("("), QStringLiteral(")"));
+        addColumnGroup(sql, expression, QStringLiteral("Q"), QStringLiteral("("), QStringLiteral(")"), foldOnce);
         break;
     case SearchColumns::Answer:
-        addColumnGroup(sql, expression, QStringLiteral("A"), QStringLiteral("("), QStringLiteral(")"));
+        addColumnGroup(sql, expression, QStringLiteral("A"), QStringLiteral("("), QStringLiteral(")"), foldOnce);
         break;
     case SearchColumns::Both:
         // Both groups in one further pair of parentheses, so a scope after them limits either.
-        addColumnGroup(sql, expression, QStringLiteral("Q"), QStringLiteral("(("), QStringLiteral(")"));
+        addColumnGroup(sql, expression, QStringLiteral("Q"), QStringLiteral("(("), QStringLiteral(")"), foldOnce);
         sql.lines << QStringLiteral("OR");
-        addColumnGroup(sql, expression, QStringLiteral("A"), QStringLiteral("("), QStringLiteral("))"));
+        addColumnGroup(sql, expression, QStringLiteral("A"), QStringLiteral("("), QStringLiteral("))"), foldOnce);
         break;
     case SearchColumns::Keyword:
         break;

@@ -37,6 +37,8 @@ public:
     // The terms split at every "Or": SQL binds And and And Not tighter than Or, so the
     // expression finds a row when every term of some group holds for it.
     QVector<QVector<Term>> orGroups() const;
+    // The expression that finds a row when every term of some of these groups holds for it.
+    static SearchExpression ofGroups(const QVector<QVector<Term>> &groups, Letters letters);
 
     Letters letters() const { return m_letters; }
 
@@ -63,7 +65,9 @@ struct SqlText
 // "(qakb_fold(Q) LIKE ?)") with "%" + term + "%" bound, so "%" and "_" typed by the user stay wildcards and a quote is just a
 // character. Joiners stay SQL operators, so SQL precedence decides. Returns no lines for the
 // keyword entry, which has no column to read.
-SqlText searchCondition(const SearchExpression &expression, SearchColumns columns);
+// foldOnce: tolerant terms as "(qakb_fold_like(?, Q))", the same truth from a function that folds
+// a text once for all the terms of its row and finds plain terms faster than LIKE.
+SqlText searchCondition(const SearchExpression &expression, SearchColumns columns, bool foldOnce = false);
 
 // "%" + term + "%": the LIKE pattern that finds the term anywhere in a text.
 QString containsPattern(const QString &term);

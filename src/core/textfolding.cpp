@@ -1,5 +1,6 @@
 #include "core/textfolding.h"
 
+#include <array>
 #include <string>
 
 char16_t foldUnit(char16_t c)
@@ -53,34 +54,90 @@ FoldedText foldWithPositions(const QString &text)
     return f;
 }
 
-void foldUtf8(const char *in, int length, std::string &out)
+namespace {
+// The length of the well-formed UTF-8 character at s[i] that LIKE reads back as itself (no
+// surrogate, no U+FFFD-FFFF), or 0.
+int plainCharLength(const unsigned char *s, int i, int length)
 {
+    const unsigned char b = s[i];
+    int more = 0;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        more = 1;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        more = 2;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        more = 3;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (length - i <= more)
+        return 0;
+    for (int k = 1; k <= more; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (s[i + k] & 0x3F);
+    }
+    if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)
+        || (c >= 0xFFFD && c <= 0xFFFF))
+        return 0;
+    return more + 1;
+}
+}
+
+bool foldUtf8(const char *in, int length, std::string &out)
+{
+    // foldUnit over U+0600-06FF, looked up: most characters of a Persian text are there.
+    static const auto arabicBlock = [] {
+        std::array<char16_t, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = foldUnit(char16_t(0x0600 + i));
+        return table;
+    }();
     out.clear();
     out.reserve(size_t(length));
     const auto *s = reinterpret_cast<const unsigned char *>(in);
+    bool plain = true;
+    // Unchanged bytes are copied a run at a time: out gets in[kept, i) before each change.
+    int kept = 0;
     int i = 0;
     while (i < length) {
         const unsigned char b = s[i];
-        // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
-        if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
+        if (b < 0x80) {
+            plain = plain && b != 0;
+            ++i;
+        } else if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
+            // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
+            plain = plain && (s[i + 1] & 0xC0) == 0x80;
             const char16_t c = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
-            const char16_t f = foldUnit(c);
-            if (f == c) {
-                out.append(in + i, 2);
-            } else if (f == 0) {
-                // removed
-            } else if (f < 0x80) {
-                out.push_back(char(f));
-            } else {
-                out.push_back(char(0xC0 | (f >> 6)));
-                out.push_back(char(0x80 | (f & 0x3F)));
+            const char16_t f = arabicBlock[c - 0x0600];
+            if (f != c) {
+                out.append(in + kept, size_t(i - kept));
+                kept = i + 2;
+                if (f == 0) {
+                    // removed
+                } else if (f < 0x80) {
+                    out.push_back(char(f));
+                } else {
+                    out.push_back(char(0xC0 | (f >> 6)));
+                    out.push_back(char(0x80 | (f & 0x3F)));
+                }
             }
             i += 2;
         } else if (b == 0xE2 && i + 2 < length && s[i + 1] == 0x80 && s[i + 2] >= 0x8C && s[i + 2] <= 0x8F) {
+            out.append(in + kept, size_t(i - kept));
             i += 3;
+            kept = i;
+        } else if (const int n = plainCharLength(s, i, length)) {
+            i += n;
         } else {
-            out.push_back(char(b));
+            plain = false;
             ++i;
         }
     }
+    out.append(in + kept, size_t(length - kept));
+    return plain;
 }

@@ -26,4 +26,6 @@ struct FoldedText
 FoldedText foldWithPositions(const QString &text);
 
 // UTF-8 in, UTF-8 out: the same folding without a round trip through UTF-16, for the database.
-void foldUtf8(const char *in, int length, std::string &out);
+// Returns whether the input was plain: well-formed UTF-8 without NUL, surrogates or
+// U+FFFD-FFFF, so that SQLite's LIKE reads each character of the folded text back as its bytes.
+bool foldUtf8(const char *in, int length, std::string &out);

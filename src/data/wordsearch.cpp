@@ -105,34 +105,64 @@ SqlText noHits()
 }
 }
 
-QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
+namespace {
+// The full-text query for one Or group: the trigram tokens of the terms that must hold, or, for
+// a group of three-character caseless terms searched tolerantly, the terms themselves, which
+// then find exactly the group's rows (*exact). Empty when no term of the group can narrow it.
+QString groupQuery(const QVector<SearchExpression::Term> &group, Letters letters, bool *exact)
 {
     // An exact search is checked with its own condition: the index only narrows it.
-    bool allExact = expression.letters() == Letters::Tolerant;
-    for (const SearchExpression::Term &t : expression.terms())
+    bool allExact = letters == Letters::Tolerant;
+    for (const SearchExpression::Term &t : group)
         allExact = allExact && exactTerm(t.text);
+    QStringList must;
+    QStringList mustNot;
+    for (int i = 0; i < group.size(); ++i) {
+        const bool negative = i > 0 && group[i].joiner == SearchExpression::AndNot;
+        if (allExact) {
+            (negative ? mustNot : must) << quotedToken(group[i].text);
+        } else if (!negative) {
+            // A term that must hold narrows the group; one that must not cannot.
+            must << termTokens(group[i].text);
+        }
+    }
+    *exact = allExact;
+    if (must.isEmpty())
+        return QString();
+    QString g = QLatin1Char('(') + must.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    for (const QString &n : mustNot)
+        g += QStringLiteral(" NOT ") + n;
+    return QLatin1Char('(') + g + QLatin1Char(')');
+}
+
+// The keys of the rows whose column (QText or AText) the full-text query finds, within the
+// scope when there is one. The scope is read from the branch index alone, and the unary plus
+// keeps the key list from becoming one full-text lookup a key.
+void addIndexed(SqlText &sql, const QString &table, const QString &match,
+                const std::optional<QVector<qint64>> &scope)
+{
+    QString line = QStringLiteral("SELECT rowid AS ID FROM %1 WHERE %1 MATCH ?").arg(table);
+    if (scope)
+        line += QStringLiteral(" AND +rowid IN (SELECT ID FROM Main WHERE P IN (%1))").arg(branchListText(*scope));
+    sql.lines << line;
+    sql.values << match;
+}
+}
+
+QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
+{
+    bool allExact = true;
     QStringList groups;
     for (const QVector<SearchExpression::Term> &group : expression.orGroups()) {
-        QStringList must;
-        QStringList mustNot;
-        for (int i = 0; i < group.size(); ++i) {
-            const bool negative = i > 0 && group[i].joiner == SearchExpression::AndNot;
-            if (allExact) {
-                (negative ? mustNot : must) << quotedToken(group[i].text);
-            } else if (!negative) {
-                // A term that must hold narrows the group; one that must not cannot.
-                must << termTokens(group[i].text);
-            }
-        }
-        if (must.isEmpty()) {
+        bool groupExact = false;
+        const QString g = groupQuery(group, expression.letters(), &groupExact);
+        if (g.isEmpty()) {
             if (exact)
                 *exact = false;
             return QString();
         }
-        QString g = QLatin1Char('(') + must.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        for (const QString &n : mustNot)
-            g += QStringLiteral(" NOT ") + n;
-        groups << QLatin1Char('(') + g + QLatin1Char(')');
+        allExact = allExact && groupExact;
+        groups << g;
     }
     if (exact)
         *exact = allExact;
@@ -144,36 +174,62 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
 {
     if (columns == SearchColumns::Keyword || (scope && scope->isEmpty()))
         return noHits();
-    bool exact = false;
-    const QString match = plan == Plan::Indexed ? indexQuery(expression, &exact) : QString();
-    SqlText sql;
-    sql.lines << QStringLiteral("SELECT ID FROM Main");
-    if (match.isEmpty()) {
-        sql.lines << QStringLiteral("WHERE");
-    } else {
-        sql.lines << QStringLiteral("WHERE ID IN (");
-        if (columns != SearchColumns::Answer) {
-            sql.lines << QStringLiteral("SELECT rowid FROM QText WHERE QText MATCH ?");
-            sql.values << match;
+    // The Or groups the index answers alone, and those whose candidates are checked.
+    QVector<QVector<SearchExpression::Term>> checkedGroups;
+    QStringList exactQueries, checkedQueries;
+    bool indexed = plan == Plan::Indexed;
+    for (const QVector<SearchExpression::Term> &group : expression.orGroups()) {
+        if (!indexed)
+            break;
+        bool exact = false;
+        const QString g = groupQuery(group, expression.letters(), &exact);
+        indexed = !g.isEmpty();
+        if (exact) {
+            exactQueries << g;
+        } else {
+            checkedQueries << g;
+            checkedGroups << group;
         }
-        if (columns == SearchColumns::Both)
-            sql.lines << QStringLiteral("UNION");
-        if (columns != SearchColumns::Question) {
-            sql.lines << QStringLiteral("SELECT rowid FROM AText WHERE AText MATCH ?");
-            sql.values << match;
-        }
-        sql.lines << QStringLiteral(")");
     }
-    if (!match.isEmpty() && scope)
-        sql.lines << QStringLiteral("AND (P IN (%1))").arg(branchListText(*scope));
-    if (!exact) {
+    SqlText sql;
+    if (!indexed) {
+        // The plain scan: the condition over every row.
         const SqlText condition = searchCondition(expression, columns);
-        if (!match.isEmpty())
-            sql.lines << QStringLiteral("AND");
-        sql.lines << condition.lines;
+        sql.lines << QStringLiteral("SELECT ID FROM Main") << QStringLiteral("WHERE") << condition.lines;
         sql.values << condition.values;
-        if (match.isEmpty() && scope)
+        if (scope)
             sql.lines << QStringLiteral("AND (P IN (%1))").arg(branchListText(*scope));
+        sql.lines << QStringLiteral("ORDER BY ID");
+        return sql;
+    }
+    // A row is a hit when some group holds for it in some column: each column's candidates
+    // are checked on that column only, so a long answer is read only where the index found the
+    // group's trigrams in it.
+    QVector<QPair<SearchColumns, QString>> parts;
+    if (columns != SearchColumns::Answer)
+        parts.append({SearchColumns::Question, QStringLiteral("QText")});
+    if (columns != SearchColumns::Question)
+        parts.append({SearchColumns::Answer, QStringLiteral("AText")});
+    if (!checkedGroups.isEmpty()) {
+        const SearchExpression checked = SearchExpression::ofGroups(checkedGroups, expression.letters());
+        for (const auto &part : parts) {
+            if (!sql.lines.isEmpty())
+                sql.lines << QStringLiteral("UNION");
+            sql.lines << QStringLiteral("SELECT ID FROM Main WHERE ID IN (");
+            addIndexed(sql, part.second, checkedQueries.join(QStringLiteral(" OR ")), scope);
+            sql.lines << QStringLiteral(") AND");
+            // The candidates are checked by a function that folds each text once.
+            const SqlText condition = searchCondition(checked, part.first, true);
+            sql.lines << condition.lines;
+            sql.values << condition.values;
+        }
+    }
+    for (const auto &part : parts) {
+        if (exactQueries.isEmpty())
+            break;
+        if (!sql.lines.isEmpty())
+            sql.lines << QStringLiteral("UNION");
+        addIndexed(sql, part.second, exactQueries.join(QStringLiteral(" OR ")), scope);
     }
     sql.lines << QStringLiteral("ORDER BY ID");
     return sql;

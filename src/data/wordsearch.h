@@ -19,11 +19,11 @@ class TDM;
 class WordSearch
 {
 public:
-    // Indexed: the trigram word index narrows the rows the LIKE condition is checked on (or,
-    // for terms of exactly three characters that have no letter case, gives the hits itself);
-    // when some part of the text cannot use it (a term shorter than three characters between
-    // wildcards, an empty term) the statement is the plain scan. Scan: the LIKE condition
-    // over every row. Both find the same hits.
+    // Indexed: the trigram word index narrows, Or group by Or group and column by column, the
+    // rows the LIKE condition is checked on (a tolerant group of three-character caseless
+    // terms it answers alone, without reading Main); when some group cannot use it (no term
+    // with three characters between wildcards) the statement is the plain scan. Scan: the LIKE
+    // condition over every row. Both find the same hits.
     enum class Plan { Indexed, Scan };
 
     // The query holds the Main keys of the hits (in key order) and reads every column of Main

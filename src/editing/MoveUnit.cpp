@@ -10,6 +10,7 @@
 #include "widgets/searchfieldwatcher.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +21,6 @@
 
 
 namespace {
-const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
-const QString kWrongBranch = QStringLiteral("شاخه انتخابی صحیح نمی باشد");
-
 PictureButton *smallButton(QWidget *parent, const char *name, Artwork::Button art, const QSize &size, const QString &hint)
 {
     auto *b = new PictureButton(parent);
@@ -161,26 +159,18 @@ void TMoveForm::OkButtonClick()
         Table *questions = m_context.dm().tbMain;
         if (!questions->isActive() || questions->isEmpty())
             return;
-        questions->edit();
-        questions->fieldByName(QStringLiteral("P")).setAsInteger(chosen);
-        // A move that fails is dropped at once: cancelling the picker must leave nothing pending.
-        questions->postOrCancel();
-        // The question left the branch on show: the view shows the list's new current question.
-        m_context.dm().tbMainAfterScroll(questions);
+        Operations::moveQuestion(m_context.dm(), chosen);
         accept();
     } else if (ActType == QLatin1String("MoveTree")) {
         Table *branches = m_context.dm().tbSubject;
         if (!branches->isActive() || branches->isEmpty())
             return;
-        const qint64 moving = branches->fieldByName(QStringLiteral("SubID")).asInteger();
         // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
-        if (branchWithDescendants(*m_context.dm().Database, moving).contains(chosen)) {
-            m_context.platform().showMessage(this, kWrongBranch);
+        const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), chosen);
+        if (moved.refused()) {
+            m_context.platform().showMessage(this, moved.message);
             return;
         }
-        branches->edit();
-        branches->fieldByName(QStringLiteral("Parent")).setAsInteger(chosen);
-        branches->postOrCancel();
         accept();
     }
 }
@@ -190,13 +180,7 @@ void TMoveForm::RootButtonClick()
     Table *branches = m_context.dm().tbSubject;
     if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
         return;
-    if (branches->fieldByName(QStringLiteral("Parent")).asInteger() != 0) {
-        const int order = orderAfterLastSibling(*m_context.dm().Database, 0);
-        branches->edit();
-        branches->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
-        branches->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(order);
-        branches->post();
-    }
+    Operations::moveBranch(m_context.dm(), 0, Operations::SiblingOrder::AfterLastChild);
     accept();
 }
 
@@ -216,26 +200,24 @@ void TMoveForm::TreeSearchEditKeyPress(int key)
         SearchButton->click();
 }
 
+void TMoveForm::titleSearch(Operations::TitleSearchStep step)
+{
+    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().SubHTable, step, TreeSearchEdit->text());
+    if (found.refused())
+        m_context.platform().showMessage(this, found.message);
+}
+
 void TMoveForm::SearchButtonClick()
 {
-    if (const auto hit = TitleSearch::search(*m_context.dm().QryTreeSearch, TreeSearchEdit->text()))
-        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Search);
 }
 
 void TMoveForm::PriorButtonClick()
 {
-    if (const auto hit = TitleSearch::priorHit(*m_context.dm().QryTreeSearch))
-        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Prior);
 }
 
 void TMoveForm::NextButtonClick()
 {
-    if (const auto hit = TitleSearch::nextHit(*m_context.dm().QryTreeSearch))
-        TitleSearch::selectBranch(*m_context.dm().SubHTable, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Next);
 }

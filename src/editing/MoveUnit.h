@@ -1,4 +1,6 @@
 #pragma once
+#include "data/operations.h"
+
 #include <QDialog>
 
 class DataTree;
@@ -51,6 +53,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void titleSearch(Operations::TitleSearchStep step);
     AppContext &m_context;
     void bindTree();
     bool m_bound = false;

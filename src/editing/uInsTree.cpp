@@ -3,6 +3,7 @@
 #include "data/branchorder.h"
 #include "store/table.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,36 +51,14 @@ TfInsTree::TfInsTree(AppContext &context, QWidget *parent) : QDialog(parent), m_
 
 void TfInsTree::InsertButtonClick()
 {
-    Table *t = m_context.dm().tbSubject;
-    // After a failed post the record is still pending: post it again with the parent held then.
-    if (!m_pending || t->state() != DataSet::Insert) {
-        m_heldParent = t->recordCount() > 0 && t->state() == DataSet::Browse
-                           ? t->fieldByName(QStringLiteral("SubID")).asInteger()
-                           : 0;
-        t->insert();
-        m_pending = true;
-    }
-    // Stored as typed: no trimming and no letter folding.
-    t->fieldByName(QStringLiteral("Title")).setAsString(InsertEdit->text());
-    const qint64 parent = InsType == QLatin1String("Child") ? m_heldParent : 0;
-    t->fieldByName(QStringLiteral("Parent")).setAsInteger(parent);
-    // After the last of its siblings.
-    t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*m_context.dm().Database, parent));
-    t->post();
-    m_pending = false;
+    // Stored as typed, after the last of its siblings. A failure leaves nothing pending: the
+    // window stays open for another try.
+    const auto place = InsType == QLatin1String("Child") ? Operations::BranchPlace::Child : Operations::BranchPlace::TopLevel;
+    Operations::insertBranch(m_context.dm(), place, InsertEdit->text());
     accept();
 }
 
 void TfInsTree::CancelButtonClick()
 {
     reject();
-}
-
-void TfInsTree::done(int result)
-{
-    // A record left pending by a failed post is not kept once the window is left.
-    if (m_pending && m_context.dm().tbSubject->state() == DataSet::Insert)
-        m_context.dm().tbSubject->cancel();
-    m_pending = false;
-    QDialog::done(result);
 }

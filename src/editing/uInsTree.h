@@ -25,12 +25,8 @@ public:
     void InsertButtonClick();
     void CancelButtonClick();
 
-    void done(int result) override;
 
 private:
     AppContext &m_context;
-    // A record this window started and could not post yet, and the parent held for it.
-    bool m_pending = false;
-    qint64 m_heldParent = 0;
 };
 

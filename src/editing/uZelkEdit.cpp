@@ -7,6 +7,7 @@
 #include "widgets/richview.h"
 #include "store/table.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,29 +228,8 @@ void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 
 void TfZelkEdit::SaveButtonClick()
 {
-    Table *t = m_context.dm().tbMain;
-    // Stored texts and search words meet in one folded form.
-    const QString question = foldPersianLetters(QuestionMemo->toPlainText());
-    const QString answer = foldPersianLetters(AnswerMemo->toPlainText());
-    if (QuestionMemo->toPlainText() != question)
-        QuestionMemo->setPlainText(question);
-    if (AnswerMemo->toPlainText() != answer)
-        AnswerMemo->setPlainText(answer);
-    if (t->state() == DataSet::Browse)
-        t->edit();
-    t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(question));
-    t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
-    t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
-    Table *branches = m_context.dm().tbSubject;
-    const qint64 branch = branches->isActive() && branches->recordCount() > 0
-                              ? branches->fieldByName(QStringLiteral("SubID")).asInteger()
-                              : 0;
-    t->fieldByName(QStringLiteral("P")).setAsInteger(branch);
-    // The bound boxes deliver their texts with the post.
-    t->fieldByName(QStringLiteral("Q")).setAsString(question);
-    t->fieldByName(QStringLiteral("A")).setAsString(answer);
-    t->post();
-    m_context.dm().tbMainAfterScroll(t);
+    // On failure the record stays pending with the typed texts, for another try or a cancel.
+    Operations::saveQuestion(m_context.dm(), QuestionMemo->toPlainText(), AnswerMemo->toPlainText());
     close();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "store/database.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 #include "context/appcontext.h"
 
 #include <QAction>
@@ -145,11 +146,7 @@ void TfEnter::FormShow()
 
 void TfEnter::LoadPic(ImageBox *image, const QString &column)
 {
-    if (!m_context.dm().tbPic->isActive() || m_context.dm().tbPic->isEmpty()) {
-        image->clear();
-        return;
-    }
-    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(column), "JPEG"));
+    image->setPicture(Operations::storedPicture(m_context.dm(), column));
 }
 
 void TfEnter::AdvGlowButton1Click()

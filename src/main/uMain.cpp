@@ -15,6 +15,7 @@
 #include "core/rvstyle.h"
 #include "widgets/shadedgrid.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 #include "context/appcontext.h"
 #include "editing/MoveUnit.h"
 #include "editing/uInsTree.h"
@@ -401,12 +402,12 @@ void TfMain::FormCreate()
 
 void TfMain::LoadPic(ImageBox *image, const QString &fieldName)
 {
-    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(fieldName), "JPEG"));
+    image->setPicture(Operations::storedPicture(m_context.dm(), fieldName));
 }
 
 void TfMain::LoadPic2(ImageBox *image, const QString &fieldName)
 {
-    image->setPicture(StoredPicture::decode(m_context.dm().tbPic->blob(fieldName), "PNG"));
+    image->setPicture(Operations::storedPicture(m_context.dm(), fieldName));
 }
 
 void TfMain::SetWinControlBiDi(QWidget *control)

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/operations.h"
+
 #include <QDialog>
 #include <array>
 #include <memory>
@@ -135,6 +137,8 @@ public:
     void AdvGlowButton6Click();
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();
+    // One step of the title search over the tree's table.
+    void titleSearch(Operations::TitleSearchStep step);
 
     // Information pages and the about window (uMainPages.cpp)
     void AdvGlowButton1Click();

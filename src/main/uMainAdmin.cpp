@@ -12,6 +12,8 @@
 #include "store/table.h"
 #include "output/uAbout.h"
 #include "data/uDM.h"
+#include "data/operations.h"
+#include "core/pictureformat.h"
 #include "editing/uInsTree.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
@@ -89,20 +91,6 @@ private:
     qint64 m_key = 0;
     mutable std::optional<QString> m_kept;
 };
-
-QString pictureFilter(const char *format)
-{
-    return qstrcmp(format, "PNG") == 0 ? QStringLiteral("PNG Image File (*.png)")
-                                        : QStringLiteral("JPEG Image File (*.jpg *.jpeg)");
-}
-
-const char *pictureFormat(const QString &field)
-{
-    return field.compare(QLatin1String("Logo1"), Qt::CaseInsensitive) == 0
-                   || field.compare(QLatin1String("Logo2"), Qt::CaseInsensitive) == 0
-               ? "PNG"
-               : "JPEG";
-}
 
 bool hasQuestions(const TDM &dm)
 {
@@ -225,12 +213,7 @@ void TfMain::RzToolbarButton7Click()
         return;
     if (!hasBranches(m_context.dm()))
         return;
-    Table *t = m_context.dm().tbSubject;
-    if (t->fieldByName(QStringLiteral("Parent")).asInteger() == 0)
-        return;
-    t->edit();
-    t->fieldByName(QStringLiteral("Parent")).setAsInteger(0);
-    t->postOrCancel();
+    Operations::moveBranch(m_context.dm(), 0);
 }
 
 void TfMain::RzToolbarButton8Click()
@@ -242,20 +225,11 @@ void TfMain::RzToolbarButton8Click()
     const qint64 selected = dxDBTreeView1->selectedKey();
     if (selected == 0)
         return;
-    const BranchContents contents = countBranchContents(*m_context.dm().Database, selected);
-    QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
-    if (contents.branchesBelow > 0 || contents.questions > 0)
-        question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
-                        .arg(persianNumber(contents.branchesBelow), persianNumber(contents.questions));
-    if (!m_context.platform().confirm(this, question))
+    if (!m_context.platform().confirm(this, Operations::deleteBranchQuestion(m_context.dm(), selected)))
         return;
     const BusyCursor busy;
-    Table *t = m_context.dm().tbSubject;
-    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != selected && !t->locate(QStringLiteral("SubID"), selected))
-        return;
-    Backup::beforeCommand(*m_context.dm().Database, QStringLiteral("delete-branch"));
     // The cascade takes the branches below and all their questions in the same transaction.
-    t->remove();
+    Operations::deleteBranch(m_context.dm(), selected);
 }
 
 void TfMain::RzToolbarButton9Click()
@@ -283,35 +257,14 @@ void TfMain::moveBranchOnePlace(int step)
     if (!hasBranches(m_context.dm()))
         return;
     const qint64 key = dxDBTreeView1->selectedKey();
-    if (key == 0 || !moveBranchAmongSiblings(*m_context.dm().Database, key, step))
-        return;
-    // The tree follows tbSubject's new order; the moved branch stays the current one.
-    Table *t = m_context.dm().tbSubject;
-    t->refresh();
-    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != key)
-        t->locate(QStringLiteral("SubID"), key);
-    if (m_context.dm().SubHTable->isActive() && m_context.dm().SubHTable->state() == DataSet::Browse)
-        m_context.dm().SubHTable->refresh();
+    if (key != 0)
+        Operations::moveBranchOnePlace(m_context.dm(), key, step);
 }
 
 void TfMain::storeBranchTitle(qint64 subId, const QString &title)
 {
-    Table *t = m_context.dm().tbSubject;
-    if (!t->isActive())
-        return;
-    if (t->fieldByName(QStringLiteral("SubID")).asInteger() != subId && !t->locate(QStringLiteral("SubID"), subId))
-        return;
-    if (t->fieldByName(QStringLiteral("Title")).asString() == title)
-        return;
     // Stored as typed, without letter folding.
-    t->edit();
-    t->fieldByName(QStringLiteral("Title")).setAsString(title);
-    try {
-        t->post();
-    } catch (...) {
-        t->cancel();
-        throw;
-    }
+    Operations::renameBranch(m_context.dm(), subId, title);
 }
 
 void TfMain::RzToolbarButton10Click()
@@ -344,38 +297,15 @@ QImage TfMain::SavePic(const QString &fieldName)
 {
     if (refusedAsReadOnly(m_context, this))
         return QImage();
-    const char *format = pictureFormat(fieldName);
-    const QString path = m_context.platform().openPictureFileName(this, QStringLiteral("انتخاب تصویر"), pictureFilter(format));
+    const QString path = m_context.platform().openPictureFileName(
+        this, QStringLiteral("انتخاب تصویر"), PictureFormat::fileFilter(PictureFormat::ofColumn(fieldName)));
     if (path.isEmpty())
         return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_context.platform().showMessage(this, QStringLiteral("فایل انتخاب شده خوانده نشد."));
-        return QImage();
-    }
     const BusyCursor busy;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // A file the window could not read back later is not stored.
-    const QImage picture = StoredPicture::decode(bytes, format);
-    if (picture.isNull()) {
-        m_context.platform().showMessage(this, qstrcmp(format, "PNG") == 0
-                                         ? QStringLiteral("فایل انتخاب شده تصویر PNG نیست و ذخیره نشد.")
-                                         : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد."));
-        return QImage();
-    }
-    Backup::beforeCommand(*m_context.dm().Database, QStringLiteral("replace-picture"));
-    Table *pic = m_context.dm().tbPic;
-    pic->first();
-    pic->edit();
-    pic->fieldByName(fieldName).setValue(bytes);
-    try {
-        pic->post();
-    } catch (...) {
-        pic->cancel();
-        throw;
-    }
-    return picture;
+    const Operations::PictureOutcome stored = Operations::storePicture(m_context.dm(), fieldName, path);
+    if (stored.refused())
+        m_context.platform().showMessage(this, stored.message);
+    return stored.done() ? stored.picture : QImage();
 }
 
 void TfMain::N8Click()

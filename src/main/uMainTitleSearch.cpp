@@ -3,6 +3,7 @@
 #include "widgets/searchfieldwatcher.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
 #include "search/uSearch.h"
@@ -10,9 +11,6 @@
 #include <QLineEdit>
 
 // The subject title search above the tree, and the button that opens the search window.
-namespace {
-const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
-}
 
 void TfMain::wireTitleSearch()
 {
@@ -41,26 +39,25 @@ void TfMain::SearchEditKeyPress(int key)
 }
 
 // The tree follows tbSubject: it selects the branch's node and runs the branch change.
+void TfMain::titleSearch(Operations::TitleSearchStep step)
+{
+    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().tbSubject,
+                                                   step, SearchEdit->text());
+    if (found.refused())
+        m_context.platform().showMessage(this, found.message);
+}
+
 void TfMain::AdvGlowButton6Click()
 {
-    if (const auto hit = TitleSearch::search(*m_context.dm().QryTreeSearch, SearchEdit->text()))
-        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Search);
 }
 
 void TfMain::RzToolbarButton1Click()
 {
-    if (const auto hit = TitleSearch::nextHit(*m_context.dm().QryTreeSearch))
-        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Next);
 }
 
 void TfMain::RzToolbarButton2Click()
 {
-    if (const auto hit = TitleSearch::priorHit(*m_context.dm().QryTreeSearch))
-        TitleSearch::selectBranch(*m_context.dm().tbSubject, *hit);
-    else
-        m_context.platform().showMessage(this, kNotFound);
+    titleSearch(Operations::TitleSearchStep::Prior);
 }

@@ -5,6 +5,7 @@
 #include "widgets/picturebutton.h"
 #include "store/table.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 #include "context/appcontext.h"
 
 #include <QGuiApplication>
@@ -47,8 +48,7 @@ void TfAbout::FormCreate()
 void TfAbout::LoadPic(ImageBox *shape, const QString &fieldName)
 {
     // Bytes that are not a readable JPEG leave the plain rectangle.
-    const TDM &dm = m_context.dm();
-    shape->setPicture(dm.tbPic->isActive() ? StoredPicture::decode(dm.tbPic->blob(fieldName), "JPEG") : QImage());
+    shape->setPicture(Operations::storedPicture(m_context.dm(), fieldName));
 }
 
 void TfAbout::cutOutline()

@@ -3,6 +3,7 @@
 #include "core/colortext.h"
 #include "platform/platform.h"
 #include "data/uDM.h"
+#include "data/operations.h"
 #include "context/appcontext.h"
 
 #include <QFormLayout>
@@ -65,10 +66,10 @@ void TfColor::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    Table *pic = m_context.dm().tbPic;
-    TreeEdit->setText(pic->fieldByName(QStringLiteral("TreeColor")).asString());
-    MainEdit->setText(pic->fieldByName(QStringLiteral("MainColor")).asString());
-    LoginEdit->setText(pic->fieldByName(QStringLiteral("loginColor")).asString());
+    const Operations::ColourTexts stored = Operations::storedColours(m_context.dm());
+    TreeEdit->setText(stored.tree);
+    MainEdit->setText(stored.main);
+    LoginEdit->setText(stored.login);
 }
 
 void TfColor::TreeEditButtonClick()
@@ -99,30 +100,16 @@ void TfColor::SaveButtonClick()
 {
     // Every text is checked before the record is written: the main and entry windows read
     // these columns strictly.
-    const std::array<std::pair<ButtonEdit *, QLabel *>, 3> boxes{{{TreeEdit, Label1}, {MainEdit, Label2}, {LoginEdit, Label3}}};
-    for (const auto &[box, label] : boxes) {
-        ColorValue unused = 0;
-        if (!ColorText::tryFromText(box->text(), &unused)) {
-            m_context.platform().showMessage(this, QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
-                                                        "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
-                                             .arg(label->text().trimmed()));
-            box->setFocus();
-            box->selectAll();
-            return;
-        }
-    }
-
-    Table *pic = m_context.dm().tbPic;
-    pic->edit();
-    pic->fieldByName(QStringLiteral("TreeColor")).setAsString(TreeEdit->text());
-    pic->fieldByName(QStringLiteral("MainColor")).setAsString(MainEdit->text());
-    pic->fieldByName(QStringLiteral("LoginColor")).setAsString(LoginEdit->text());
-    try {
-        pic->post();
-    } catch (...) {
-        // Nothing half-done stays behind for the next edit of the record.
-        pic->cancel();
-        throw;
+    Operations::ColourField invalid = Operations::ColourField::Tree;
+    const Operations::Outcome stored =
+        Operations::storeColours(m_context.dm(), {TreeEdit->text(), MainEdit->text(), LoginEdit->text()}, &invalid);
+    if (stored.refused()) {
+        m_context.platform().showMessage(this, stored.message);
+        ButtonEdit *box = invalid == Operations::ColourField::Tree ? TreeEdit
+                          : invalid == Operations::ColourField::Main ? MainEdit : LoginEdit;
+        box->setFocus();
+        box->selectAll();
+        return;
     }
 
     m_context.applyBackgroundColors(ColorText::parse(TreeEdit->text()), ColorText::parse(MainEdit->text()));

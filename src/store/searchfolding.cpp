@@ -5,7 +5,9 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <sqlite3.h>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -21,6 +23,133 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// A LIKE pattern, read as SQLite's LIKE reads it (up to its first NUL). One that is "%", runs of
+// plain characters and "%" again ("%run%run%") matches a text where its runs occur in that order,
+// which memmem finds far faster than LIKE's character-by-character walk; any other goes to
+// sqlite3_strlike, LIKE itself.
+struct LikePattern
+{
+    std::string text;
+    bool runsOnly = false;
+    bool asciiLetters = false;
+    std::vector<std::string> runs;  // A-Z lowered, as LIKE compares them
+};
+
+bool asciiUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+
+LikePattern likePattern(const char *text)
+{
+    LikePattern p;
+    p.text = text;
+    const auto *s = reinterpret_cast<const unsigned char *>(p.text.data());
+    const size_t n = p.text.size();
+    std::string refolded;
+    // Plain: LIKE reads each character of it back as its bytes (see foldUtf8).
+    const bool plain = foldUtf8(p.text.data(), int(n), refolded);
+    p.runsOnly = n > 0 && s[0] == '%' && s[n - 1] == '%' && p.text.find('_') == std::string::npos && plain;
+    if (!p.runsOnly)
+        return p;
+    std::string run;
+    for (size_t i = 1; i < n; ++i) {
+        if (s[i] == '%') {
+            if (!run.empty())
+                p.runs.push_back(run);
+            run.clear();
+        } else {
+            p.asciiLetters = p.asciiLetters || asciiUpper(s[i]) || (s[i] >= 'a' && s[i] <= 'z');
+            run.push_back(asciiUpper(s[i]) ? char(s[i] + 32) : char(s[i]));
+        }
+    }
+    return p;
+}
+
+// The folded form of the texts checked last, for the other terms of the same row: a condition
+// reads each column once a term, and folding a long answer costs more than comparing it.
+struct FoldedValue
+{
+    std::string input;
+    std::string folded;
+    bool plain = false;  // then without NUL, and each character is its bytes for LIKE
+    bool lowered = false;
+    std::string lower;  // folded with A-Z lowered, made when a pattern needs it
+};
+
+FoldedValue &foldedValue(const char *text, size_t length)
+{
+    thread_local FoldedValue recent[2];
+    thread_local int next = 0;
+    for (FoldedValue &v : recent)
+        if (v.input.size() == length && std::memcmp(v.input.data(), text, length) == 0)
+            return v;
+    FoldedValue &v = recent[next];
+    next = 1 - next;
+    v.input.assign(text, length);
+    v.plain = foldUtf8(text, int(length), v.folded);
+    v.lowered = false;
+    return v;
+}
+
+// Over plain UTF-8 a run (itself plain) found by its bytes starts and ends at characters: byte
+// matches are LIKE's character matches.
+bool runsOccur(const LikePattern &p, const std::string &text)
+{
+    const char *at = text.data();
+    const char *end = text.data() + text.size();
+    for (const std::string &run : p.runs) {
+        const void *found = memmem(at, size_t(end - at), run.data(), run.size());
+        if (!found)
+            return false;
+        at = static_cast<const char *>(found) + run.size();
+    }
+    return true;
+}
+
+void freePattern(void *p)
+{
+    delete static_cast<LikePattern *>(p);
+}
+
+// qakb_fold_like(pattern, text) is qakb_fold(text) LIKE pattern, NULL included, made for
+// checking many rows against the same few patterns.
+void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *patternText = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (sqlite3_value_bytes(argv[0]) > limit) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    if (!patternText || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
+    if (!pattern) {
+        sqlite3_set_auxdata(context, 0, new LikePattern(likePattern(patternText)), freePattern);
+        pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
+        if (!pattern) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    FoldedValue &cached = foldedValue(text, size_t(sqlite3_value_bytes(argv[1])));
+    if (!pattern->runsOnly || !cached.plain) {
+        sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), cached.folded.c_str(), 0) == 0);
+        return;
+    }
+    if (pattern->asciiLetters && !cached.lowered) {
+        cached.lower = cached.folded;
+        for (char &c : cached.lower)
+            if (asciiUpper(static_cast<unsigned char>(c)))
+                c = char(c + 32);
+        cached.lowered = true;
+    }
+    sqlite3_result_int(context, runsOccur(*pattern, pattern->asciiLetters ? cached.lower : cached.folded));
+}
+
 sqlite3 *rawHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
@@ -33,10 +162,13 @@ sqlite3 *rawHandle(const QSqlDatabase &db)
 void registerSearchFolding(const QSqlDatabase &db)
 {
     sqlite3 *handle = rawHandle(db);
-    const int rc = handle ? sqlite3_create_function_v2(handle, "qakb_fold", 1,
-                                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                                      nullptr, foldFunction, nullptr, nullptr, nullptr)
-                          : SQLITE_MISUSE;
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    int rc = handle ? sqlite3_create_function_v2(handle, "qakb_fold", 1, flags, nullptr, foldFunction, nullptr,
+                                                 nullptr, nullptr)
+                    : SQLITE_MISUSE;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(handle, "qakb_fold_like", 2, flags, nullptr, foldLikeFunction, nullptr,
+                                        nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));
 }

@@ -49,6 +49,8 @@ void Table::setFilter(const QString &filter)
     if (m_active) {
         loadKeys();
         first();
+        // Views over the cursor show other rows now, even when their number stayed the same.
+        emit rowsChanged();
     }
 }
 

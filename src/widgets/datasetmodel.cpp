@@ -5,24 +5,59 @@
 DataSetModel::DataSetModel(DataSet *set, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_set(set), m_columns(std::move(columns))
 {
-    connect(set, &DataSet::rowsChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
-    connect(set, &DataSet::currentChanged, this, [this] {
-        if (!m_set || !m_set->isActive())
-            return;
-        const int row = m_set->recNo() - 1;
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    m_rowCount = liveRowCount();
+    m_markedRow = currentRow();
+    connect(set, &DataSet::rowsChanged, this, &DataSetModel::reset);
+    connect(set, &DataSet::currentChanged, this, &DataSetModel::currentChanged);
+    // A query moves without currentChanged.
+    connect(set, &DataSet::afterScroll, this, &DataSetModel::markCurrentRow);
+    connect(set, &QObject::destroyed, this, &DataSetModel::reset);
+}
+
+int DataSetModel::liveRowCount() const
+{
+    return m_set && m_set->isActive() ? m_set->recordCount() : 0;
+}
+
+int DataSetModel::currentRow() const
+{
+    return m_set ? m_set->recNo() - 1 : -1;
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    m_rowCount = liveRowCount();
+    m_markedRow = currentRow();
+    endResetModel();
+}
+
+// A post or a filter moves the cursor before it reports its new rows: a row the views do not
+// know yet is left to the reset that follows.
+void DataSetModel::currentChanged()
+{
+    const int row = currentRow();
+    if (row >= 0 && row < m_rowCount)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    markCurrentRow();
+}
+
+void DataSetModel::markCurrentRow()
+{
+    const int row = currentRow();
+    if (row == m_markedRow)
+        return;
+    const int was = m_markedRow;
+    m_markedRow = row;
+    if (was >= 0 && was < m_rowCount)
+        emit headerDataChanged(Qt::Vertical, was, was);
+    if (row >= 0 && row < m_rowCount)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_set || !m_set->isActive())
-        return 0;
-    return m_set->recordCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
@@ -32,7 +67,7 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_set || index.row() >= rowCount())
+    if (!index.isValid() || !m_set || index.row() >= rowCount() || index.row() >= liveRowCount())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         // Qt asks while it paints: a failed read shows an empty cell and is reported afterwards.
@@ -54,7 +89,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return m_columns[section].title;
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole && m_set && m_set->recNo() - 1 == section)
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && section == m_markedRow)
         return QStringLiteral("◀");
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return QString();

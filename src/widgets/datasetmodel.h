@@ -25,6 +25,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    int liveRowCount() const;
+    int currentRow() const;
+    void reset();
+    void currentChanged();
+    void markCurrentRow();
+
     QPointer<DataSet> m_set;
     QVector<Column> m_columns;
+    // What the views were last told: rows change only through a reset, and the row marked as
+    // current only with a header change.
+    int m_rowCount = 0;
+    int m_markedRow = -1;
 };

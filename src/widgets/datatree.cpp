@@ -191,6 +191,9 @@ void DataTree::build()
             children[parentRow[r]].push_back(r);
         }
     }
+    // An item given its first rows with no column yet inserts the column inside the row insert,
+    // a change within a change that views and the model tester reject: the column comes first.
+    m_model->setColumnCount(1);
     m_model->invisibleRootItem()->appendRows(roots);
     m_order.reserve(count);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -204,6 +207,7 @@ void DataTree::build()
             row.append(items[c]);
             order.push_back(c);
         }
+        items[r]->setColumnCount(1);
         items[r]->appendRows(row);
     }
     m_nodes.reserve(n);

@@ -1,8 +1,6 @@
 #include "widgets/imagebox.h"
 #include "core/artwork.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,22 +47,4 @@ void ImageBox::enterEvent(QEnterEvent *)
 void ImageBox::leaveEvent(QEvent *)
 {
     emit left();
-}
-
-namespace StoredPicture {
-QImage decode(const QByteArray &bytes, const char *format)
-{
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    // A large photograph (8000 x 6000 and more) is a picture too; the cap only keeps a broken
-    // header from asking for absurd memory.
-    reader.setAllocationLimit(1024);
-    QImage img = reader.read();
-    return img;
-}
 }

@@ -28,8 +28,3 @@ private:
     QImage m_picture;
 };
 
-namespace StoredPicture {
-// Decodes stored bytes as the given format ("JPEG" or "PNG"); a null image when the bytes are
-// empty or do not decode as that format.
-QImage decode(const QByteArray &bytes, const char *format);
-}

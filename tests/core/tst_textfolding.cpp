@@ -64,6 +64,35 @@ private slots:
             QCOMPARE(QChar(foldUnit(in[positions.source[i]].unicode())), out[i]);
     }
 
+    // Plain: what LIKE reads back character for character as its bytes; anything else is
+    // left to LIKE itself.
+    void plainUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("persian, marks, half space") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634").toUtf8() << true;
+        QTest::newRow("latin, emoji, U+FFFC") << QStringLiteral("Ab \U0001F600 \uFFFC").toUtf8() << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << false;
+        QTest::newRow("continuation too many") << QByteArray("\xD8\xA7\xA7") << false;
+        QTest::newRow("lone continuation") << QByteArray("a\x80") << false;
+        QTest::newRow("cut at the end") << QByteArray("a\xD8") << false;
+        QTest::newRow("lead without continuation") << QByteArray("\xD8" "a") << false;
+        QTest::newRow("overlong") << QByteArray("\xC0\x80") << false;
+        QTest::newRow("overlong, three bytes") << QByteArray("\xE0\x82\x80") << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("U+FFFD") << QByteArray("\xEF\xBF\xBD") << false;
+        QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF") << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    }
+    void plainUtf8()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(bool, plain);
+        std::string out;
+        QCOMPARE(foldUtf8(in.constData(), in.size(), out), plain);
+    }
+
     // The operators are found in the raw text, and only then is each term folded.
     void operatorsBeforeFolding()
     {

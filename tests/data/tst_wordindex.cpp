@@ -87,6 +87,9 @@ private slots:
         QTest::newRow("three letters, and not") << mah + "-" + QStringLiteral("\u0631\u0645\u0636");
         QTest::newRow("three letters, or and not") << QStringLiteral("\u0632\u0643\u0627\u00D7") + mah + "-" + ruze.left(3);
         QTest::newRow("and binds tighter") << namaz + QStringLiteral("\u00D7") + ruze + "+" + mah;
+        // A group the index answers alone next to one whose candidates are checked.
+        QTest::newRow("three letters or a word") << mah + QStringLiteral("\u00D7") + namaz;
+        QTest::newRow("a word and not, or three letters and not") << ruze + "-" + namaz + QStringLiteral("\u00D7") + mah + "-" + QStringLiteral("\u0631\u0645\u0636");
         QTest::newRow("and not") << namaz + "-" + ruze;
         QTest::newRow("leading minus") << "-" + namaz;
         QTest::newRow("lone plus") << "+";

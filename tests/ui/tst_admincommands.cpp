@@ -800,7 +800,8 @@ private slots:
             fInsTree->InsertEdit->setText("boom");
             QVERIFY_THROWS_EXCEPTION(StoreError, fInsTree->InsertButton->click());
             QVERIFY(fInsTree->isVisible());
-            QCOMPARE(DM->tbSubject->state(), DataSet::Insert);
+            // Nothing is left pending: the tree's table is back on the branch, for another try.
+            QCOMPARE(DM->tbSubject->state(), DataSet::Browse);
             QCOMPARE(fInsTree->InsertEdit->text(), QStringLiteral("boom"));
             if (then == "cancel") {
                 fInsTree->CancelButton->click();

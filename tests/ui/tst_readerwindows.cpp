@@ -19,6 +19,7 @@
 #include "output/uView.h"
 #include "editing/uZelkEdit.h"
 
+#include "core/pictureformat.h"
 #include <QAction>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -340,11 +341,11 @@ private slots:
     void builtInPanelPictureLeavesItsMargin()
     {
         // The program's own main picture: its margin shows the window's colour of now.
-        const QImage builtIn = StoredPicture::decode(Artwork::storedPictureBytes(Artwork::Picture::Main), "JPEG");
+        const QImage builtIn = PictureFormat::decode(Artwork::storedPictureBytes(Artwork::Picture::Main), "JPEG");
         QCOMPARE(builtIn.text(QLatin1String(Artwork::kBuiltInKey)), QStringLiteral("Main"));
         QImage grey(950, 742, QImage::Format_RGB32);
         grey.fill(QColor(219, 220, 222));
-        const QImage stored = StoredPicture::decode(jpegOf(grey), "JPEG");
+        const QImage stored = PictureFormat::decode(jpegOf(grey), "JPEG");
         const QImage pictures[] = {builtIn, stored};
         for (int i = 0; i < 2; ++i) {
             const QImage &picture = pictures[i];
@@ -369,9 +370,9 @@ private slots:
     {
         QImage big(8000, 6000, QImage::Format_Grayscale8);
         big.fill(128);
-        const QImage read = StoredPicture::decode(jpegOf(big), "JPEG");
+        const QImage read = PictureFormat::decode(jpegOf(big), "JPEG");
         QCOMPARE(read.size(), QSize(8000, 6000));
-        QVERIFY(StoredPicture::decode(QByteArray("not a picture at all"), "JPEG").isNull());
+        QVERIFY(PictureFormat::decode(QByteArray("not a picture at all"), "JPEG").isNull());
     }
 
     void messageBoxesReadRightToLeft()

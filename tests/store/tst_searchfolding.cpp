@@ -1,0 +1,109 @@
+#include "store/searchfolding.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The word index's candidates are checked with qakb_fold_like(pattern, text), which must say
+// exactly what qakb_fold(text) LIKE pattern says, whatever bytes a stored text holds.
+class TestSearchFolding : public QObject
+{
+    Q_OBJECT
+
+private:
+    QSqlDatabase m_db;
+
+    QSqlQuery run(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        q.exec();
+        return q;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("folding"));
+        m_db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(m_db.open());
+        registerSearchFolding(m_db);
+        run(QStringLiteral("CREATE TABLE T (t)"));
+        run(QStringLiteral("CREATE TABLE P (p)"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("folding"));
+    }
+
+    void foldLikeIsLike()
+    {
+        // Stored as bytes, so that malformed UTF-8 reaches the functions as it is.
+        const QList<QByteArray> texts{
+            QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A \u0645\u06CC\u200C\u0634\u0648\u062F "
+                           "\u0646\u064E\u0645\u0627\u0632 \u0643\u062A\u0627\u0628 \u06F1\u06F2")
+                .toUtf8(),
+            QByteArray("Hello WORLD a_b 50%"),
+            QByteArray("abc\0def", 7),
+            QByteArray("\xD8\xA7\xA7 \xD8\xA7"),         // a lead byte with one continuation too many
+            QByteArray("x\xD8\xA7\x80y"),                 // which LIKE reads as U+189C0
+            QByteArray("\xC0\x80 abc \xE0\x82\x80"),     // overlong forms
+            QByteArray("\xED\xA0\x80x \xEF\xBF\xBF"),     // a surrogate, U+FFFF
+            QByteArray("\xEF\xBF\xBD \xA7 ab\xD8"),       // U+FFFD, a lone continuation, a cut character
+            QStringLiteral("a\U0001F600b \u0627\u0627").toUtf8(),
+            QByteArray(""),
+        };
+        for (const QByteArray &t : texts)
+            run(QStringLiteral("INSERT INTO T VALUES (CAST(? AS TEXT))"), {t});
+        run(QStringLiteral("INSERT INTO T VALUES (NULL)"));
+        const QStringList patterns{
+            "%", "%%", "%hello%", "%WORLD%", "%o w%", "%a_b%", "%50%%", "%def%", "%abc%", "abc%", "%ab",
+            QStringLiteral("%ab\u0000c%"),
+            QStringLiteral("%\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC%"),
+            QStringLiteral("%\u0645\u06CC\u0634%\u0646\u0645\u0627\u0632%"),
+            QStringLiteral("%\u06A9\u062A\u0627\u0628 12%"),
+            QStringLiteral("%\u0643%"),
+            QStringLiteral("%\u0627%"),
+            QStringLiteral("%\u0627\u0627%"),
+            QStringLiteral("%\u0080%"),
+            QStringLiteral("%\uFFFD%"),
+            QStringLiteral("%\uFFFF%"),
+            QStringLiteral("%\U0001F600%"),
+            QStringLiteral("%\U000189C0%"),
+        };
+        for (const QString &p : patterns)
+            run(QStringLiteral("INSERT INTO P VALUES (?)"), {p});
+
+        QSqlQuery differ = run(QStringLiteral("SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)"));
+        QStringList wrong;
+        while (differ.next())
+            wrong << differ.value(0).toString() + QLatin1Char(' ') + differ.value(1).toString();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        // Not a vacuous agreement: many pairs match, and the folding is applied.
+        QSqlQuery found = run(QStringLiteral("SELECT COUNT(*) FROM T, P WHERE qakb_fold_like(p, t)"));
+        QVERIFY(found.next() && found.value(0).toInt() > 20);
+        QSqlQuery yeh = run(QStringLiteral("SELECT qakb_fold_like(?, ?)"),
+                            {QStringLiteral("%\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC%"),
+                             QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A")});
+        QVERIFY(yeh.next() && yeh.value(0).toInt() == 1);
+    }
+
+    // The engine's refusal of a long pattern stays the same error.
+    void tooLongPatternIsRefused()
+    {
+        const QString pattern = QLatin1Char('%') + QString(60000, QLatin1Char('a')) + QLatin1Char('%');
+        for (const char *sql : {"SELECT qakb_fold_like(?, 'x')", "SELECT qakb_fold('x') LIKE ?"}) {
+            QSqlQuery q = run(QLatin1String(sql), {pattern});
+            QVERIFY2(q.lastError().text().contains(QLatin1String("pattern too complex")), sql);
+        }
+    }
+};
+
+QTEST_MAIN(TestSearchFolding)
+#include "tst_searchfolding.moc"
