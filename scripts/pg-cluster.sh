@@ -26,6 +26,9 @@ start)
   mkdir -p "$dir"
   dir="$(cd "$dir" && pwd)"
   if [ "$(id -u)" -eq 0 ]; then
+    # The server runs as nobody, who must be able to reach the folder (not under /root, say).
+    as_owner test -x "$(dirname "$dir")" \
+      || { echo "$0: the user nobody, who runs the server, cannot reach $dir; choose a folder it can reach, such as one under /tmp (for scripts/server.sh: QAKB_SERVER_DIR=/tmp/qakb-server)" >&2; exit 1; }
     chown nobody:nogroup "$dir"
     # The socket folder must be reachable by the clients of other users (the tests run as root).
     chmod 0755 "$dir"
