@@ -420,6 +420,9 @@ void Database::open()
         close();
         throw;
     }
+    // Changes by others count from the opening on, not from the first look a second later.
+    if (m_pollTimer)
+        pollDataVersion();
 }
 
 void Database::close()
@@ -688,6 +691,7 @@ void Database::connectNotify(const QMetaMethod &signal)
         m_pollTimer->setInterval(1000);
         connect(m_pollTimer, &QTimer::timeout, this, &Database::pollDataVersion);
         m_pollTimer->start();
+        pollDataVersion();
     }
 }
 

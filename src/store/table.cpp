@@ -323,13 +323,25 @@ void Table::post()
 
 void Table::reloadKeepingEdits()
 {
+    QStringList changed;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_changed.value(i))
+            changed << m_columns[i];
+    reloadKeepingEdits(changed);
+}
+
+void Table::reloadKeepingEdits(const QStringList &fields)
+{
     checkActive();
     if (m_state != Edit)
         return;
     loadCurrent();
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (!m_changed.value(i))
-            m_buffer[i] = m_record.value(i);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_changed.value(i) && fields.contains(m_columns[i], Qt::CaseInsensitive))
+            continue;
+        m_buffer[i] = m_record.value(i);
+        m_changed[i] = false;
+    }
     emit currentChanged();
 }
 

@@ -56,6 +56,9 @@ public:
     // reads the record as it is stored now and keeps the values typed here over it, so that
     // the next post writes them knowingly. Nothing happens outside editing.
     void reloadKeepingEdits();
+    // The same, keeping only the values set here of the named fields (letters' case aside);
+    // every other field takes the stored value and counts as unchanged.
+    void reloadKeepingEdits(const QStringList &fields);
     void cancel();
     void remove();  // delete
 
