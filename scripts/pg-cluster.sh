@@ -36,6 +36,10 @@ start)
   if [ ! -f "$dir/data/PG_VERSION" ]; then
     as_owner "$bin/initdb" -D "$dir/data" -U qakb --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
+    # Members of the role password_login sign in with a password (the tests of the password
+    # prompt make such roles); everyone else is trusted on the socket.
+    as_owner sh -c 'printf "local all +password_login scram-sha-256\n" | cat - "$1" > "$1.new" && chmod 600 "$1.new" && mv "$1.new" "$1"' \
+      sh "$dir/data/pg_hba.conf"
   fi
   if ! as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
@@ -45,6 +49,8 @@ start)
   # Every database made from template1 (each test's own) has the trigram extension.
   "$bin/psql" -X -q -h "$dir" -p "$port" -U qakb -d template1 \
     -c "CREATE EXTENSION IF NOT EXISTS pg_trgm" >/dev/null
+  "$bin/psql" -X -q -h "$dir" -p "$port" -U qakb -d postgres \
+    -c "DO \$\$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'password_login') THEN CREATE ROLE password_login NOLOGIN; END IF; END \$\$" >/dev/null
   echo "host=$dir port=$port user=qakb dbname=postgres"
   ;;
 stop)

@@ -105,9 +105,9 @@ void addSample(Database &db)
     }
 }
 
-Database &openDatabase(Database &db, const AppFolders &folders)
+Database &openDatabase(Database &db, const AppFolders &folders, AdminIo &io)
 {
-    openKnowledgeBase(db, folders.base());
+    openKnowledgeBase(db, folders.base(), io);
     Backup::installDailyHook(db);
     return db;
 }
@@ -310,10 +310,28 @@ bool takeDirOptions(QStringList &args, QString &dir, QString *problem)
     return true;
 }
 
-void openKnowledgeBase(Database &db, const QString &dir)
+void withServerPassword(AdminIo &io, const std::function<void(const QString &password)> &connect)
+{
+    try {
+        connect(QString());
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::PasswordNeeded)
+            throw;
+        // Asked once, without echo at a terminal; kept in memory only.
+        const QString password = io.readLine(QStringLiteral("Password for the server: "), false);
+        if (password.isEmpty())
+            throw;
+        connect(password);
+    }
+}
+
+void openKnowledgeBase(Database &db, const QString &dir, AdminIo &io)
 {
     db.setDirectory(AppFolders(dir).databaseDir());
-    db.open();
+    withServerPassword(io, [&db](const QString &password) {
+        db.setServerPassword(password);
+        db.open();
+    });
 }
 
 void ProgressLine::show(int percent)
@@ -455,7 +473,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             if (sub == QLatin1String("list")) {
                 if (!rest.isEmpty())
                     return usage(io);
-                openDatabase(db, folders);
+                openDatabase(db, folders, io);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
                 while (q.next())
                     io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
@@ -470,10 +488,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             if (sub == QLatin1String("remove")) {
                 if (passwordStdin)
                     return usage(io, QStringLiteral("user remove reads no password"));
-                openDatabase(db, folders);
+                openDatabase(db, folders, io);
                 return removeUser(db, name, force, io);
             }
-            openDatabase(db, folders);
+            openDatabase(db, folders, io);
             // Refused before any password is asked for.
             if (db.isReadOnly())
                 throw StoreError(QStringLiteral("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")

@@ -360,7 +360,7 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
     }
     try {
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         QSaveFile file(outFile);
         if (!outFile.isEmpty()) {
             if (!file.open(QIODevice::WriteOnly))
@@ -451,7 +451,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("cannot read %1: %2").arg(inFile, file.errorString()));
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         if (!db.isServer())
             db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QHash<QString, QVector<Column>> columns;

@@ -124,23 +124,6 @@ bool namesServer(const QString &text)
     return text.contains(QLatin1Char('=')) || !QFileInfo(text).isDir();
 }
 
-// Connects once; when libpq has no password for the server and a terminal or pipe can give
-// one, asks for it and runs again.
-template <typename Run>
-void withPassword(AdminIo &io, QString &password, Run run)
-{
-    try {
-        run();
-    } catch (const StoreError &e) {
-        if (e.kind() != StoreError::Kind::CannotOpen || !e.text().contains(QLatin1String("password")) || !password.isEmpty())
-            throw;
-        password = io.readLine(QStringLiteral("Password for the server: "), false);
-        if (password.isEmpty())
-            throw;
-        run();
-    }
-}
-
 class CopyProgressLine
 {
 public:
@@ -255,8 +238,7 @@ int runMigrateCommand(const QStringList &args, const QString &programDir, AdminI
         source.setDirectory(AppFolders(dir).databaseDir());
         source.open();
         CopyProgressLine line(io, QStringLiteral("copying to the server"));
-        QString password;
-        withPassword(io, password, [&] { migrateToServer(source, server, password, line.callback()); });
+        withServerPassword(io, [&](const QString &password) { migrateToServer(source, server, password, line.callback()); });
         line.finish(QStringLiteral("copied %1 to the server; set [Database] Server=%2 in qakb.ini to use it")
                         .arg(QDir::toNativeSeparators(source.filePath()), server));
         return 0;
@@ -300,8 +282,7 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
         if (QFileInfo(AppFolders(to).databaseFile()).canonicalFilePath() == QFileInfo(source.filePath()).canonicalFilePath()
             && !source.isServer())
             throw AppError(QStringLiteral("--to names the knowledge base being published"));
-        QString password;
-        withPassword(io, password, [&] {
+        withServerPassword(io, [&source](const QString &password) {
             source.setServerPassword(password);
             source.open();
         });

@@ -62,7 +62,11 @@ QSqlDatabase openServerConnection(const QString &server, const QString &password
         const QString text = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text), StoreError::Kind::CannotOpen);
+        // libpq's own words: no password in its password file, or the one given was refused.
+        const bool passwordNeeded = text.contains(QLatin1String("no password supplied"))
+                                    || text.contains(QLatin1String("password authentication failed"));
+        throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text),
+                         passwordNeeded ? StoreError::Kind::PasswordNeeded : StoreError::Kind::CannotOpen);
     }
     return db;
 }

@@ -46,6 +46,8 @@ QString StoreError::sentence(Kind kind)
     case Kind::Conflict:
         return QStringLiteral("ویرایشگر دیگری این پرسش یا شاخه را پس از باز شدنش برای ویرایش تغییر داده است و تغییر شما ذخیره نشد. "
                               "می‌توانید نسخهٔ تازه را بارگذاری کنید و متنی را که نوشته‌اید نگه دارید، سپس دوباره ذخیره کنید.");
+    case Kind::PasswordNeeded:
+        return QStringLiteral("سرور پایگاه دانش گذرواژه می‌خواهد و گذرواژه‌ای داده نشد یا پذیرفته نشد.");
     case Kind::Other:
         break;
     }
