@@ -47,7 +47,7 @@ start)
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   fi
   # Every database made from template1 (each test's own) has the trigram extension.
-  "$bin/psql" -X -q -h "$dir" -p "$port" -U qakb -d template1 \
+  PGOPTIONS="-c client_min_messages=warning" "$bin/psql" -X -q -h "$dir" -p "$port" -U qakb -d template1 \
     -c "CREATE EXTENSION IF NOT EXISTS pg_trgm" >/dev/null
   "$bin/psql" -X -q -h "$dir" -p "$port" -U qakb -d postgres \
     -c "DO \$\$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'password_login') THEN CREATE ROLE password_login NOLOGIN; END IF; END \$\$" >/dev/null

@@ -21,10 +21,10 @@ fi
 if [ -z "$(psql_super -tAc "SELECT 1 FROM pg_database WHERE datname = 'qakb'")" ]; then
   psql_super -c "CREATE DATABASE qakb OWNER editor"
 fi
-psql -X -q -v ON_ERROR_STOP=1 "$super dbname=qakb" -c "CREATE EXTENSION IF NOT EXISTS pg_trgm"
+PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 "$super dbname=qakb" -c "CREATE EXTENSION IF NOT EXISTS pg_trgm"
 server="host=$cluster port=$port user=editor dbname=qakb"
 
-mkdir -p "$team"
+mkdir -p "$team/Database"
 cp -f "$build/bin/qakb" "$build/bin/qakb-admin" "$team/"
 # The knowledge base to start from: the default one beside the program, or a new sample one.
 source_dir="$build/bin"
@@ -40,8 +40,10 @@ fi
 # qakb.ini: the source's settings with [Database] Server pointing at the cluster.
 ini="$team/qakb.ini"
 [ -f "$ini" ] || cp "$source_dir/qakb.ini" "$ini"
+# (The file may have Windows line ends: they are read as plain ones.)
 awk -v server="$server" '
   BEGIN { done = 0 }
+  { sub(/\r$/, "") }
   /^\[/ { if (section == "Database" && !done) { print "Server=" server; done = 1 } section = substr($0, 2, length($0) - 2) }
   section == "Database" && /^Server=/ { next }
   { print }
