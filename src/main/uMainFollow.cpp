@@ -48,8 +48,9 @@ bool TfMain::mayFollowNow() const
     for (const QWidget *editor : dxDBTreeView1->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
         if (editor->isVisible())
             return false;
+    // This window itself runs modally in the program.
     QWidget *modal = QApplication::activeModalWidget();
-    return !modal || (m_search && modal == m_search.get());
+    return !modal || modal == this || (m_search && modal == m_search.get());
 }
 
 void TfMain::followChangesElsewhere()

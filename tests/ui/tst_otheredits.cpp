@@ -39,6 +39,8 @@ struct Program
         dm.AdminUser = admin;
         context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
         main = std::make_unique<TfMain>(*context);
+        // Modal, as the program runs it.
+        main->setWindowModality(Qt::ApplicationModal);
         main->show();
     }
     ~Program()
