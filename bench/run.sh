@@ -30,7 +30,7 @@ if [ "${1:-}" = "--server" ]; then
   server="host=$cluster port=${QAKB_PG_PORT:-5432} user=qakb dbname=benchkb"
   run="$data/server-run"
   if [ ! -f "$run/import_seconds" ]; then
-    psql -X -q "$super" -c "DROP DATABASE IF EXISTS benchkb" -c "CREATE DATABASE benchkb"
+    PGOPTIONS="-c client_min_messages=warning" psql -X -q "$super" -c "DROP DATABASE IF EXISTS benchkb" -c "CREATE DATABASE benchkb"
     echo "copying the benchmark knowledge base to the server (a few minutes) ..." >&2
     start=$(date +%s.%N)
     "$build/bin/qakb-admin" migrate --to "$server" --dir "$data/kb" >&2
