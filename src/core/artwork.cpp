@@ -1242,6 +1242,36 @@ QPainterPath builtInContent(const QString &tag)
     return path;
 }
 
+QString builtInTag(const QImage &picture)
+{
+    const QString tag = picture.text(QLatin1String(kBuiltInKey));
+    if (!tag.isEmpty() || picture.isNull())
+        return tag;
+    // Stored before the tags: the program's own picture, as far as a small copy of it shows.
+    for (const Picture which : {Picture::Main, Picture::Login}) {
+        static QImage drawnPictures[2];  // drawn once, on the window thread
+        QImage &drawn = drawnPictures[which == Picture::Main ? 0 : 1];
+        if (drawn.isNull())
+            drawn = storedPicture(which);
+        if (picture.size() != drawn.size())
+            continue;
+        const QSize small(drawn.width() / 16, drawn.height() / 16);
+        const QImage a = drawn.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        const QImage b = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < small.width(); ++x)
+                difference += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x])) + qAbs(qBlue(p[x]) - qBlue(q[x]));
+        }
+        // A few levels a channel on average: JPEG noise and small changes of the drawing.
+        if (difference <= qint64(small.width()) * small.height() * 3 * 6)
+            return storedPictureColumn(which);
+    }
+    return QString();
+}
+
 QByteArray storedPictureBytes(Picture which)
 {
     const QByteArray format = storedPictureFormat(which);

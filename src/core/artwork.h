@@ -25,6 +25,10 @@ extern const char *const kBuiltInKey;
 // The drawn part of such a picture, in its own pixels; outside it lies only the margin in the
 // initial window colour, which a window leaves to its own background. Empty for any other tag.
 QPainterPath builtInContent(const QString &tag);
+// The tag of a decoded stored picture: its text under kBuiltInKey, or, for a picture stored
+// before the pictures were tagged, "Main" or "Login" when it is that picture as the program
+// draws it (the same size, and alike in a small copy). Empty for any other picture.
+QString builtInTag(const QImage &picture);
 
 enum class Button {
     Enter,       // the reader's way in, reads "ورود"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 
 class QTextDocument;
 
@@ -9,6 +10,23 @@ namespace LongText {
 // length (an invisible format property), so that every piece ends between words. Run again
 // after formats are replaced wholesale.
 void keepWordsWhole(QTextDocument *document);
+
+// The same for a document being typed into: after each change the long paragraphs it touched
+// are marked again, joined to the edit that made the change, so that one undo takes back both.
+// Marking the text as it is loaded leaves no undo step and keeps the modified state.
+class WholeWordsWhileTyping : public QObject
+{
+public:
+    explicit WholeWordsWhileTyping(QTextDocument *document);
+
+private:
+    void changed(int position, int removed, int added);
+    void mark();
+    QTextDocument *m_document;
+    int m_from = -1;  // the changed span waiting to be marked, in document positions
+    int m_to = -1;
+    bool m_marking = false;
+};
 
 // The length of the pieces Qt shapes separately.
 constexpr int kShapedPieceLength = 4096;

@@ -9,6 +9,7 @@
 #include "store/table.h"
 #include "data/uDM.h"
 #include "data/operations.h"
+#include "core/longtext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,8 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
         option.setTextDirection(Qt::RightToLeft);
         option.setAlignment(Qt::AlignRight);
         (*memo)->document()->setDefaultTextOption(option);
+        // Long answers typed or loaded here are shaped whole, as in the views.
+        new LongText::WholeWordsWhileTyping((*memo)->document());
         partLayout->addWidget(*label);
         partLayout->addWidget(*memo);
         Splitter->addWidget(part);

@@ -105,8 +105,10 @@ TfMain::~TfMain() = default;
 
 TfSearch &TfMain::searchWindow()
 {
-    if (!m_search)
+    if (!m_search) {
         m_search = std::make_unique<TfSearch>(m_context);
+        connect(m_search.get(), &TfSearch::showInBranch, this, &TfMain::showFoundQuestion);
+    }
     return *m_search;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
+#include "core/searchexpression.h"
 #include "data/operations.h"
 
 #include <QDialog>
 #include <array>
 #include <memory>
+#include <optional>
+#include <QTextCursor>
 
 class AppContext;
 class CountedLabel;
@@ -33,6 +36,9 @@ class TfPassword;
 class TfSearch;
 class TfView;
 class TfZelkEdit;
+namespace SearchHighlight {
+class Marks;
+}
 
 // The main window: a fixed 950 x 742 picture-backed panel centred in a borderless maximised
 // window. Its handlers are split by concern over several files (uMain*.cpp).
@@ -120,6 +126,12 @@ public:
     void RzToolbarButton16Click();
     // Recomposes RichView1 from tbMain when the view page is on show.
     void composeMainView();
+    // A hit chosen in the search window: its branch selected, the question shown with the
+    // search's matches marked until another question is shown. F3 and Shift+F3 step through them.
+    void showFoundQuestion(qint64 questionId, qint64 branchId, const SearchExpression &expression);
+    // The matches marked in RichView1, in document order, and the one last gone to.
+    const QList<QTextCursor> &foundMatches() const;
+    int currentFoundMatch() const;
     void setActivePage(QWidget *page);
     // The count label and the pages for tbMain's rows: the list, or the empty-branch page
     // alone. After a branch change the list comes forward; after a write the page stays.
@@ -236,4 +248,11 @@ private:
     std::unique_ptr<TfColor> m_color;
     std::unique_ptr<TfView> m_pages;
     std::unique_ptr<TfAbout> m_about;
+    // The question reached from a search, and that search: its matches are marked while it shows.
+    struct Found {
+        qint64 questionId;
+        SearchExpression expression;
+    };
+    std::optional<Found> m_found;
+    std::unique_ptr<SearchHighlight::Marks> m_marks;
 };

@@ -11,10 +11,12 @@
 #include "data/uDM.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
+#include "search/searchhighlight.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextFrame>
@@ -40,6 +42,18 @@ void TfMain::wireBrowsing()
     connect(RzToolbarButton14, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton14Click);
     connect(RzToolbarButton15, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton15Click);
     connect(RzToolbarButton16, &QAbstractButton::clicked, this, &TfMain::RzToolbarButton16Click);
+
+    m_marks = std::make_unique<SearchHighlight::Marks>(RichView1);
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this, [this] {
+        if (AdvOfficePager1->currentWidget() == TabView)
+            m_marks->next();
+    });
+    auto *prior = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(prior, &QShortcut::activated, this, [this] {
+        if (AdvOfficePager1->currentWidget() == TabView)
+            m_marks->prior();
+    });
 }
 
 void TfMain::dxDBTreeView1Change()
@@ -136,6 +150,40 @@ void TfMain::composeMainView()
     m_context.composeQuestion(RichView1);
     keepTextBesidePanel();
     RichView1->formatAndScrollToTop();
+    // A search's marks belong to the question it found, and end when another one is shown.
+    Table *questions = m_context.dm().tbMain;
+    const bool found = m_found && questions->isActive() && questions->recordCount() > 0
+        && questions->fieldByName(QStringLiteral("ID")).asInteger() == m_found->questionId;
+    if (!found)
+        m_found.reset();
+    m_marks->show(found ? &m_found->expression : nullptr);
+}
+
+void TfMain::showFoundQuestion(qint64 questionId, qint64 branchId, const SearchExpression &expression)
+{
+    const BusyCursor busy;
+    TDM &dm = m_context.dm();
+    if (dxDBTreeView1->selectedKey() != branchId && !dxDBTreeView1->selectKey(branchId)) {
+        m_context.platform().showMessage(this, QStringLiteral("شاخه موضوعی موجود نمی باشد"));
+        return;
+    }
+    if (!dm.tbMain->locate(QStringLiteral("ID"), questionId))
+        return;  // written away meanwhile: the branch's list is what there is to show
+    m_found = Found{questionId, expression};
+    if (AdvOfficePager1->currentWidget() == TabView)
+        composeMainView();
+    else
+        setActivePage(TabView);
+}
+
+const QList<QTextCursor> &TfMain::foundMatches() const
+{
+    return m_marks->matches();
+}
+
+int TfMain::currentFoundMatch() const
+{
+    return m_marks->current();
 }
 
 

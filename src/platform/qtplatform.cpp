@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -67,6 +68,12 @@ void prepareFileDialog(QFileDialog &dialog)
                                     static_cast<QAbstractItemView *>(dialog.findChild<QListView *>(QStringLiteral("listView")))})
         if (view)
             view->setItemDelegate(new ReadingOrderDelegate(view));
+    // Room for the places on the right and for whole dates and names in the list.
+    if (auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(130);
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->resizeSection(0, 300);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(880, 520)));
 }
 
 QString runFileDialog(QFileDialog &dialog)

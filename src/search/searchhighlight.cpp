@@ -3,6 +3,7 @@
 
 #include <QTextBlock>
 #include <algorithm>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace SearchHighlight {
@@ -63,6 +64,50 @@ QList<QTextEdit::ExtraSelection> selections(const QList<QTextCursor> &matches, i
         list << s;
     }
     return list;
+}
+
+}
+
+namespace SearchHighlight {
+
+void Marks::show(const SearchExpression *expression)
+{
+    m_matches = expression ? find(m_view->document(), *expression) : QList<QTextCursor>();
+    m_current = -1;
+    m_view->setExtraSelections(selections(m_matches, -1));
+    if (!m_matches.isEmpty())
+        go(0);
+}
+
+void Marks::clear()
+{
+    show(nullptr);
+}
+
+void Marks::next()
+{
+    go(m_current + 1);
+}
+
+void Marks::prior()
+{
+    go(m_current < 0 ? -1 : m_current - 1);
+}
+
+void Marks::go(int index)
+{
+    if (m_matches.isEmpty())
+        return;
+    m_current = (index % m_matches.size() + m_matches.size()) % m_matches.size();
+    m_view->setExtraSelections(selections(m_matches, m_current));
+    // Brings the match into view without selecting it (the view keeps no caret).
+    QTextCursor at(m_view->document());
+    at.setPosition(m_matches[m_current].selectionStart());
+    const QRect rect = m_view->cursorRect(at);
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const int height = m_view->viewport()->height();
+    if (rect.top() < 0 || rect.bottom() > height)
+        bar->setValue(bar->value() + rect.top() - height / 3);
 }
 
 }

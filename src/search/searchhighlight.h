@@ -13,3 +13,27 @@ namespace SearchHighlight {
 QList<QTextCursor> find(QTextDocument *document, const SearchExpression &expression);
 QList<QTextEdit::ExtraSelection> selections(const QList<QTextCursor> &matches, int current);
 }
+
+namespace SearchHighlight {
+// The matches marked in one view: each one shown, one of them current and brought into view.
+// F3 and Shift+F3 step through them, round the ends.
+class Marks
+{
+public:
+    explicit Marks(QTextEdit *view) : m_view(view) {}
+    // Marks the expression's matches in the view's document as it stands, the first one
+    // current; none when expression is null.
+    void show(const SearchExpression *expression);
+    void clear();
+    void next();
+    void prior();
+    const QList<QTextCursor> &matches() const { return m_matches; }
+    int current() const { return m_current; }
+
+private:
+    void go(int index);
+    QTextEdit *m_view;
+    QList<QTextCursor> m_matches;
+    int m_current = -1;
+};
+}

@@ -261,6 +261,7 @@ void TfSearch::buildControls()
     // The same paper as the other question views.
     RichViewEdit1->setTiledBackground(AppContext::paperTile());
     viewLayout->addWidget(RichViewEdit1, 1);
+    m_marks = std::make_unique<SearchHighlight::Marks>(RichViewEdit1);
 
     NavigationBar = new QFrame(SearchViewTab);
     NavigationBar->setObjectName(QStringLiteral("NavigationBar"));
@@ -336,6 +337,39 @@ void TfSearch::buildMenu()
     OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
     connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
+
+    // Beyond the output commands: the hit in its place among the subjects, with its matches marked.
+    PopupMenu2->addSeparator();
+    ShowInBranchAction = PopupMenu2->addAction(QStringLiteral("نمایش در شاخه موضوعی"));
+    ShowInBranchAction->setObjectName(QStringLiteral("ShowInBranchAction"));
+    ShowInBranchAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    ShowInBranchAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ShowInBranchAction);
+    connect(ShowInBranchAction, &QAction::triggered, this, &TfSearch::showCurrentInBranch);
+    auto *listMenu = new QMenu(this);
+    listMenu->setObjectName(QStringLiteral("ListMenu"));
+    listMenu->setLayoutDirection(Qt::RightToLeft);
+    listMenu->addAction(ShowInBranchAction);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint &pos) {
+        // The row under the mouse becomes the current hit first, as a click would make it.
+        const QModelIndex row = DBGrid1->indexAt(pos);
+        if (row.isValid())
+            DBGrid1->setCurrentIndex(row);
+        listMenu->exec(DBGrid1->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TfSearch::showCurrentInBranch()
+{
+    Query *hits = m_context.dm().QrySearch;
+    if (!hits->isActive() || hits->recordCount() == 0 || !m_shownExpression)
+        return;
+    const qint64 id = hits->fieldByName(QStringLiteral("ID")).asInteger();
+    const qint64 branch = hits->fieldByName(QStringLiteral("P")).asInteger();
+    const SearchExpression expression = *m_shownExpression;
+    accept();
+    emit showInBranch(id, branch, expression);
 }
 
 TfSearch::~TfSearch() = default;
@@ -541,40 +575,19 @@ void TfSearch::AddRV()
     QuestionDocument::compose(RichViewEdit1->document(), *styleSheetObject(), content);
     RichViewEdit1->formatAndScrollToTop();
     // Where the search found: every match marked, the first one in view.
-    m_matches = hasHit && m_shownExpression ? SearchHighlight::find(RichViewEdit1->document(), *m_shownExpression)
-                                            : QList<QTextCursor>();
-    m_currentMatch = -1;
-    RichViewEdit1->setExtraSelections(SearchHighlight::selections(m_matches, -1));
-    if (!m_matches.isEmpty())
-        showMatch(0);
-}
-
-void TfSearch::showMatch(int index)
-{
-    if (m_matches.isEmpty())
-        return;
-    m_currentMatch = (index % m_matches.size() + m_matches.size()) % m_matches.size();
-    RichViewEdit1->setExtraSelections(SearchHighlight::selections(m_matches, m_currentMatch));
-    // Brings the match into view without selecting it (the view keeps no caret).
-    QTextCursor at(RichViewEdit1->document());
-    at.setPosition(m_matches[m_currentMatch].selectionStart());
-    const QRect rect = RichViewEdit1->cursorRect(at);
-    QScrollBar *bar = RichViewEdit1->verticalScrollBar();
-    const int height = RichViewEdit1->viewport()->height();
-    if (rect.top() < 0 || rect.bottom() > height)
-        bar->setValue(bar->value() + rect.top() - height / 3);
+    m_marks->show(hasHit && m_shownExpression ? &*m_shownExpression : nullptr);
 }
 
 void TfSearch::nextMatch()
 {
     if (RzPageControl1->currentWidget() == SearchViewTab)
-        showMatch(m_currentMatch + 1);
+        m_marks->next();
 }
 
 void TfSearch::priorMatch()
 {
     if (RzPageControl1->currentWidget() == SearchViewTab)
-        showMatch(m_currentMatch < 0 ? -1 : m_currentMatch - 1);
+        m_marks->prior();
 }
 
 void TfSearch::FirstButtonClick()

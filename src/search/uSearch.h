@@ -1,5 +1,6 @@
 #pragma once
 #include "core/searchexpression.h"
+#include "search/searchhighlight.h"
 
 #include <QDialog>
 #include <QTextCursor>
@@ -74,6 +75,8 @@ public:
     QToolButton *LastButton;
     QMenu *PopupMenu2;
     QAction *N5, *rtf1, *N6;
+    // The current hit in its branch of the main window (Ctrl+Enter, and the list's and view's menus).
+    QAction *ShowInBranchAction;
 
     // The branch the picker had selected when it last closed from this window; it limits a
     // search while "انتخاب شاخه" is selected.
@@ -108,8 +111,15 @@ public:
     // A search is running (off the window's thread).
     bool isSearching() const;
     // The matches marked in the full view, in document order, and the one last gone to.
-    const QList<QTextCursor> &matches() const { return m_matches; }
-    int currentMatch() const { return m_currentMatch; }
+    const QList<QTextCursor> &matches() const { return m_marks->matches(); }
+    int currentMatch() const { return m_marks->current(); }
+    // The search whose hits are listed, if one ran.
+    const SearchExpression *shownExpression() const { return m_shownExpression ? &*m_shownExpression : nullptr; }
+
+signals:
+    // The reader asked to see the current hit in its branch of the main window; the window
+    // has closed. expression is the search that found it.
+    void showInBranch(qint64 questionId, qint64 branchId, const SearchExpression &expression);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,7 +133,7 @@ private:
     void searchFailed(const QString &engineText, bool unavailable);
     void endBusy();
     void showCount(int count);
-    void showMatch(int index);
+    void showCurrentInBranch();
     void buildControls();
     void buildMenu();
     void appendOperator(QChar op);
@@ -138,7 +148,6 @@ private:
     SqlText m_runningSql;
     std::optional<SearchExpression> m_runningExpression;
     std::optional<SearchExpression> m_shownExpression;
-    QList<QTextCursor> m_matches;
-    int m_currentMatch = -1;
+    std::unique_ptr<SearchHighlight::Marks> m_marks;
 };
 

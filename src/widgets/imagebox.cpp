@@ -12,6 +12,7 @@ ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
 void ImageBox::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_content = Artwork::builtInContent(Artwork::builtInTag(picture));
     update();
 }
 
@@ -23,7 +24,7 @@ void ImageBox::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // The program's own panel pictures show without their margins, so that the window's
     // colour, whatever it is now, reaches the drawn panel; other pictures show as stored.
-    const QPainterPath content = Artwork::builtInContent(m_picture.text(QLatin1String(Artwork::kBuiltInKey)));
+    const QPainterPath &content = m_content;
     if (!content.isEmpty()) {
         p.setRenderHint(QPainter::Antialiasing);
         QTransform toWidget;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPainterPath>
 #include <QWidget>
 
 // A picture control that draws its picture stretched to its rectangle, or nothing.
@@ -26,5 +27,6 @@ protected:
 
 private:
     QImage m_picture;
+    QPainterPath m_content;  // the drawn part of the program's own panel picture, else empty
 };
 

@@ -2,6 +2,9 @@
 #include "core/longtext.h"
 #include "core/rvstyle.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,4 +71,38 @@ QString RichView::selectedText() const
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return text;
+}
+
+void RichView::paintEvent(QPaintEvent *event)
+{
+    if (!isReadOnly()) {
+        QTextBrowser::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    const QScrollBar *h = horizontalScrollBar();
+    const int xOffset = isRightToLeft() ? h->maximum() - h->value() : h->value();
+    const int yOffset = verticalScrollBar()->value();
+    QRect clip = event->rect();
+    painter.translate(-xOffset, -yOffset);
+    clip.translate(xOffset, yOffset);
+    painter.setClipRect(clip, Qt::IntersectClip);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette = palette();
+    context.cursorPosition = -1;
+    for (const QTextEdit::ExtraSelection &mark : extraSelections())
+        context.selections << QAbstractTextDocumentLayout::Selection{mark.cursor, mark.format};
+    // The reader's own selection goes over the marks, in the palette's selection colours.
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+        selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+        context.selections << selection;
+    }
+    document()->documentLayout()->draw(&painter, context);
 }

@@ -19,6 +19,11 @@ public:
     // The plain Unicode text of the selection; empty when nothing is selected.
     QString selectedText() const;
 
+protected:
+    // Draws the document as the text edit does, but never the caret: Qt draws a small
+    // direction tick beside even a zero-width caret, which a read-only view must not show.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void restyle();
     RVStyle *m_style = nullptr;

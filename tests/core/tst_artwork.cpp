@@ -196,6 +196,43 @@ private slots:
         QVERIFY(Artwork::button(Button::Exit, QSize(0, 31), false).isNull());
     }
 
+    // A panel picture is told from an administrator's own by its tag, and one stored before the
+    // tags by its likeness to the drawing.
+    void builtInTag_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QString>("tag");
+        auto decoded = [](const QImage &image) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 92);
+            return QImage::fromData(bytes, "JPEG");
+        };
+        QTest::newRow("tagged main") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Main)) << "Main";
+        QTest::newRow("tagged login") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Login)) << "Login";
+        QTest::newRow("untagged main") << decoded(Artwork::storedPicture(Artwork::Picture::Main)) << "Main";
+        QTest::newRow("untagged login") << decoded(Artwork::storedPicture(Artwork::Picture::Login)) << "Login";
+        QImage own(950, 742, QImage::Format_RGB32);
+        own.fill(QColor(30, 90, 60));
+        QTest::newRow("own picture, main's size") << decoded(own) << "";
+        own.fill(QColor(219, 220, 222));
+        QTest::newRow("own picture in the window's colour") << decoded(own) << "";
+        QImage framed = Artwork::storedPicture(Artwork::Picture::Main);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                framed.setPixelColor(x, y, Qt::black);
+        QTest::newRow("main with a part of its own") << decoded(framed) << "";
+        QTest::newRow("other size") << decoded(Artwork::storedPicture(Artwork::Picture::NullPage)) << "";
+        QTest::newRow("no picture") << QImage() << "";
+    }
+    void builtInTag()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QString, tag);
+        QCOMPARE(Artwork::builtInTag(picture), tag);
+    }
+
     void menuAndTreeIcons()
     {
         const QList<int> used = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10};

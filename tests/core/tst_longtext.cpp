@@ -3,6 +3,7 @@
 #include "core/questiondocument.h"
 #include "core/rtfreader.h"
 #include "core/rvstyle.h"
+#include "support/shaping.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -12,66 +13,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
-namespace {
-
-// "نماز " repeated puts a word across every multiple of 4,096 characters from the paragraph's
-// start (4,095 = 5 x 819), the place where Qt's layout cut it.
-QString longAnswer(int length)
-{
-    QString text;
-    while (text.size() < length)
-        text += QStringLiteral("نماز ");
-    return text;
-}
-
-QList<quint32> sortedGlyphs(const QList<QGlyphRun> &runs)
-{
-    QList<quint32> glyphs;
-    for (const QGlyphRun &run : runs)
-        glyphs += run.glyphIndexes();
-    std::sort(glyphs.begin(), glyphs.end());
-    return glyphs;
-}
-
-// Lays the document out and returns the words whose glyphs in the paragraph differ from the
-// word shaped on its own in the same font: the words the layout cut.
-QStringList cutWords(QTextDocument &doc, int *checked)
-{
-    doc.setTextWidth(600);
-    doc.documentLayout()->documentSize();
-    QStringList cut;
-    *checked = 0;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        if (text.size() <= LongText::kShapedPieceLength)
-            continue;
-        QTextLayout *layout = block.layout();
-        int from = 0;
-        while (from < text.size()) {
-            int to = from;
-            while (to < text.size() && !text[to].isSpace())
-                ++to;
-            // Only the words near a piece's end can be cut; checking them all would be slow.
-            const bool near = (from % LongText::kShapedPieceLength) > LongText::kShapedPieceLength - 16
-                              || (to % LongText::kShapedPieceLength) < 16;
-            if (to > from && near) {
-                QTextCursor at(&doc);
-                at.setPosition(block.position() + from + 1);
-                QTextLayout alone(text.mid(from, to - from), at.charFormat().font().resolve(doc.defaultFont()));
-                alone.beginLayout();
-                alone.createLine();
-                alone.endLayout();
-                if (sortedGlyphs(layout->glyphRuns(from, to - from)) != sortedGlyphs(alone.glyphRuns()))
-                    cut << QStringLiteral("%1 at %2").arg(text.mid(from, to - from)).arg(from);
-                ++*checked;
-            }
-            from = to + 1;
-        }
-    }
-    return cut;
-}
-
-} // namespace
+using namespace Shaping;
 
 class TestLongText : public QObject
 {
@@ -79,6 +21,7 @@ class TestLongText : public QObject
 private slots:
     void composedAnswerIsShapedWhole();
     void rtfPageIsShapedWhole();
+    void typedTextIsShapedWhole();
 };
 
 void TestLongText::composedAnswerIsShapedWhole()
@@ -111,6 +54,42 @@ void TestLongText::rtfPageIsShapedWhole()
     int checked = 0;
     QCOMPARE(cutWords(doc, &checked), QStringList());
     QVERIFY(checked >= 2);
+}
+
+// A box being typed into keeps the words whole as the text changes; the marks made on loading
+// leave no undo step and no modified state, later ones go with the edit that needed them.
+void TestLongText::typedTextIsShapedWhole()
+{
+    int checked = 0;
+    {
+        // Without it the layout cuts words: the check below sees the fault.
+        QTextDocument plain;
+        plain.setPlainText(longAnswer(20000));
+        QVERIFY(!cutWords(plain, &checked).isEmpty());
+    }
+    QTextDocument doc;
+    doc.documentLayout();  // as in a text box: changes are reported once a layout is there
+    new LongText::WholeWordsWhileTyping(&doc);
+    doc.setPlainText(longAnswer(20000));
+    const bool modified = doc.isModified();
+    QCoreApplication::processEvents();
+    QCOMPARE(cutWords(doc, &checked), QStringList());
+    QVERIFY(checked >= 4);
+    QCOMPARE(doc.isModified(), modified);
+    QVERIFY(!doc.isUndoAvailable());
+    // Typing moves every word along: the runs follow.
+    QTextCursor at(&doc);
+    at.insertText(QStringLiteral("ب"));
+    at.setPosition(9000);
+    at.insertText(QStringLiteral("سه "));
+    QCoreApplication::processEvents();
+    QCOMPARE(cutWords(doc, &checked), QStringList());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("ب") + longAnswer(20000).insert(8999, QStringLiteral("سه ")));
+    // Undoing every step gives back the text as loaded, still marked.
+    while (doc.isUndoAvailable())
+        doc.undo();
+    QCOMPARE(doc.toPlainText(), longAnswer(20000));
+    QCOMPARE(cutWords(doc, &checked), QStringList());
 }
 
 QTEST_MAIN(TestLongText)
