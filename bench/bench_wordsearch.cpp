@@ -373,6 +373,11 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     figure("import_s", importRecord.open(QIODevice::ReadOnly) ? QString::fromLatin1(importRecord.readAll().trimmed())
                                                                : QStringLiteral("unknown"));
 
+    if (db.isServer()) {
+        QSqlQuery size = db.exec(QStringLiteral("SELECT pg_database_size(current_database())"));
+        figure("db_mb", QString::number(size.next() ? size.value(0).toDouble() / 1048576.0 : 0.0, 'f', 0));
+        return 0;
+    }
     QSqlQuery text = db.exec(QStringLiteral(
         "SELECT (SELECT SUM(LENGTH(CAST(Q AS BLOB))) + SUM(LENGTH(CAST(A AS BLOB))) + SUM(LENGTH(CAST(Q2 AS BLOB)))"
         " + SUM(LENGTH(CAST(Lang AS BLOB))) + SUM(LENGTH(CAST(Mazhab AS BLOB))) FROM Main)"

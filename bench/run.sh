@@ -12,7 +12,7 @@ if [ ! -f /usr/share/hunspell/fa_IR.dic ]; then
   else sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq myspell-fa; fi
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2 --target bench_wordsearch
+cmake --build "$build" -j2 --target bench_wordsearch bench_editors qakb-admin
 bench="$build/bench/bench_wordsearch"
 if [ ! -f "$data/kb/Database/qakb.sqlite" ] || [ ! -f "$data/import_seconds" ]; then
   echo "making the benchmark knowledge base in $data (a few minutes) ..." >&2
@@ -21,5 +21,30 @@ if [ ! -f "$data/kb/Database/qakb.sqlite" ] || [ ! -f "$data/import_seconds" ]; 
   # The export it was imported from is only needed while making it.
   rm -f "$data/kb.jsonl"
 fi
+if [ "${1:-}" = "--server" ]; then
+  # The same figures on a PostgreSQL copy of the benchmark knowledge base, in a throwaway
+  # cluster under bench/data/server (kept between runs, stopped afterwards), plus editors at once.
+  cluster="$data/server"
+  super="$("$root/scripts/pg-cluster.sh" start "$cluster")"
+  trap '"$root/scripts/pg-cluster.sh" stop "$cluster"' EXIT
+  server="host=$cluster port=${QAKB_PG_PORT:-5432} user=qakb dbname=benchkb"
+  run="$data/server-run"
+  if [ ! -f "$run/import_seconds" ]; then
+    PGOPTIONS="-c client_min_messages=warning" psql -X -q "$super" -c "DROP DATABASE IF EXISTS benchkb" -c "CREATE DATABASE benchkb"
+    echo "copying the benchmark knowledge base to the server (a few minutes) ..." >&2
+    start=$(date +%s.%N)
+    "$build/bin/qakb-admin" migrate --to "$server" --dir "$data/kb" >&2
+    mkdir -p "$run/kb/Database"
+    rm -rf "$run/kb/Files"
+    cp -r "$data/kb/Files" "$run/kb/Files"
+    printf '[Database]\nServer=%s\n' "$server" > "$run/kb/qakb.ini"
+    awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", e - s }' > "$run/import_seconds"
+  fi
+  echo "store: server (import_s is the copy to the server: qakb-admin migrate)"
+  "$bench" run "$run"
+  "$build/bench/bench_editors" "$run/kb" 8 200
+  exit 0
+fi
 # Not exec: the program measures from its own process start.
 "$bench" run "$data"
+"$build/bench/bench_editors" "$data/kb" 8 200

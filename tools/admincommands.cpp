@@ -18,6 +18,7 @@
 #include "store/storeerror.h"
 #include "tools/documentcommand.h"
 #include "tools/backupcommand.h"
+#include "tools/servercommands.h"
 #include "store/backup.h"
 
 #include <QDir>
@@ -46,6 +47,8 @@ const char *const kUsage =
     "  document KEY -o FILE            the question document of question KEY as RTF\n"
     "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
     "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
+    "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
+    "  publish --from SERVER|DIR --to DIR   the readers' knowledge base (Database/, Files/)\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -102,9 +105,9 @@ void addSample(Database &db)
     }
 }
 
-Database &openDatabase(Database &db, const AppFolders &folders)
+Database &openDatabase(Database &db, const AppFolders &folders, AdminIo &io)
 {
-    openKnowledgeBase(db, folders.base());
+    openKnowledgeBase(db, folders.base(), io);
     Backup::installDailyHook(db);
     return db;
 }
@@ -307,10 +310,28 @@ bool takeDirOptions(QStringList &args, QString &dir, QString *problem)
     return true;
 }
 
-void openKnowledgeBase(Database &db, const QString &dir)
+void withServerPassword(AdminIo &io, const std::function<void(const QString &password)> &connect)
+{
+    try {
+        connect(QString());
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::PasswordNeeded)
+            throw;
+        // Asked once, without echo at a terminal; kept in memory only.
+        const QString password = io.readLine(QStringLiteral("Password for the server: "), false);
+        if (password.isEmpty())
+            throw;
+        connect(password);
+    }
+}
+
+void openKnowledgeBase(Database &db, const QString &dir, AdminIo &io)
 {
     db.setDirectory(AppFolders(dir).databaseDir());
-    db.open();
+    withServerPassword(io, [&db](const QString &password) {
+        db.setServerPassword(password);
+        db.open();
+    });
 }
 
 void ProgressLine::show(int percent)
@@ -396,6 +417,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         {QStringLiteral("search"), runSearchCommand},   {QStringLiteral("document"), runDocumentCommand},
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
+        {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--")))
@@ -451,7 +473,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             if (sub == QLatin1String("list")) {
                 if (!rest.isEmpty())
                     return usage(io);
-                openDatabase(db, folders);
+                openDatabase(db, folders, io);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
                 while (q.next())
                     io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
@@ -466,10 +488,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             if (sub == QLatin1String("remove")) {
                 if (passwordStdin)
                     return usage(io, QStringLiteral("user remove reads no password"));
-                openDatabase(db, folders);
+                openDatabase(db, folders, io);
                 return removeUser(db, name, force, io);
             }
-            openDatabase(db, folders);
+            openDatabase(db, folders, io);
             // Refused before any password is asked for.
             if (db.isReadOnly())
                 throw StoreError(QStringLiteral("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")

@@ -30,9 +30,13 @@ bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *probl
 bool takeDirOptions(QStringList &args, QString &dir, QString *problem);
 
 class Database;
-// Opens the knowledge base that the folder dir holds (in its Database/ folder); throws
-// StoreError when there is none or it cannot be read.
-void openKnowledgeBase(Database &db, const QString &dir);
+// Opens the knowledge base that the folder dir holds (in its Database/ folder, or on the server
+// its qakb.ini names, asking for the server's password as below); throws StoreError when there
+// is none or it cannot be read.
+void openKnowledgeBase(Database &db, const QString &dir, AdminIo &io);
+// Runs connect with no password; when the server wants one that libpq's password file does not
+// give, reads it from standard input (without echo at a terminal) and runs connect again with it.
+void withServerPassword(AdminIo &io, const std::function<void(const QString &password)> &connect);
 
 // How far a long command has come, on standard error.
 class ProgressLine

@@ -40,7 +40,10 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
         return status;
     try {
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
+        if (db.isServer())
+            throw AppError(QStringLiteral("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
+                                          "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output);
@@ -66,7 +69,7 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
     try {
         Backup::checkKnowledgeBase(copy);
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         if (QFileInfo(copy).canonicalFilePath() == QFileInfo(db.filePath()).canonicalFilePath())
             throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
         if (Backup::isReadOnly(db))
@@ -75,7 +78,7 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
         Backup::restore(db, copy);
         // A copy of an older schema is brought up to date as it opens.
         db.close();
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         io.out << "restored " << QDir::toNativeSeparators(copy) << "; the knowledge base as it was before is kept in "
                << QDir::toNativeSeparators(kept) << "\n";
         return 0;

@@ -50,7 +50,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
     try {
         const AppFolders folders(dir);
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
         if (!q.next()) {
             io.err << "qakb-admin: no question " << key << "\n";

@@ -1,4 +1,5 @@
 #include "tools/exchange.h"
+#include "store/serverdialect.h"
 #include "core/appfolders.h"
 #include "store/backup.h"
 #include "core/colortext.h"
@@ -34,6 +35,13 @@ struct Column
 QVector<Column> tableColumns(Database &db, const QString &table)
 {
     QVector<Column> columns;
+    if (db.isServer()) {
+        for (const ServerDialect::Column &c : ServerDialect::columns(table))
+            columns.append({QLatin1String(c.name), c.type == ServerDialect::Column::Integer ? Column::Integer
+                                                   : c.type == ServerDialect::Column::Bytes ? Column::Blob
+                                                                                            : Column::Text});
+        return columns;
+    }
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     while (q.next()) {
         // The declared type decides as SQLite's column affinity does.
@@ -352,7 +360,7 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
     }
     try {
         Database db;
-        openKnowledgeBase(db, dir);
+        openKnowledgeBase(db, dir, io);
         QSaveFile file(outFile);
         if (!outFile.isEmpty()) {
             if (!file.open(QIODevice::WriteOnly))
@@ -443,8 +451,9 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("cannot read %1: %2").arg(inFile, file.errorString()));
         Database db;
-        openKnowledgeBase(db, dir);
-        db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        openKnowledgeBase(db, dir, io);
+        if (!db.isServer())
+            db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QHash<QString, QVector<Column>> columns;
         for (const auto &t : kTables)
             columns.insert(QLatin1String(t.table), tableColumns(db, QLatin1String(t.table)));

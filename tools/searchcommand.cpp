@@ -100,7 +100,7 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
 
     try {
         TDM dm;
-        openKnowledgeBase(*dm.Database, dir);
+        openKnowledgeBase(*dm.Database, dir, io);
         // Titles and parents of every branch, read once for the paths of all hits.
         QHash<qint64, BranchLink> branches;
         QSqlQuery q = dm.Database->exec(QStringLiteral("SELECT SubID, Title, COALESCE(Parent, 0) FROM Subject"));

@@ -5,7 +5,9 @@
 #include "core/deploymentsettings.h"
 #include "core/errors.h"
 #include "data/uDM.h"
+#include "entry/serverpasswordprompt.h"
 #include "entry/uEnter.h"
+#include "store/storeerror.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
 
@@ -71,7 +73,22 @@ int runProgram(const QString &baseDir, Platform &platform)
     });
     const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
     try {
-        enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+        // A server that wants a password libpq's password file does not give: asked for here,
+        // again while the server refuses it, kept in memory only.
+        for (bool refused = false;; refused = true) {
+            try {
+                enter->FormCreate(folders.databaseDir(), settings.tablePassword);
+                break;
+            } catch (const StoreError &e) {
+                if (e.kind() != StoreError::Kind::PasswordNeeded)
+                    throw;
+                progress.reset();
+                ServerPasswordPrompt prompt(refused);
+                if (prompt.exec() != QDialog::Accepted)
+                    return 0;
+                dm.Database->setServerPassword(prompt.password());
+            }
+        }
         Backup::installDailyHook(*dm.Database);
         progress.reset();
     } catch (const AppError &e) {

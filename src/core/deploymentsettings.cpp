@@ -10,6 +10,7 @@ DeploymentSettings DeploymentSettings::load(const QString &path)
     s.secondSite = ini.value(QStringLiteral("Web"), QStringLiteral("SecondSite")).trimmed();
     s.tablePassword = ini.value(QStringLiteral("Database"), QStringLiteral("TablePassword"));
     s.persianKeyboardLayout = ini.value(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout")).trimmed();
+    s.server = ini.value(QStringLiteral("Database"), QStringLiteral("Server")).trimmed();
     return s;
 }
 
@@ -22,6 +23,8 @@ bool DeploymentSettings::save(const QString &path) const
     ini.setValue(QStringLiteral("Database"), QStringLiteral("TablePassword"), tablePassword);
     if (!persianKeyboardLayout.isEmpty() || ini.contains(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout")))
         ini.setValue(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout"), persianKeyboardLayout);
+    if (!server.isEmpty() || ini.contains(QStringLiteral("Database"), QStringLiteral("Server")))
+        ini.setValue(QStringLiteral("Database"), QStringLiteral("Server"), server);
     return ini.save();
 }
 

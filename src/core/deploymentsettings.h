@@ -7,6 +7,10 @@ struct DeploymentSettings
     QString makerSite;      // [Web] MakerSite
     QString secondSite;     // [Web] SecondSite
     QString tablePassword;  // [Database] TablePassword; has no effect on the SQLite engine
+    // [Database] Server: a libpq connection string ("host=db.example.org dbname=qakb") or a
+    // service name ("qakb"); set, the knowledge base lives on that PostgreSQL server. Never
+    // holds a password: libpq reads it from its password file (~/.pgpass, PGPASSFILE).
+    QString server;
     // [Keyboard] PersianLayout: the X keyboard layout a search field switches to ("ir");
     // empty: the user's keyboard is never changed.
     QString persianKeyboardLayout;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
 const char *joinerSql(SearchExpression::Joiner joiner)
 {
     switch (joiner) {
@@ -17,6 +16,7 @@ const char *joinerSql(SearchExpression::Joiner joiner)
     return "AND";
 }
 
+namespace {
 std::optional<SearchExpression::Joiner> joinerOf(QChar c)
 {
     switch (c.unicode()) {

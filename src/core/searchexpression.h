@@ -47,6 +47,9 @@ private:
     Letters m_letters = Letters::Tolerant;
 };
 
+// The SQL operator of a joiner: "AND", "AND NOT" or "OR".
+const char *joinerSql(SearchExpression::Joiner joiner);
+
 // Which columns of Main the word condition reads, in the order of the column list.
 enum class SearchColumns { Question = 0, Answer = 1, Both = 2, Keyword = 3 };
 

@@ -1,4 +1,5 @@
 #include "data/backgroundsearch.h"
+#include "store/database.h"
 #include "store/searchfolding.h"
 #include "store/storeerror.h"
 
@@ -49,38 +50,26 @@ public:
 private:
     bool openConnection(const QString &file)
     {
-        if (m_handle.load() && file == m_file)
+        if (m_opened && file == m_file)
             return true;
         closeConnection();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-            db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-            if (!db.open()) {
-                m_openError = db.lastError().text();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(m_connection);
-                return false;
-            }
-            try {
-                registerSearchFolding(db);
-            } catch (const StoreError &e) {
-                m_openError = e.text();
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(m_connection);
-                return false;
-            }
+        try {
+            QSqlDatabase db = Database::openReader(file, m_connection);
             m_file = file;
+            m_opened = true;
             m_handle.store(connectionHandle(db));
+        } catch (const StoreError &e) {
+            m_openError = e.text();
+            return false;
         }
         return true;
     }
 
     void closeConnection()
     {
-        if (!m_handle.load())
+        if (!m_opened)
             return;
+        m_opened = false;
         m_handle.store(nullptr);
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -94,6 +83,7 @@ private:
     QString m_connection;
     QString m_file;
     QString m_openError;
+    bool m_opened = false;
     std::atomic<void *> m_handle{nullptr};
 };
 

@@ -1,4 +1,6 @@
 #include "data/titlesearch.h"
+#include "data/serversearch.h"
+#include "store/database.h"
 #include "store/query.h"
 #include "core/searchexpression.h"
 #include "store/table.h"
@@ -24,7 +26,7 @@ std::optional<qint64> search(Query &hits, const QString &text)
 {
     hits.close();
     hits.setKeyedTable(QString(), QString());
-    hits.setSql(statementText());
+    hits.setSql(hits.database()->isServer() ? ServerSearch::titleStatement() : statementText());
     hits.setBindValues({containsPattern(foldForSearch(text))});
     hits.open();
     return currentHit(hits);

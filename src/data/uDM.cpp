@@ -170,7 +170,7 @@ bool TDM::canWriteUsers()
     // (a read-only file or connection, another writer holding the lock).
     try {
         Transaction t(*Database, Transaction::OnFailure::KeepCursors);
-        Database->exec(QStringLiteral("UPDATE Users SET PassHash = PassHash WHERE 0"));
+        Database->exec(QStringLiteral("UPDATE Users SET PassHash = PassHash WHERE 1 = 0"));
         return true;
     } catch (const AppError &) {
         return false;

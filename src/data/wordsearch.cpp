@@ -1,5 +1,6 @@
 #include "data/wordsearch.h"
 #include "data/branchscope.h"
+#include "data/serversearch.h"
 #include "store/database.h"
 #include "core/errors.h"
 #include "store/query.h"
@@ -253,6 +254,9 @@ std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, in
         if (par)
             *par = branchListText(*scope);
     }
+    if (db.isServer())
+        return ServerSearch::wordStatement(SearchExpression::parse(text, letters), SearchColumns(column), scope,
+                                           plan == Plan::Indexed);
     // A knowledge base opened read-only before it was upgraded has an exact index or none.
     if (plan == Plan::Indexed && !hasFoldedIndex(db))
         plan = Plan::Scan;

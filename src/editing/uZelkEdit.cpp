@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "core/questiontext.h"
 #include "widgets/richview.h"
+#include "store/storeerror.h"
 #include "store/table.h"
 #include "data/uDM.h"
 #include "data/operations.h"
@@ -232,8 +233,36 @@ void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 void TfZelkEdit::SaveButtonClick()
 {
     // On failure the record stays pending with the typed texts, for another try or a cancel.
-    Operations::saveQuestion(m_context.dm(), QuestionMemo->toPlainText(), AnswerMemo->toPlainText());
+    try {
+        Operations::saveQuestion(m_context.dm(), QuestionMemo->toPlainText(), AnswerMemo->toPlainText());
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Conflict)
+            throw;
+        if (m_context.platform().confirm(this, QStringLiteral("این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
+                                                              "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟")))
+            reloadKeepingTypedText();
+        return;
+    }
     close();
+}
+
+void TfZelkEdit::reloadKeepingTypedText()
+{
+    const QString question = QuestionMemo->toPlainText();
+    const QString answer = AnswerMemo->toPlainText();
+    const bool questionTyped = question != m_loadedQuestion;
+    const bool answerTyped = answer != m_loadedAnswer;
+    // The record as stored now, in both boxes; then what was typed goes back over it, so that
+    // a box left alone shows the other editor's text and the next save writes both knowingly.
+    Table *t = m_context.dm().tbMain;
+    t->reloadKeepingEdits(QStringList());
+    m_loadedQuestion = t->fieldByName(QStringLiteral("Q")).asString();
+    m_loadedAnswer = t->fieldByName(QStringLiteral("A")).asString();
+    loadBoxes();
+    if (questionTyped)
+        QuestionMemo->setPlainText(question);
+    if (answerTyped)
+        AnswerMemo->setPlainText(answer);
 }
 
 void TfZelkEdit::CancelButtonClick()

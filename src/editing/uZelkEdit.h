@@ -69,6 +69,8 @@ private:
     void storeBox(QPlainTextEdit *box, const QString &field);
     // Something typed differs from the record the boxes were loaded from.
     bool hasTypedChanges() const;
+    // After a save refused because another editor changed the question meanwhile.
+    void reloadKeepingTypedText();
     bool m_loading = false;
     QString m_loadedQuestion;
     QString m_loadedAnswer;

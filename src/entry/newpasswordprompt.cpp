@@ -1,4 +1,5 @@
 #include "entry/newpasswordprompt.h"
+#include "entry/promptparts.h"
 #include "widgets/passwordstyle.h"
 #include "platform/platform.h"
 #include "data/uDM.h"
@@ -24,16 +25,9 @@ NewPasswordPrompt::NewPasswordPrompt(AppContext &context, QWidget *parent) : QDi
     setPalette(pal);
 
     auto *layout = new QGridLayout(this);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->setVerticalSpacing(8);
-    NoteLabel = new QLabel(QStringLiteral(
+    NoteLabel = addPromptNote(layout, QStringLiteral(
         "کلمه عبور این حساب به شیوه‌ای قدیمی نگهداری شده است که کلمه‌های عبور دیگری به همان طول را هم "
-        "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."), this);
-    NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
-    NoteLabel->setWordWrap(true);
-    NoteLabel->setFixedWidth(320);
-    NoteLabel->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(NoteLabel, 0, 0, 1, 2);
+        "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."));
 
     auto *hashStyle = new HashPasswordStyle;
     hashStyle->setParent(this);
@@ -42,17 +36,9 @@ NewPasswordPrompt::NewPasswordPrompt(AppContext &context, QWidget *parent) : QDi
 
     OkButton = new QPushButton(QStringLiteral("تائيد"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
     LaterButton = new QPushButton(QStringLiteral("بعداً"), this);
     LaterButton->setObjectName(QStringLiteral("LaterButton"));
-    LaterButton->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(LaterButton);
-    buttons->addStretch();
-    layout->addLayout(buttons, 3, 0, 1, 2);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    addPromptButtons(layout, 3, OkButton, LaterButton);
 
     connect(OkButton, &QPushButton::clicked, this, &NewPasswordPrompt::OkButtonClick);
     connect(LaterButton, &QPushButton::clicked, this, &QDialog::reject);

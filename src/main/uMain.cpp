@@ -99,6 +99,7 @@ TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     buildAdminControls();
     wireOutput();
     FormCreate();
+    wireFollowing();
 }
 
 TfMain::~TfMain() = default;

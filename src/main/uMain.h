@@ -229,6 +229,13 @@ private:
     void placeCountLabel();
     void keepTextBesidePanel();
 
+    // Following other editors' changes (uMainFollow.cpp): the tree and the question list reload,
+    // keeping the expanded nodes, the branch and the question; put off while work is pending.
+    void wireFollowing();
+    void followChangesElsewhere();
+    bool mayFollowNow() const;
+    class QTimer *m_followRetry = nullptr;
+
     AppContext &m_context;
     bool m_closing = false;
     std::unique_ptr<TfSearch> m_search;

@@ -11,6 +11,7 @@
 #include "widgets/datasetmodel.h"
 #include "widgets/menuiconstyle.h"
 #include "output/outputcommands.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "store/query.h"
 #include "core/questiondocument.h"
@@ -123,6 +124,7 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
         if (isSearching())
             CancelButton->show();
     });
+    connect(m_context.dm().Database, &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
 }
 
 void TfSearch::buildControls()
@@ -617,4 +619,36 @@ void TfSearch::LastButtonClick()
         return;
     m_context.dm().QrySearch->last();
     AddRV();
+}
+
+void TfSearch::followChangesElsewhere()
+{
+    Query *hits = m_context.dm().QrySearch;
+    // Hidden, the hits are brought up to date when the window shows again.
+    m_hitsStale = !isVisible();
+    if (m_hitsStale || isSearching() || !hits->isActive())
+        return;
+    Application::guarded([&] {
+        // The search is not run again: hits that are gone leave the list, the others show as
+        // stored now; the full view is composed again only when its question changed.
+        const auto shown = [hits] {
+            return hits->recordCount() > 0 ? QStringList{hits->fieldByName(QStringLiteral("P")).asString(),
+                                                         hits->fieldByName(QStringLiteral("Q")).asString(),
+                                                         hits->fieldByName(QStringLiteral("A")).asString()}
+                                           : QStringList();
+        };
+        const qint64 was = hits->key();
+        const QStringList before = shown();
+        hits->refreshKeys();
+        showCount(hits->recordCount());
+        if (RzPageControl1->currentWidget() == SearchViewTab && (hits->key() != was || shown() != before))
+            AddRV();
+    });
+}
+
+void TfSearch::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_hitsStale)
+        followChangesElsewhere();
 }

@@ -122,7 +122,14 @@ private:
     void nextMatch();
     void priorMatch();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     AppContext &m_context;
+    // Another program changed the knowledge base: the listed hits follow.
+    void followChangesElsewhere();
+    bool m_hitsStale = false;
     void searchFinished(const QVector<qint64> &keys);
     void searchFailed(const QString &engineText, bool unavailable);
     void endBusy();

@@ -1,11 +1,18 @@
 #include "store/database.h"
 #include "store/searchfolding.h"
+#include "store/serverdialect.h"
+#include "store/sqlnames.h"
 #include "store/storeerror.h"
+#include "core/deploymentsettings.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -13,6 +20,56 @@
 
 namespace {
 QAtomicInt connectionCounter;
+
+// Passwords typed for a server in this process, so that the search's own connection can use
+// them too; kept in memory only.
+QMutex passwordMutex;
+QHash<QString, QString> &typedPasswords()
+{
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
+// The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
+// does: a check made inside a write (the branch still exists) holds until it commits.
+constexpr const char *kWriteLockSql = "SELECT pg_advisory_xact_lock(7161626201)";
+
+void bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+}
+
+bool isServerConnection(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+// Opens a QPSQL connection named name; throws StoreError (CannotOpen) with libpq's words.
+QSqlDatabase openServerConnection(const QString &server, const QString &password, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw StoreError(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is missing; install libqt6sql6-psql"),
+                         StoreError::Kind::CannotOpen);
+    }
+    db.setConnectOptions(ServerDialect::connectOptions(server));
+    if (!password.isEmpty())
+        db.setPassword(password);
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        // libpq's own words: no password in its password file, or the one given was refused.
+        const bool passwordNeeded = text.contains(QLatin1String("no password supplied"))
+                                    || text.contains(QLatin1String("password authentication failed"));
+        throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text),
+                         passwordNeeded ? StoreError::Kind::PasswordNeeded : StoreError::Kind::CannotOpen);
+    }
+    return db;
+}
 
 sqlite3 *engineOf(const QSqlDatabase &db)
 {
@@ -26,6 +83,12 @@ sqlite3 *engineOf(const QSqlDatabase &db)
 // primary one the driver keeps (a write refused by the file system, for one).
 StoreError engineError(const QSqlDatabase &db, const QSqlError &error, const QString &context = QString())
 {
+    if (isServerConnection(db)) {
+        const QString text = context.isEmpty() ? error.text() : QStringLiteral("%1: %2").arg(context, error.text());
+        const QString state = error.nativeErrorCode();
+        // A statement that fails on an open connection always has a SQLSTATE; none: the link broke.
+        return StoreError(text, ServerDialect::errorKind(state));
+    }
     bool ok = false;
     int code = error.nativeErrorCode().toInt(&ok);
     if (sqlite3 *engine = engineOf(db)) {
@@ -112,6 +175,17 @@ Database::~Database()
     close();
 }
 
+QString Database::keyColumn(const QString &table) const
+{
+    return isServer() ? ServerDialect::keyColumn(table) : QStringLiteral("rowid");
+}
+
+QString Database::ident(const QString &name) const
+{
+    // The server's tables were made with unquoted names, which it keeps in lower case.
+    return quoteIdent(isServer() ? name.toLower() : name);
+}
+
 QString Database::filePath() const
 {
     return QDir(m_directory).filePath(fileName());
@@ -148,13 +222,126 @@ void Database::openConnection(OpenMode mode)
 
 QString Database::readerUri() const
 {
+    if (isServer())
+        return serverUriPrefix() + m_server;
     QString uri = QUrl::fromLocalFile(QFileInfo(filePath()).absoluteFilePath()).toString(QUrl::FullyEncoded);
     return uri + (m_immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
 }
 
+QSqlDatabase Database::openReader(const QString &uri, const QString &name)
+{
+    if (uri.startsWith(serverUriPrefix())) {
+        const QString server = uri.mid(serverUriPrefix().size());
+        QString password;
+        {
+            QMutexLocker lock(&passwordMutex);
+            password = typedPasswords().value(server);
+        }
+        QSqlDatabase db = openServerConnection(server, password, name);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw StoreError(text, StoreError::Kind::CannotOpen);
+    }
+    try {
+        registerSearchFolding(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    return db;
+}
+
+void Database::openServer()
+{
+    {
+        QMutexLocker lock(&passwordMutex);
+        if (!m_serverPassword.isEmpty())
+            typedPasswords().insert(m_server, m_serverPassword);
+    }
+    openServerConnection(m_server, m_serverPassword, m_connection);
+    m_open = true;
+    m_readOnly = m_forceReadOnly;
+    try {
+        // A write that waits longer than this for another editor's write fails as busy.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout));
+        exec(QStringLiteral("SET client_min_messages = warning"));
+        checkTables();
+        const int version = schemaVersion();
+        if (version > SchemaVersion)
+            throw StoreError(QStringLiteral("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
+                                 .arg(version).arg(SchemaVersion),
+                             StoreError::Kind::NotKnowledgeBase);
+        QSqlDriver *driver = handle().driver();
+        const QString channel = QString::fromLatin1(ServerDialect::kChangeChannel);
+        if (driver->subscribeToNotification(channel)) {
+            connect(driver, &QSqlDriver::notification, this,
+                    [this, channel](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+                        if (name == channel && source != QSqlDriver::SelfSource)
+                            emit changedElsewhere();
+                    });
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::createOnServer(const QString &server, const QString &password,
+                              const std::function<void(QSqlDatabase &)> &fill)
+{
+    const QString name = QStringLiteral("qakb-create-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = openServerConnection(server, password, name);
+        QSqlQuery q(db);
+        auto run = [&](const QString &sql) {
+            if (!q.exec(sql))
+                throw engineError(db, q.lastError(), QStringLiteral("schema"));
+        };
+        try {
+            run(QStringLiteral("SET client_min_messages = warning"));
+            run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                               "AND lower(table_name) IN ('subject', 'main', 'tbpic', 'users', 'qakb_schema')"));
+            if (q.next() && q.value(0).toInt() > 0)
+                throw StoreError(QStringLiteral("The server database holds a knowledge base already"));
+            // One transaction: a schema that cannot be made whole is not made at all.
+            run(QStringLiteral("BEGIN"));
+            for (const QString &sql : ServerDialect::schema(SchemaVersion))
+                run(sql);
+            if (fill)
+                fill(db);
+            for (const QString &sql : ServerDialect::indexes())
+                run(sql);
+            if (!q.exec(QStringLiteral("COMMIT")))
+                throw engineError(db, q.lastError(), QStringLiteral("commit"));
+        } catch (...) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void Database::checkTables()
 {
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    QSqlQuery q = exec(isServer() ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+                                  : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
     QStringList tables;
     while (q.next())
         tables << q.value(0).toString().toLower();
@@ -168,6 +355,12 @@ void Database::open()
 {
     if (m_open)
         return;
+    if (!m_serverSet && !m_directory.isEmpty())
+        m_server = DeploymentSettings::load(QFileInfo(m_directory).absoluteDir().filePath(QStringLiteral("qakb.ini"))).server;
+    if (isServer()) {
+        openServer();
+        return;
+    }
     const QFileInfo dir(m_directory);
     if (m_directory.isEmpty() || !dir.isDir())
         throw StoreError(QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
@@ -231,6 +424,9 @@ void Database::open()
         close();
         throw;
     }
+    // Changes by others count from the opening on, not from the first look a second later.
+    if (m_pollTimer)
+        pollDataVersion();
 }
 
 void Database::close()
@@ -243,6 +439,8 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_open = false;
+    m_serverTransaction = false;
+    m_dataVersion = -1;
     m_readOnly = false;
     m_immutable = false;
     m_depth = 0;
@@ -292,7 +490,7 @@ void Database::createSchema(QSqlDatabase &db)
 
 int Database::schemaVersion()
 {
-    QSqlQuery q = exec(QStringLiteral("PRAGMA user_version"));
+    QSqlQuery q = exec(isServer() ? QStringLiteral("SELECT max(version) FROM qakb_schema") : QStringLiteral("PRAGMA user_version"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -346,6 +544,13 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
         throw StoreError(QStringLiteral("The knowledge base is not open"), StoreError::Kind::CannotOpen);
     QSqlDatabase db = handle();
     QSqlQuery q(db);
+    if (isServer()) {
+        // The server cannot prepare statements other than queries (BEGIN, DDL); and its rows
+        // are read whole, so that a result still being read never blocks the next statement.
+        if (values.isEmpty() ? !q.exec(sql) : !(q.prepare(sql) && (bindAll(q, values), q.exec())))
+            throw engineError(db, q.lastError());
+        return q;
+    }
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw engineError(db, q.lastError());
@@ -358,6 +563,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 
 bool Database::inEngineTransaction() const
 {
+    if (isServer())
+        return m_serverTransaction;
     sqlite3 *engine = engineOf(handle());
     return engine ? sqlite3_get_autocommit(engine) == 0 : m_depth > 0;
 }
@@ -386,7 +593,19 @@ void Database::begin()
         // A read still open on this connection keeps SQLite from waiting for another writer:
         // it would report busy at once instead of calling the busy handler.
         finishReads();
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (isServer()) {
+            exec(QStringLiteral("BEGIN"));
+            m_serverTransaction = true;
+            try {
+                exec(QString::fromLatin1(kWriteLockSql));
+            } catch (...) {
+                m_serverTransaction = false;
+                try { exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+                throw;
+            }
+        } else {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
     } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
@@ -403,6 +622,11 @@ void Database::commit(bool announceFailure)
         return;
     }
     try {
+        if (isServer()) {
+            // Delivered to the other editors when, and only if, the write commits.
+            exec(QStringLiteral("NOTIFY %1").arg(QLatin1String(ServerDialect::kChangeChannel)));
+            m_serverTransaction = false;
+        }
         exec(QStringLiteral("COMMIT"));
     } catch (const StoreError &) {
         // A COMMIT that failed may leave the transaction open (busy, a constraint checked at
@@ -445,6 +669,7 @@ void Database::rollback(bool announce)
     if (m_depth == 0) {
         // The engine may have rolled back by itself after a failed statement.
         if (inEngineTransaction()) {
+            m_serverTransaction = false;
             try {
                 exec(QStringLiteral("ROLLBACK"));
             } catch (const StoreError &) {
@@ -458,5 +683,37 @@ void Database::rollback(bool announce)
     } else if (inEngineTransaction()) {
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth));
+    }
+}
+
+void Database::connectNotify(const QMetaMethod &signal)
+{
+    // SQLite tells no one of another program's writes: look at the file's data version, which
+    // changes whenever another connection commits, once a second while anyone follows.
+    if (signal == QMetaMethod::fromSignal(&Database::changedElsewhere) && !m_pollTimer) {
+        m_pollTimer = new QTimer(this);
+        m_pollTimer->setInterval(1000);
+        connect(m_pollTimer, &QTimer::timeout, this, &Database::pollDataVersion);
+        m_pollTimer->start();
+        pollDataVersion();
+    }
+}
+
+void Database::pollDataVersion()
+{
+    if (!m_open || isServer() || m_depth > 0)
+        return;
+    try {
+        QSqlQuery q = exec(QStringLiteral("PRAGMA data_version"));
+        if (!q.next())
+            return;
+        const qint64 version = q.value(0).toLongLong();
+        q.finish();
+        const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+        m_dataVersion = version;
+        if (changed)
+            emit changedElsewhere();
+    } catch (const StoreError &) {
+        // A busy or vanished file: looked at again at the next tick.
     }
 }

@@ -7,9 +7,10 @@
 #include <QVariantList>
 #include <functional>
 
-// The knowledge base: one SQLite file in the database folder, in WAL mode. Writes go through
-// Transaction, which nests with savepoints so that a post and the cascade it sets off commit
-// or roll back as one.
+// The knowledge base: one SQLite file in the database folder, in WAL mode, or, when a server
+// is set, a PostgreSQL database that a team of editors shares. Writes go through Transaction,
+// which nests with savepoints so that a post and the cascade it sets off commit or roll back
+// as one. On either store one write transaction runs at a time: a second one waits for it.
 class Database : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,19 @@ public:
     QString directory() const { return m_directory; }
     QString filePath() const;
 
+    // A libpq connection string or service name; empty: the SQLite file in the folder. Set
+    // before open(); when it is not set, open() takes [Database] Server from the qakb.ini
+    // beside the database folder, so that every program and tool follows the deployment.
+    void setServer(const QString &server) { m_server = server; m_serverSet = true; }
+    QString server() const { return m_server; }
+    bool isServer() const { return !m_server.isEmpty(); }
+    // A password for the server when libpq's password file has none (asked of the user).
+    void setServerPassword(const QString &password) { m_serverPassword = password; }
+    // The column that keys a table's records: rowid on SQLite.
+    QString keyColumn(const QString &table) const;
+    // A table or column name as an identifier of this store (names from the program only).
+    QString ident(const QString &name) const;
+
     // Opens an existing knowledge base; throws StoreError when the folder, the file or a
     // table is missing or the file cannot be read. A file that is no knowledge base is turned
     // away before anything is written. When the file or its folder cannot be written it is
@@ -41,7 +55,12 @@ public:
     bool isReadOnly() const { return m_open && m_readOnly; }
     // A URI by which another connection (a search on its own thread) reads the same file the
     // way this one does: read only, and immutable where the shared memory file cannot be made.
+    // For a server, the server's connection string after serverUriPrefix().
     QString readerUri() const;
+    static QString serverUriPrefix() { return QStringLiteral("qakb-server:"); }
+    // Opens a connection named name to what uri (a readerUri) names, read only, with the search
+    // folding; throws StoreError. The caller removes it with QSqlDatabase::removeDatabase.
+    static QSqlDatabase openReader(const QString &uri, const QString &name);
     // Opens read-only even where the file could be written (set before open()).
     void setForceReadOnly(bool on) { m_forceReadOnly = on; }
     // How long a write waits for another program's write to finish (set before open()).
@@ -49,6 +68,12 @@ public:
 
     // Creates the folder and a new, empty knowledge base; throws if one exists already.
     static void create(const QString &dir);
+    // Makes the schema in an empty server database; throws when it holds tables already or the
+    // role may not create them (or the pg_trgm extension).
+    // fill runs in the same transaction before the search indexes are made, on the new
+    // connection (a copy's rows); when it throws, nothing is left on the server.
+    static void createOnServer(const QString &server, const QString &password = QString(),
+                               const std::function<void(QSqlDatabase &)> &fill = {});
 
     QSqlDatabase handle() const;
     // Runs one statement with bound values; throws StoreError on failure.
@@ -81,17 +106,31 @@ signals:
     void rolledBack();
     // A write committed: views over the tables may need to reload.
     void committed();
+    // Another program (another editor on the server, another program on the SQLite file)
+    // committed a write: views over the tables may need to reload. On SQLite it is looked
+    // for once a second while something is connected to it.
+    void changedElsewhere();
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     enum class OpenMode { ReadWrite, ReadOnly, Immutable };
     static void createSchema(QSqlDatabase &db);
     void openConnection(OpenMode mode);
+    void openServer();
+    void pollDataVersion();
     void checkTables();
     void upgrade(int fromVersion);
     bool inEngineTransaction() const;
     void finishReads();
     QString m_directory;
     QString m_tablePassword;
+    QString m_server;
+    QString m_serverPassword;
+    bool m_serverSet = false;
+    class QTimer *m_pollTimer = nullptr;
+    qint64 m_dataVersion = -1;
     QString m_connection;
     bool m_open = false;
     bool m_readOnly = false;
@@ -99,6 +138,7 @@ private:
     bool m_forceReadOnly = false;
     int m_busyTimeout = 5000;
     int m_depth = 0;
+    bool m_serverTransaction = false;
     std::function<void()> m_dailyHook;
     QDate m_dailyHookRan;
 };

@@ -1,6 +1,5 @@
 #include "store/pagecache.h"
 #include "store/database.h"
-#include "store/sqlnames.h"
 
 #include <QStringList>
 
@@ -27,8 +26,8 @@ QVariant PageCache::value(Database &db, const QString &table, const QString &key
         values << keys[r];
     }
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                              .arg(keyColumn == QLatin1String("rowid") ? keyColumn : quoteIdent(keyColumn),
-                                   quoteIdent(column), quoteIdent(table), marks.join(QLatin1Char(','))),
+                              .arg(keyColumn == QLatin1String("rowid") ? keyColumn : db.ident(keyColumn),
+                                   db.ident(column), db.ident(table), marks.join(QLatin1Char(','))),
                           values);
     while (q.next())
         cache.insert(q.value(0).toLongLong(), q.value(1));

@@ -1,8 +1,8 @@
 #include "store/query.h"
 #include "store/database.h"
-#include "store/sqlnames.h"
 #include "store/storeerror.h"
 
+#include <QSet>
 #include <QSqlRecord>
 
 
@@ -78,7 +78,7 @@ void Query::openKeys(const QVector<qint64> &keys)
 void Query::openKeyed()
 {
     {
-        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_keyTable)));
+        QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_db->ident(m_keyTable)));
         const QSqlRecord rec = shape.record();
         for (int i = 0; i < rec.count(); ++i)
             m_columns << rec.fieldName(i);
@@ -87,6 +87,43 @@ void Query::openKeyed()
     m_state = Browse;
     emit rowsChanged();
     first();
+}
+
+void Query::refreshKeys()
+{
+    if (!m_active || m_keyTable.isEmpty())
+        return;
+    const qint64 current = key();
+    QSet<qint64> present;
+    // In parts, so that a long list of hits stays within the engines' limit on bound values.
+    constexpr int kPart = 500;
+    for (qsizetype i = 0; i < m_keys.size(); i += kPart) {
+        const QVector<qint64> part = m_keys.mid(i, kPart);
+        QVariantList values;
+        for (const qint64 k : part)
+            values << k;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q = m_db->exec(QStringLiteral("SELECT %2 FROM %1 WHERE %2 IN (%3)")
+                                     .arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn), marks.join(QLatin1Char(','))),
+                                 values);
+        while (q.next())
+            present.insert(q.value(0).toLongLong());
+    }
+    QVector<qint64> kept;
+    kept.reserve(present.size());
+    for (const qint64 k : std::as_const(m_keys))
+        if (present.contains(k))
+            kept.append(k);
+    int row = kept.indexOf(current);
+    if (row < 0)
+        row = qBound(0, m_row, qMax(0, int(kept.size()) - 1));
+    m_keys = kept;
+    m_pageCache.clear();
+    m_row = row;
+    m_bof = m_eof = m_keys.isEmpty();
+    loadCurrent();
+    emit rowsChanged();
+    doAfterScroll();
 }
 
 int Query::execSql()
@@ -121,7 +158,7 @@ void Query::loadCurrent()
     m_current = QVector<QVariant>(m_columns.size());
     if (m_row < 0 || m_row >= m_keys.size())
         return;
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoteIdent(m_keyTable), quoteIdent(m_keyColumn)),
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn)),
                              {m_keys[m_row]});
     if (q.next())
         for (int i = 0; i < m_columns.size(); ++i)

@@ -14,6 +14,7 @@ class Query : public DataSet
     Q_OBJECT
 public:
     explicit Query(Database *db, QObject *parent = nullptr);
+    Database *database() const { return m_db; }
 
     void clearSql();
     void addLine(const QString &line);
@@ -42,6 +43,10 @@ public:
     // Record key of a row, or of the current row; 0 when none (keyed mode only).
     qint64 keyAt(int row) const { return m_keys.value(row); }
     qint64 key() const { return m_active && m_row >= 0 && m_row < m_keys.size() ? m_keys[m_row] : 0; }
+    // Keyed mode, after another program changed the table: keeps the rows whose records are
+    // still there, in their order, reads them afresh and stays on the current record while it
+    // is there (else on the row where it was). The statement is not run again.
+    void refreshKeys();
 
     int recordCount() const override { return m_keyTable.isEmpty() ? m_rows.size() : m_keys.size(); }
     QVariant valueAt(int row, const QString &field) override;

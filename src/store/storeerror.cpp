@@ -43,6 +43,11 @@ QString StoreError::sentence(Kind kind)
         return QStringLiteral("پایگاه دانش پیدا یا باز نشد. پوشه Database کنار برنامه و فایل درون آن را بررسی کنید.");
     case Kind::Refused:
         return QStringLiteral("این تغییر انجام نشد، زیرا برنامه دیگری در این میان شاخه یا پرسش مربوط را حذف یا جابجا کرده است. تغییر را لغو کنید و دوباره امتحان کنید.");
+    case Kind::Conflict:
+        return QStringLiteral("ویرایشگر دیگری این پرسش یا شاخه را پس از باز شدنش برای ویرایش تغییر داده است و تغییر شما ذخیره نشد. "
+                              "می‌توانید نسخهٔ تازه را بارگذاری کنید و متنی را که نوشته‌اید نگه دارید، سپس دوباره ذخیره کنید.");
+    case Kind::PasswordNeeded:
+        return QStringLiteral("سرور پایگاه دانش گذرواژه می‌خواهد و گذرواژه‌ای داده نشد یا پذیرفته نشد.");
     case Kind::Other:
         break;
     }

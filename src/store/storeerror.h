@@ -15,6 +15,8 @@ public:
         NotKnowledgeBase,  // the file is no knowledge base (or a damaged one)
         CannotOpen,        // the folder or file is missing or cannot be read
         Refused,           // a write that would break the knowledge base's links was refused
+        Conflict,          // another editor changed the record since it was read for editing
+        PasswordNeeded,    // the server wants a password that was not given, or refused the one given
     };
 
     explicit StoreError(const QString &text, Kind kind = Kind::Other) : AppError(text), m_kind(kind) {}

@@ -58,7 +58,7 @@ void Table::open()
 {
     if (m_active)
         return;
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdent(m_table)));
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_db->ident(m_table)));
     const QSqlRecord rec = q.record();
     m_columns.clear();
     for (int i = 0; i < rec.count(); ++i)
@@ -96,16 +96,17 @@ void Table::checkActive() const
 
 void Table::loadKeys()
 {
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_table));
+    const QString key = m_db->keyColumn(m_table);
+    QString sql = QStringLiteral("SELECT %2 FROM %1").arg(m_db->ident(m_table), key);
     QVariantList values;
     if (!m_filterColumn.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 = ?").arg(quoteIdent(m_filterColumn));
+        sql += QStringLiteral(" WHERE %1 = ?").arg(m_db->ident(m_filterColumn));
         values << m_filterValue;
     }
     QStringList order;
     for (const QString &c : m_order)
-        order << QStringLiteral("COALESCE(%1, 0)").arg(quoteIdent(c));
-    order << QStringLiteral("rowid");
+        order << QStringLiteral("COALESCE(%1, 0)").arg(m_db->ident(c));
+    order << key;
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     QSqlQuery q = m_db->exec(sql, values);
     m_keys.clear();
@@ -128,7 +129,7 @@ void Table::loadCurrent()
         emit currentChanged();
         return;
     }
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)),
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)),
                              {m_keys[m_row]});
     if (q.next())
         for (int i = 0; i < m_columns.size(); ++i)
@@ -162,10 +163,11 @@ bool Table::locate(const QString &field, const QVariant &value)
     if (col < 0)
         throw StoreError(QStringLiteral("Field '%1' not found").arg(field));
     checkBrowseMode();
-    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(quoteIdent(m_table), quoteIdent(m_columns[col]));
+    QString sql = QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?")
+                      .arg(m_db->ident(m_table), m_db->ident(m_columns[col]), m_db->keyColumn(m_table));
     QVariantList values{value};
     if (!m_filterColumn.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(quoteIdent(m_filterColumn));
+        sql += QStringLiteral(" AND %1 = ?").arg(m_db->ident(m_filterColumn));
         values << m_filterValue;
     }
     QSqlQuery q = m_db->exec(sql, values);
@@ -247,7 +249,7 @@ void Table::post()
     QVariantList values;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_changed[i]) {
-            names << quoteIdent(m_columns[i]);
+            names << m_db->ident(m_columns[i]);
             values << m_buffer[i];
         }
     }
@@ -261,29 +263,49 @@ void Table::post()
         if (m_state == Insert) {
             QString sql;
             if (names.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_db->ident(m_table));
             } else {
                 QStringList marks;
                 for (int i = 0; i < names.size(); ++i)
                     marks << QStringLiteral("?");
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoteIdent(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                          .arg(m_db->ident(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
             }
-            QSqlQuery q = m_db->exec(sql, values);
-            k = q.lastInsertId().toLongLong();
+            if (m_db->isServer()) {
+                QSqlQuery q = m_db->exec(sql + QStringLiteral(" RETURNING ") + m_db->keyColumn(m_table), values);
+                k = q.next() ? q.value(0).toLongLong() : 0;
+            } else {
+                QSqlQuery q = m_db->exec(sql, values);
+                k = q.lastInsertId().toLongLong();
+            }
         } else {
             k = m_keys.value(m_row);
+            const QString keyed = QStringLiteral(" WHERE %1 = ?").arg(m_db->keyColumn(m_table));
             bool found = false;
             if (names.isEmpty()) {
-                found = m_db->exec(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)), {k}).next();
+                found = m_db->exec(QStringLiteral("SELECT 1 FROM %1").arg(m_db->ident(m_table)) + keyed, {k}).next();
             } else {
                 QStringList sets;
                 for (const QString &n : names)
                     sets << n + QStringLiteral(" = ?");
                 values << k;
-                found = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(m_table), sets.join(QLatin1Char(','))),
-                                   values)
-                            .numRowsAffected() > 0;
+                // The record must still be the one that was read for editing: another editor's
+                // save in between is never overwritten unseen.
+                QString unchanged;
+                const QString same = m_db->isServer() ? QStringLiteral(" AND %1 IS NOT DISTINCT FROM ?")
+                                                      : QStringLiteral(" AND %1 IS ?");
+                for (int i = 0; i < m_columns.size(); ++i) {
+                    unchanged += same.arg(m_db->ident(m_columns[i]));
+                    values << m_record.value(i);
+                }
+                const int rows = m_db->exec(QStringLiteral("UPDATE %1 SET %2").arg(m_db->ident(m_table), sets.join(QLatin1Char(',')))
+                                                + keyed + unchanged,
+                                            values)
+                                     .numRowsAffected();
+                found = rows > 0;
+                if (!found && m_db->exec(QStringLiteral("SELECT 1 FROM %1").arg(m_db->ident(m_table)) + keyed, {k}).next())
+                    throw StoreError(QStringLiteral("The record %1 of %2 was changed by another editor since it was read").arg(k).arg(m_table),
+                                     StoreError::Kind::Conflict);
             }
             // A record deleted meanwhile (by another program) is not silently lost.
             if (!found)
@@ -297,6 +319,30 @@ void Table::post()
     m_modified = false;
     reloadAndKeep(k, fallback);
     emit afterPost(this);
+}
+
+void Table::reloadKeepingEdits()
+{
+    QStringList changed;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_changed.value(i))
+            changed << m_columns[i];
+    reloadKeepingEdits(changed);
+}
+
+void Table::reloadKeepingEdits(const QStringList &fields)
+{
+    checkActive();
+    if (m_state != Edit)
+        return;
+    loadCurrent();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_changed.value(i) && fields.contains(m_columns[i], Qt::CaseInsensitive))
+            continue;
+        m_buffer[i] = m_record.value(i);
+        m_changed[i] = false;
+    }
+    emit currentChanged();
 }
 
 void Table::postOrCancel()
@@ -342,7 +388,7 @@ void Table::remove()
     Transaction t(*m_db);
     // The event may move this cursor; the record to delete is the one current now.
     emit beforeDelete(this);
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)), {k});
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)), {k});
     t.commit();
     loadKeys();
     m_row = qBound(0, row, qMax(0, m_keys.size() - 1));
@@ -374,5 +420,5 @@ QVariant Table::valueAt(int row, const QString &field)
         return QVariant();
     if (row == m_row && m_state == Browse)
         return m_record.value(col);
-    return m_pageCache.value(*m_db, m_table, QStringLiteral("rowid"), m_columns[col], m_keys, row);
+    return m_pageCache.value(*m_db, m_table, m_db->keyColumn(m_table), m_columns[col], m_keys, row);
 }

@@ -43,7 +43,8 @@ public:
     void edit();
     // Writes the pending record in a transaction of its own. When the write fails, or the
     // check below refuses it, nothing is stored and the record stays pending for the caller to
-    // correct or cancel.
+    // correct or cancel. An edited record is written only if it is still stored as edit() read
+    // it; otherwise the post throws StoreError (kind Conflict, or Refused when it is gone).
     void post();
     // Runs inside the post's transaction, before the record is written, with the pending
     // record current; throws StoreError (kind Refused) to refuse the write.
@@ -51,6 +52,13 @@ public:
     // no later move of the cursor writes it after all (a move the user gave up on).
     void postOrCancel();
     void setPostCheck(std::function<void(Table &)> check) { m_postCheck = std::move(check); }
+    // After a post refused because another editor changed the record (StoreError Conflict):
+    // reads the record as it is stored now and keeps the values typed here over it, so that
+    // the next post writes them knowingly. Nothing happens outside editing.
+    void reloadKeepingEdits();
+    // The same, keeping only the values set here of the named fields (letters' case aside);
+    // every other field takes the stored value and counts as unchanged.
+    void reloadKeepingEdits(const QStringList &fields);
     void cancel();
     void remove();  // delete
 

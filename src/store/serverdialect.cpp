@@ -1,0 +1,138 @@
+#include "store/serverdialect.h"
+#include "core/textfolding.h"
+
+namespace ServerDialect {
+
+QString connectOptions(const QString &server)
+{
+    const QString s = server.trimmed();
+    // QPSQL reads ";" in its options as a separator; libpq wants spaces.
+    if (!s.contains(QLatin1Char('=')))
+        return QStringLiteral("service=") + s;
+    return s;
+}
+
+QString keyColumn(const QString &table)
+{
+    const QString t = table.toLower();
+    if (t == QLatin1String("subject"))
+        return QStringLiteral("SubID");
+    if (t == QLatin1String("users"))
+        return QStringLiteral("UserID");
+    return QStringLiteral("ID");  // Main, tbPic
+}
+
+QVector<Column> columns(const QString &table)
+{
+    const QString t = table.toLower();
+    if (t == QLatin1String("subject"))
+        return {{"SubID", Column::Integer}, {"Title", Column::Text}, {"Parent", Column::Integer}, {"ItemOrder", Column::Integer}};
+    if (t == QLatin1String("main"))
+        return {{"ID", Column::Integer}, {"P", Column::Integer}, {"Q", Column::Text}, {"A", Column::Text},
+                {"Q2", Column::Text},    {"Lang", Column::Text}, {"Mazhab", Column::Text}};
+    if (t == QLatin1String("tbpic"))
+        return {{"ID", Column::Integer},       {"Login", Column::Bytes},     {"Main", Column::Bytes},
+                {"NullPage", Column::Bytes},   {"About", Column::Bytes},     {"Logo1", Column::Bytes},
+                {"Logo2", Column::Bytes},      {"TreeColor", Column::Text},  {"MainColor", Column::Text},
+                {"LoginColor", Column::Text}};
+    if (t == QLatin1String("users"))
+        return {{"UserID", Column::Integer}, {"UserName", Column::Text}, {"Password", Column::Text}, {"PassHash", Column::Text}};
+    return {};
+}
+
+QString foldFunction()
+{
+    QString from;
+    QString to;
+    QString removed;
+    auto add = [&](char16_t c) {
+        const char16_t f = foldUnit(c);
+        if (f == c)
+            return;
+        if (f == 0) {
+            removed.append(QChar(c));
+        } else {
+            from.append(QChar(c));
+            to.append(QChar(f));
+        }
+    };
+    for (char16_t c = 0x0600; c <= 0x06FF; ++c)
+        add(c);
+    for (char16_t c = 0x200C; c <= 0x200F; ++c)
+        add(c);
+    // translate() drops the characters of its second text that have no partner in the third.
+    return QStringLiteral("CREATE OR REPLACE FUNCTION qakb_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                          "PARALLEL SAFE AS $$SELECT translate($1, '%1', '%2')$$")
+        .arg(from + removed, to);
+}
+
+QStringList schema(int version)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+    // Lengths are not enforced: the server keeps whatever the SQLite store accepted.
+    s << QStringLiteral("CREATE TABLE Subject (SubID BIGSERIAL PRIMARY KEY, Title TEXT, Parent BIGINT, ItemOrder BIGINT)")
+      << QStringLiteral("CREATE INDEX SubjectOrder ON Subject (Parent, ItemOrder, SubID)")
+      << QStringLiteral("CREATE TABLE Main (ID BIGSERIAL PRIMARY KEY, P BIGINT, Q TEXT, A TEXT, Q2 TEXT, Lang TEXT, "
+                        "Mazhab TEXT)")
+      << QStringLiteral("CREATE INDEX MainBranch ON Main (P)")
+      << QStringLiteral("CREATE TABLE tbPic (ID BIGSERIAL PRIMARY KEY, Login BYTEA, Main BYTEA, NullPage BYTEA, "
+                        "About BYTEA, Logo1 BYTEA, Logo2 BYTEA, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)")
+      << QStringLiteral("CREATE TABLE Users (UserID BIGSERIAL PRIMARY KEY, UserName TEXT, Password TEXT, PassHash TEXT)");
+    // A key written explicitly (an import, a copy) moves the key sequence past it, as SQLite's
+    // AUTOINCREMENT does, so that the next new record does not collide with it.
+    const struct { const char *table; const char *key; } keys[] = {
+        {"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}};
+    for (const auto &k : keys) {
+        s << QStringLiteral("CREATE FUNCTION qakb_sync_%1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                            "PERFORM setval('%1_%2_seq', m) FROM (SELECT max(%2) AS m FROM %1) x "
+                            "WHERE m > (SELECT last_value FROM %1_%2_seq); RETURN NULL; END$$")
+                 .arg(QLatin1String(k.table), QLatin1String(k.key))
+          << QStringLiteral("CREATE TRIGGER %1_key_sync AFTER INSERT ON %1 FOR EACH STATEMENT "
+                            "EXECUTE FUNCTION qakb_sync_%1()")
+                 .arg(QLatin1String(k.table));
+    }
+    // SQLite's LIKE folds the case of A-Z only and has no escape character: qakb_lower lowers
+    // A-Z alone, and qakb_like turns a pattern into one that PostgreSQL's LIKE (whose escape
+    // is "\") reads the same way.
+    s << foldFunction()
+      << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_lower(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                        "PARALLEL SAFE AS $$SELECT translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+                        "'abcdefghijklmnopqrstuvwxyz')$$")
+      << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_like(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                        "PARALLEL SAFE AS $$SELECT replace(qakb_lower($1), E'\\\\', E'\\\\\\\\')$$");
+    s << QStringLiteral("CREATE TABLE qakb_schema (version INTEGER NOT NULL)")
+      << QStringLiteral("INSERT INTO qakb_schema (version) VALUES (%1)").arg(version);
+    return s;
+}
+
+QStringList indexes()
+{
+    QStringList s;
+    // One index per searched column over the folded, lowered text serves both modes: the
+    // tolerant search reads it directly, the exact one narrows with it and checks the stored text.
+    s << QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)")
+      << QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)")
+      << QStringLiteral("CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)");
+    return s;
+}
+
+StoreError::Kind errorKind(const QString &sqlState)
+{
+    using Kind = StoreError::Kind;
+    if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("28"))
+        || sqlState == QLatin1String("3D000"))
+        return Kind::CannotOpen;
+    if (sqlState == QLatin1String("53100"))
+        return Kind::DiskFull;
+    if (sqlState == QLatin1String("25006") || sqlState == QLatin1String("42501"))
+        return Kind::ReadOnly;
+    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01")
+        || sqlState == QLatin1String("57014"))
+        return Kind::Busy;
+    if (sqlState == QLatin1String("42P01"))
+        return Kind::NotKnowledgeBase;
+    return Kind::Other;
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "store/storeerror.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What the PostgreSQL store says differently from the SQLite one: its schema, its search
+// functions and its error codes. Everything else is the same SQL on both.
+namespace ServerDialect {
+
+// The channel every committed write notifies, so that other editors' windows follow.
+inline constexpr const char *kChangeChannel = "qakb_changed";
+
+// Connect options for Qt's QPSQL driver from the [Database] Server setting: a libpq
+// connection string ("host=... dbname=..."), or a bare service name taken as "service=NAME".
+QString connectOptions(const QString &server);
+
+// The record key of a table: what SQLite calls the rowid.
+QString keyColumn(const QString &table);
+
+// A column of the schema as SQLite names it (the server keeps the names in lower case).
+struct Column
+{
+    enum Type { Integer, Text, Bytes };
+    const char *name;
+    Type type;
+};
+// The columns of one of the four tables, in the schema's order; empty for another table.
+QVector<Column> columns(const QString &table);
+
+// Statements that make the schema on an empty server database: the four tables with the same
+// column names, the search functions (qakb_fold, qakb_lower, qakb_like) and the schema version
+// (table qakb_schema). Needs the pg_trgm extension or the right to create it.
+QStringList schema(int version);
+// The trigram indexes of the searches, made after the rows of a copy are in (much faster).
+QStringList indexes();
+
+// qakb_fold(text): the search folding (foldForSearch) as one translate() call built from the
+// folding itself, so that the two cannot drift apart.
+QString foldFunction();
+
+// The kind of a failure from its SQLSTATE (empty for a failed connection).
+StoreError::Kind errorKind(const QString &sqlState);
+
+}

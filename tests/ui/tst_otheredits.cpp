@@ -1,0 +1,336 @@
+// Two programs on one knowledge base (two connections, on the SQLite file and on the server):
+// one writes, the other's windows follow; the question editor meets another editor's save.
+#include "context/appcontext.h"
+#include "core/deploymentsettings.h"
+#include "data/operations.h"
+#include "data/uDM.h"
+#include "editing/uZelkEdit.h"
+#include "main/uMain.h"
+#include "search/uSearch.h"
+#include "store/database.h"
+#include "store/storeerror.h"
+#include "store/table.h"
+#include "support/fakeplatform.h"
+#include "support/modalhelper.h"
+#include "support/storefixture.h"
+#include "widgets/datatree.h"
+#include "widgets/picturebutton.h"
+#include "widgets/richview.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItem>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kConflictQuestion = QStringLiteral("این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
+                                                 "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟");
+
+// A program with its main window shown, as after entry, on its own connection.
+struct Program
+{
+    explicit Program(StoreFixture &fx, bool admin = true)
+    {
+        dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
+        dm.AdminUser = admin;
+        context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+        main = std::make_unique<TfMain>(*context);
+        // Modal, as the program runs it.
+        main->setWindowModality(Qt::ApplicationModal);
+        main->show();
+    }
+    ~Program()
+    {
+        main.reset();
+        context.reset();
+    }
+    qint64 questionId() { return dm.tbMain->fieldByName(QStringLiteral("ID")).asInteger(); }
+    QStandardItem *node(qint64 key) { return main->dxDBTreeView1->nodeOf(key); }
+
+    TDM dm;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TfMain> main;
+};
+
+// Another editor's program, writing through the data module's operations on a connection of
+// its own; no window.
+struct OtherEditor
+{
+    explicit OtherEditor(StoreFixture &fx)
+    {
+        dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
+        dm.openTables();
+    }
+    void onBranch(qint64 subId) { QVERIFY(dm.tbSubject->locate(QStringLiteral("SubID"), subId)); }
+    qint64 addBranch(qint64 parent, const QString &title)
+    {
+        onBranch(parent);
+        return Operations::insertBranch(dm, Operations::BranchPlace::Child, title);
+    }
+    void rename(qint64 subId, const QString &title) { Operations::renameBranch(dm, subId, title); }
+    void moveBranch(qint64 subId, qint64 parent)
+    {
+        onBranch(subId);
+        Operations::moveBranch(dm, parent);
+    }
+    void deleteBranch(qint64 subId)
+    {
+        onBranch(subId);
+        Operations::deleteBranch(dm, subId);
+    }
+    void saveQuestion(qint64 branch, qint64 id, const QString &q, const QString &a)
+    {
+        onBranch(branch);
+        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(branch));
+        if (id == 0)
+            dm.tbMain->insert();
+        else
+            QVERIFY(dm.tbMain->locate(QStringLiteral("ID"), id));
+        Operations::saveQuestion(dm, q, a);
+    }
+    TDM dm;
+};
+
+qint64 orphans(StoreFixture &fx)
+{
+    return fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toLongLong();
+}
+
+// احکام > (نماز: three questions, روزه), عقاید
+struct Tree
+{
+    explicit Tree(StoreFixture &fx)
+    {
+        top = fx.addBranch(QStringLiteral("احکام"), 0, 1);
+        prayer = fx.addBranch(QStringLiteral("نماز"), top, 1);
+        fasting = fx.addBranch(QStringLiteral("روزه"), top, 2);
+        beliefs = fx.addBranch(QStringLiteral("عقاید"), 0, 2);
+        for (const char *q : {"پرسش اول", "پرسش دوم", "پرسش سوم"})
+            questions << fx.addQuestion(prayer, QString::fromUtf8(q), QStringLiteral("پاسخ"));
+    }
+    qint64 top, prayer, fasting, beliefs;
+    QVector<qint64> questions;
+};
+}
+
+class TestOtherEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainWindowFollows_data() { StoreFixture::addStoreRows(); }
+    void mainWindowFollows()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program reader(fx, false);
+        TfMain &m = *reader.main;
+        QVERIFY(m.dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(reader.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[1]));
+        m.setActivePage(m.TabView);
+        QVERIFY(m.RichView1->toPlainText().contains(QStringLiteral("پرسش دوم")));
+
+        OtherEditor other(fx);
+        const qint64 added = other.addBranch(tree.top, QStringLiteral("خمس"));
+        other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
+        other.saveQuestion(tree.prayer, tree.questions[1], QStringLiteral("پرسش دوم"), QStringLiteral("پاسخ تازه"));
+        other.saveQuestion(tree.prayer, 0, QStringLiteral("پرسش چهار"), QString());
+
+        QTRY_VERIFY(reader.node(added));
+        QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        QTRY_COMPARE(reader.dm.tbMain->recordCount(), 4);
+        QTRY_VERIFY(m.RichView1->toPlainText().contains(QStringLiteral("پاسخ تازه")));
+        // Where the reader was stays: the open branch, the branch, the question, the page.
+        QCOMPARE(reader.node(added)->parent(), reader.node(tree.top));
+        QVERIFY(m.dxDBTreeView1->isExpanded(reader.node(tree.top)->index()));
+        QCOMPARE(m.dxDBTreeView1->selectedKey(), tree.prayer);
+        QCOMPARE(reader.questionId(), tree.questions[1]);
+        QCOMPARE(m.AdvOfficePager1->currentWidget(), m.TabView);
+        QVERIFY(fake.errors.isEmpty());
+
+        // The branch on show goes: the window moves to the branch the tree now selects.
+        other.deleteBranch(tree.prayer);
+        QTRY_VERIFY(!reader.node(tree.prayer));
+        const qint64 shown = m.dxDBTreeView1->selectedKey();
+        QVERIFY(shown != 0);
+        QCOMPARE(reader.dm.tbSubject->fieldByName(QStringLiteral("SubID")).asInteger(), shown);
+        QCOMPARE(reader.dm.tbMain->filter(), QStringLiteral("P = %1").arg(shown));
+        QCOMPARE(reader.dm.tbMain->recordCount(), 0);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // The search window's hits: one edited shows as stored now, one deleted leaves the list.
+    void searchHitsFollow_data() { StoreFixture::addStoreRows(); }
+    void searchHitsFollow()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program reader(fx, false);
+        TfSearch &search = reader.main->searchWindow();
+        Query *hits = reader.dm.QrySearch;
+        OtherEditor other(fx);
+        auto act = onNextModal([&](QWidget *w) {
+            modal::type(w, "SearchEdit", QStringLiteral("پرسش"));
+            modal::click(w, "SearchButton");
+            QTRY_COMPARE(hits->recordCount(), 3);
+            QVERIFY(hits->moveTo(1));
+            search.RzPageControl1->setCurrentWidget(search.SearchViewTab);
+            other.saveQuestion(tree.prayer, tree.questions[1], QStringLiteral("پرسش دوم"), QStringLiteral("پاسخ تازه"));
+            QTRY_VERIFY(search.RichViewEdit1->toPlainText().contains(QStringLiteral("پاسخ تازه")));
+            QCOMPARE(hits->key(), tree.questions[1]);
+            QVERIFY(other.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
+            other.dm.tbMain->remove();
+            QTRY_COMPARE(hits->recordCount(), 2);
+            QCOMPARE(hits->key(), tree.questions[1]);
+        });
+        reader.main->AdvGlowButton2->click();
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // Nothing reloads under a question being written; the window catches up once it closes.
+    void followingWaitsForTheEditor_data() { StoreFixture::addStoreRows(); }
+    void followingWaitsForTheEditor()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        OtherEditor other(fx);
+        qint64 added = 0;
+        bool followedUnderTheEditor = true;
+        QString typed;
+        auto act = onNextModal([&](QWidget *w) {
+            modal::type(w, "QuestionMemo", QStringLiteral("نوشته"));
+            QSignalSpy changed(admin.dm.Database, &Database::changedElsewhere);
+            added = other.addBranch(tree.top, QStringLiteral("خمس"));
+            QTRY_VERIFY(changed.count() > 0);
+            QCoreApplication::processEvents();
+            followedUnderTheEditor = admin.node(added) != nullptr;
+            typed = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            modal::click(w, "SaveButton");
+        });
+        admin.main->RzToolbarButton3->click();
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(!followedUnderTheEditor);
+        QCOMPARE(typed, QStringLiteral("نوشته"));
+        QTRY_VERIFY(admin.node(added));
+        QCOMPARE(admin.main->dxDBTreeView1->selectedKey(), tree.prayer);
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("نوشته")}).toLongLong(), tree.prayer);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // Another editor saved the same question: "no" keeps everything as typed, "yes" reloads it
+    // keeping the typed question over the other's answer, and the next save writes both.
+    void conflictOffersReload_data() { StoreFixture::addStoreRows(); }
+    void conflictOffersReload()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        fake.confirmAnswers = {false, true};
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(admin.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
+        OtherEditor other(fx);
+        bool openAfterNo = false, openAfterYes = false;
+        QString questionAfterNo, answerAfterNo, storedAfterNo, questionAfterYes, answerAfterYes;
+        auto act = onNextModal([&](QWidget *w) {
+            auto *question = modal::find<QPlainTextEdit>(w, "QuestionMemo");
+            auto *answer = modal::find<QPlainTextEdit>(w, "AnswerMemo");
+            modal::type(w, "QuestionMemo", QStringLiteral("پرسش بازنوشته"));
+            other.saveQuestion(tree.prayer, tree.questions[0], QStringLiteral("پرسش اول"), QStringLiteral("پاسخ دیگری"));
+            modal::click(w, "SaveButton");
+            openAfterNo = w->isVisible();
+            questionAfterNo = question->toPlainText();
+            answerAfterNo = answer->toPlainText();
+            storedAfterNo = fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString();
+            modal::click(w, "SaveButton");
+            openAfterYes = w->isVisible();
+            questionAfterYes = question->toPlainText();
+            answerAfterYes = answer->toPlainText();
+            modal::click(w, "SaveButton");
+        });
+        admin.main->RzToolbarButton5->click();
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(!act.leftOpen());
+        QCOMPARE(fake.confirmations, QStringList({kConflictQuestion, kConflictQuestion}));
+        QVERIFY(openAfterNo);
+        QCOMPARE(questionAfterNo, QStringLiteral("پرسش بازنوشته"));
+        QCOMPARE(answerAfterNo, QStringLiteral("پاسخ"));
+        QCOMPARE(storedAfterNo, QStringLiteral("پرسش اول"));
+        QVERIFY(openAfterYes);
+        QCOMPARE(questionAfterYes, QStringLiteral("پرسش بازنوشته"));
+        QCOMPARE(answerAfterYes, QStringLiteral("پاسخ دیگری"));
+        QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), QStringLiteral("پرسش بازنوشته"));
+        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), QStringLiteral("پاسخ دیگری"));
+        QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // A new question saved into a branch that another editor moved meanwhile lands in it where
+    // it is now; into one deleted meanwhile it is refused, the text kept, and nothing is orphaned.
+    void saveIntoBranchChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<bool>("deleted");
+        for (const bool server : {false, true}) {
+            const char *store = server ? "server" : "sqlite";
+            QTest::addRow("%s, branch moved", store) << server << false;
+            QTest::addRow("%s, branch deleted", store) << server << true;
+        }
+    }
+    void saveIntoBranchChangedElsewhere()
+    {
+        QFETCH(bool, deleted);
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        OtherEditor other(fx);
+        bool refused = false, openAfterSave = false;
+        StoreError::Kind kind = StoreError::Kind::Other;
+        QString kept;
+        auto act = onNextModal([&](QWidget *w) {
+            modal::type(w, "QuestionMemo", QStringLiteral("پرسش نو"));
+            if (deleted)
+                other.deleteBranch(tree.prayer);
+            else
+                other.moveBranch(tree.prayer, tree.beliefs);
+            try {
+                modal::find<QPushButton>(w, "SaveButton")->click();
+            } catch (const StoreError &e) {
+                refused = true;
+                kind = e.kind();
+            }
+            openAfterSave = w->isVisible();
+            kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+        });
+        admin.main->RzToolbarButton3->click();
+        QVERIFY2(act.ran(), act.why());
+        QCOMPARE(refused, deleted);
+        QCOMPARE(openAfterSave, deleted);
+        QCOMPARE(orphans(fx), 0);
+        if (deleted) {
+            QCOMPARE(kind, StoreError::Kind::Refused);
+            QCOMPARE(kept, QStringLiteral("پرسش نو"));
+            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+            QTRY_VERIFY(!admin.node(tree.prayer));
+        } else {
+            QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(), tree.prayer);
+            QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.prayer}).toLongLong(), tree.beliefs);
+            QTRY_COMPARE(admin.node(tree.prayer)->parent(), admin.node(tree.beliefs));
+        }
+        QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+    }
+};
+
+QTEST_MAIN(TestOtherEdits)
+#include "tst_otheredits.moc"

@@ -1,0 +1,163 @@
+// A server that wants a password: the program asks in a masked box before opening, qakb-admin
+// on the terminal without echo; neither reads it from qakb.ini.
+#include "app/program.h"
+#include "core/deploymentsettings.h"
+#include "store/storeerror.h"
+#include "support/fakeplatform.h"
+#include "support/modalhelper.h"
+#include "support/storefixture.h"
+#include "tools/admincommands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const char *const kNoServer = "no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)";
+const QString kPassword = QStringLiteral("گذر-واژه 7");
+
+void serverExec(const QString &sql)
+{
+    const QString name = QStringLiteral("password-test-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(StoreFixture::testServer());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A knowledge base on the server whose qakb.ini names a role that signs in with a password
+// (the test cluster asks members of password_login for one).
+struct PasswordServer
+{
+    PasswordServer() : role(QStringLiteral("qakb_pw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count))
+    {
+        fx = std::make_unique<StoreFixture>(StoreFixture::Server);
+        fx->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE password_login PASSWORD '%2'").arg(role, kPassword));
+        fx->exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+        fx->exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+        DeploymentSettings settings = DeploymentSettings::load(fx->folders().deploymentSettings());
+        settings.server = fx->server() + QStringLiteral(" user=") + role;
+        settings.save(fx->folders().deploymentSettings());
+    }
+    ~PasswordServer()
+    {
+        fx.reset();
+        serverExec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }
+    QString iniText() const
+    {
+        QFile ini(fx->folders().deploymentSettings());
+        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+    }
+    static inline int count = 0;
+    QString role;
+    std::unique_ptr<StoreFixture> fx;
+};
+}
+
+class TestServerPassword : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (StoreFixture::testServer().isEmpty())
+            QSKIP(kNoServer);
+    }
+
+    // A wrong password is asked for again with a note; the right one opens the entry window.
+    void programAsksInAMaskedBox()
+    {
+        FakePlatform fake;
+        PasswordServer server;
+        QStringList notes, windows;
+        bool masked = false;
+        std::unique_ptr<ModalAction> second, entry;
+        auto first = onNextModal([&](QWidget *w) {
+            windows << w->objectName();
+            notes << modal::find<QLabel>(w, "NoteLabel")->text();
+            masked = modal::find<QLineEdit>(w, "ServerPasswordEdit")->echoMode() == QLineEdit::Password;
+            modal::type(w, "ServerPasswordEdit", QStringLiteral("wrong"));
+            second = std::make_unique<ModalAction>(onNextModal([&](QWidget *w2) {
+                windows << w2->objectName();
+                notes << modal::find<QLabel>(w2, "NoteLabel")->text();
+                modal::type(w2, "ServerPasswordEdit", kPassword);
+                entry = std::make_unique<ModalAction>(onNextModal([&](QWidget *w3) {
+                    windows << w3->objectName();
+                    QTest::keyClick(w3, Qt::Key_Escape);
+                }));
+                modal::click(w2, "OkButton");
+            }));
+            modal::click(w, "OkButton");
+        });
+        QCOMPARE(runProgram(server.fx->dir(), fake), 0);
+        QVERIFY2(first.ran(), first.why());
+        QCOMPARE(windows, QStringList({"ServerPasswordPrompt", "ServerPasswordPrompt", "fEnter"}));
+        QVERIFY(masked);
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(notes[0].contains(QStringLiteral("گذرواژه می‌خواهد")));
+        QVERIFY(notes[1].contains(QStringLiteral("نپذیرفت")));
+        QVERIFY(fake.errors.isEmpty());
+        QVERIFY(!server.iniText().contains(kPassword));
+    }
+
+    void programEndsWhenThePromptIsCancelled()
+    {
+        FakePlatform fake;
+        PasswordServer server;
+        auto prompt = onNextModal([](QWidget *w) { modal::click(w, "CancelButton"); });
+        QCOMPARE(runProgram(server.fx->dir(), fake), 0);
+        QVERIFY2(prompt.ran(), prompt.why());
+        QCOMPARE(prompt.windowName(), QStringLiteral("ServerPasswordPrompt"));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // The tool reads the password once, without echo; an empty answer fails with the reason.
+    void adminToolAsksWithoutEcho_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("right password") << kPassword << 0;
+        QTest::newRow("none given") << QString() << 1;
+        QTest::newRow("wrong password") << QStringLiteral("wrong") << 1;
+    }
+    void adminToolAsksWithoutEcho()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        PasswordServer server;
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QStringList prompts;
+        QList<bool> echoes;
+        AdminIo io{outStream, errStream, [&](const QString &prompt, bool echo) {
+                       prompts << prompt;
+                       echoes << echo;
+                       return answer;
+                   }};
+        QCOMPARE(runAdminCommand({"user", "list"}, server.fx->dir(), io), status);
+        QCOMPARE(prompts, QStringList({"Password for the server: "}));
+        QCOMPARE(echoes, QList<bool>({false}));
+        errStream.flush();
+        outStream.flush();
+        if (status == 0) {
+            QVERIFY(err.isEmpty());
+        } else {
+            QVERIFY(err.contains(QStringLiteral("password")));
+            QVERIFY(!err.contains(kPassword));
+        }
+    }
+};
+
+QTEST_MAIN(TestServerPassword)
+#include "tst_serverpassword.moc"
