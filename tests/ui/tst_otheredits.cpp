@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 #include "store/table.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/modalhelper.h"
 #include "support/storefixture.h"
@@ -49,7 +50,7 @@ struct Program
         context.reset();
     }
     qint64 questionId() { return dm.tbMain->fieldByName(QStringLiteral("ID")).asInteger(); }
-    QStandardItem *node(qint64 key) { return main->dxDBTreeView1->nodeOf(key); }
+    QStandardItem *node(qint64 key) { return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1"))->nodeOf(key); }
 
     TDM dm;
     std::unique_ptr<AppContext> context;
@@ -129,10 +130,10 @@ private slots:
         Tree tree(fx);
         Program reader(fx, false);
         TfMain &m = *reader.main;
-        QVERIFY(m.dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         QVERIFY(reader.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[1]));
-        m.setActivePage(m.TabView);
-        QVERIFY(m.RichView1->toPlainText().contains(QStringLiteral("پرسش دوم")));
+        ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))->setCurrentWidget(ui::find<QWidget>(&m, QStringLiteral("TabView")));
+        QVERIFY(ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پرسش دوم")));
 
         OtherEditor other(fx);
         const qint64 added = other.addBranch(tree.top, QStringLiteral("خمس"));
@@ -143,19 +144,19 @@ private slots:
         QTRY_VERIFY(reader.node(added));
         QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
         QTRY_COMPARE(reader.dm.tbMain->recordCount(), 4);
-        QTRY_VERIFY(m.RichView1->toPlainText().contains(QStringLiteral("پاسخ تازه")));
+        QTRY_VERIFY(ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
         // Where the reader was stays: the open branch, the branch, the question, the page.
         QCOMPARE(reader.node(added)->parent(), reader.node(tree.top));
-        QVERIFY(m.dxDBTreeView1->isExpanded(reader.node(tree.top)->index()));
-        QCOMPARE(m.dxDBTreeView1->selectedKey(), tree.prayer);
+        QVERIFY(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->isExpanded(reader.node(tree.top)->index()));
+        QCOMPARE(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectedKey(), tree.prayer);
         QCOMPARE(reader.questionId(), tree.questions[1]);
-        QCOMPARE(m.AdvOfficePager1->currentWidget(), m.TabView);
+        QCOMPARE(ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))->currentWidget(), ui::find<QWidget>(&m, QStringLiteral("TabView")));
         QVERIFY(fake.errors.isEmpty());
 
         // The branch on show goes: the window moves to the branch the tree now selects.
         other.deleteBranch(tree.prayer);
         QTRY_VERIFY(!reader.node(tree.prayer));
-        const qint64 shown = m.dxDBTreeView1->selectedKey();
+        const qint64 shown = ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectedKey();
         QVERIFY(shown != 0);
         QCOMPARE(reader.dm.tbSubject->fieldByName(QStringLiteral("SubID")).asInteger(), shown);
         QCOMPARE(reader.dm.tbMain->filter(), QStringLiteral("P = %1").arg(shown));
@@ -179,16 +180,16 @@ private slots:
             modal::click(w, "SearchButton");
             QTRY_COMPARE(hits->recordCount(), 3);
             QVERIFY(hits->moveTo(1));
-            search.RzPageControl1->setCurrentWidget(search.SearchViewTab);
+            ui::find<QTabWidget>(&search, QStringLiteral("RzPageControl1"))->setCurrentWidget(ui::find<QWidget>(&search, QStringLiteral("SearchViewTab")));
             other.saveQuestion(tree.prayer, tree.questions[1], QStringLiteral("پرسش دوم"), QStringLiteral("پاسخ تازه"));
-            QTRY_VERIFY(search.RichViewEdit1->toPlainText().contains(QStringLiteral("پاسخ تازه")));
+            QTRY_VERIFY(ui::find<RichView>(&search, QStringLiteral("RichViewEdit1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
             QCOMPARE(hits->key(), tree.questions[1]);
             QVERIFY(other.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
             other.dm.tbMain->remove();
             QTRY_COMPARE(hits->recordCount(), 2);
             QCOMPARE(hits->key(), tree.questions[1]);
         });
-        reader.main->AdvGlowButton2->click();
+        ui::click(reader.main.get(), QStringLiteral("AdvGlowButton2"));
         QVERIFY2(act.ran(), act.why());
         QVERIFY(fake.errors.isEmpty());
     }
@@ -201,7 +202,7 @@ private slots:
         FakePlatform fake;
         Tree tree(fx);
         Program admin(fx);
-        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         OtherEditor other(fx);
         qint64 added = 0;
         bool followedUnderTheEditor = true;
@@ -216,12 +217,12 @@ private slots:
             typed = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
             modal::click(w, "SaveButton");
         });
-        admin.main->RzToolbarButton3->click();
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
         QVERIFY(!followedUnderTheEditor);
         QCOMPARE(typed, QStringLiteral("نوشته"));
         QTRY_VERIFY(admin.node(added));
-        QCOMPARE(admin.main->dxDBTreeView1->selectedKey(), tree.prayer);
+        QCOMPARE(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectedKey(), tree.prayer);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("نوشته")}).toLongLong(), tree.prayer);
         QVERIFY(fake.errors.isEmpty());
     }
@@ -236,7 +237,7 @@ private slots:
         fake.confirmAnswers = {false, true};
         Tree tree(fx);
         Program admin(fx);
-        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         QVERIFY(admin.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
         OtherEditor other(fx);
         bool openAfterNo = false, openAfterYes = false;
@@ -257,7 +258,7 @@ private slots:
             answerAfterYes = answer->toPlainText();
             modal::click(w, "SaveButton");
         });
-        admin.main->RzToolbarButton5->click();
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton5"));
         QVERIFY2(act.ran(), act.why());
         QVERIFY(!act.leftOpen());
         QCOMPARE(fake.confirmations, QStringList({kConflictQuestion, kConflictQuestion}));
@@ -293,7 +294,7 @@ private slots:
         FakePlatform fake;
         Tree tree(fx);
         Program admin(fx);
-        QVERIFY(admin.main->dxDBTreeView1->selectKey(tree.prayer));
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         OtherEditor other(fx);
         bool refused = false, openAfterSave = false;
         StoreError::Kind kind = StoreError::Kind::Other;
@@ -313,7 +314,7 @@ private slots:
             openAfterSave = w->isVisible();
             kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
         });
-        admin.main->RzToolbarButton3->click();
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
         QCOMPARE(refused, deleted);
         QCOMPARE(openAfterSave, deleted);
