@@ -175,22 +175,32 @@ private slots:
         TfSearch &search = reader.main->searchWindow();
         Query *hits = reader.dm.QrySearch;
         OtherEditor other(fx);
+        // The action only waits and records; the checks come after the window closed.
+        bool listed = false, movedToSecond = false, editShown = false, deletedLeft = false;
+        qint64 keyAfterEdit = 0, keyAfterDelete = 0;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "SearchEdit", QStringLiteral("پرسش"));
             modal::click(w, "SearchButton");
-            QTRY_COMPARE(hits->recordCount(), 3);
-            QVERIFY(hits->moveTo(1));
+            listed = QTest::qWaitFor([&] { return hits->recordCount() == 3; });
+            movedToSecond = listed && hits->moveTo(1);
             ui::find<QTabWidget>(&search, QStringLiteral("RzPageControl1"))->setCurrentWidget(ui::find<QWidget>(&search, QStringLiteral("SearchViewTab")));
             other.saveQuestion(tree.prayer, tree.questions[1], QStringLiteral("پرسش دوم"), QStringLiteral("پاسخ تازه"));
-            QTRY_VERIFY(ui::find<RichView>(&search, QStringLiteral("RichViewEdit1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
-            QCOMPARE(hits->key(), tree.questions[1]);
-            QVERIFY(other.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
-            other.dm.tbMain->remove();
-            QTRY_COMPARE(hits->recordCount(), 2);
-            QCOMPARE(hits->key(), tree.questions[1]);
+            auto *view = ui::find<RichView>(&search, QStringLiteral("RichViewEdit1"));
+            editShown = QTest::qWaitFor([&] { return view->toPlainText().contains(QStringLiteral("پاسخ تازه")); });
+            keyAfterEdit = hits->key();
+            if (other.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]))
+                other.dm.tbMain->remove();
+            deletedLeft = QTest::qWaitFor([&] { return hits->recordCount() == 2; });
+            keyAfterDelete = hits->key();
         });
         ui::click(reader.main.get(), QStringLiteral("AdvGlowButton2"));
         QVERIFY2(act.ran(), act.why());
+        QVERIFY(listed);
+        QVERIFY(movedToSecond);
+        QVERIFY(editShown);
+        QCOMPARE(keyAfterEdit, tree.questions[1]);
+        QVERIFY(deletedLeft);
+        QCOMPARE(keyAfterDelete, tree.questions[1]);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -206,12 +216,13 @@ private slots:
         OtherEditor other(fx);
         qint64 added = 0;
         bool followedUnderTheEditor = true;
+        bool announced = false;
         QString typed;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "QuestionMemo", QStringLiteral("نوشته"));
             QSignalSpy changed(admin.dm.Database, &Database::changedElsewhere);
             added = other.addBranch(tree.top, QStringLiteral("خمس"));
-            QTRY_VERIFY(changed.count() > 0);
+            announced = QTest::qWaitFor([&] { return changed.count() > 0; });
             QCoreApplication::processEvents();
             followedUnderTheEditor = admin.node(added) != nullptr;
             typed = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
@@ -219,6 +230,7 @@ private slots:
         });
         ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
+        QVERIFY(announced);
         QVERIFY(!followedUnderTheEditor);
         QCOMPARE(typed, QStringLiteral("نوشته"));
         QTRY_VERIFY(admin.node(added));
