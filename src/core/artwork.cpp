@@ -28,6 +28,8 @@ const QColor kCream(250, 247, 239);
 const QColor kSand(238, 232, 216);
 const QColor kInk(40, 50, 66);
 const QColor kMainColor = Appearance::initialMainColour();  // around the main window's panel
+constexpr QSize kMainPictureSize(950, 742);
+constexpr QSize kLoginPictureSize(600, 520);
 
 const QString kTitleFont = QStringLiteral("Titr");
 const QString kTextFont = QStringLiteral("Nazli");
@@ -693,7 +695,7 @@ QPainterPath skylinePath(qreal width, qreal base)
 
 QImage loginPicture()
 {
-    const QSize size(600, 520);
+    const QSize size = kLoginPictureSize;
     QImage img = opaque(size, kLoginColor);
     QPainter p(&img);
     smooth(p);
@@ -793,7 +795,7 @@ void drawWell(QPainter &p, const QRectF &r, const QColor &fill)
 
 QImage mainPicture()
 {
-    QImage img = opaque(QSize(950, 742), kMainColor);
+    QImage img = opaque(kMainPictureSize, kMainColor);
     QPainter p(&img);
     smooth(p);
     const QRectF card(58, 12, 834, 720);
@@ -1248,15 +1250,20 @@ QString builtInTag(const QImage &picture)
     if (!tag.isEmpty() || picture.isNull())
         return tag;
     // Stored before the tags: the program's own picture, as far as a small copy of it shows.
-    for (const Picture which : {Picture::Main, Picture::Login}) {
-        static QImage drawnPictures[2];  // drawn once, on the window thread
-        QImage &drawn = drawnPictures[which == Picture::Main ? 0 : 1];
-        if (drawn.isNull())
-            drawn = storedPicture(which);
-        if (picture.size() != drawn.size())
+    // Only a picture of the drawing's size is compared, so others cost no drawing at all.
+    struct Known {
+        Picture which;
+        QSize size;
+    };
+    static const Known known[] = {{Picture::Main, kMainPictureSize}, {Picture::Login, kLoginPictureSize}};
+    static QImage smallCopies[2];  // made at the first comparison, on the window thread
+    for (int i = 0; i < 2; ++i) {
+        if (picture.size() != known[i].size)
             continue;
-        const QSize small(drawn.width() / 16, drawn.height() / 16);
-        const QImage a = drawn.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        const QSize small(known[i].size.width() / 16, known[i].size.height() / 16);
+        QImage &a = smallCopies[i];
+        if (a.isNull())
+            a = storedPicture(known[i].which).scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
         const QImage b = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
         qint64 difference = 0;
         for (int y = 0; y < small.height(); ++y) {
@@ -1267,7 +1274,7 @@ QString builtInTag(const QImage &picture)
         }
         // A few levels a channel on average: JPEG noise and small changes of the drawing.
         if (difference <= qint64(small.width()) * small.height() * 3 * 6)
-            return storedPictureColumn(which);
+            return storedPictureColumn(known[i].which);
     }
     return QString();
 }
