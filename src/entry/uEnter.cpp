@@ -180,6 +180,15 @@ void TfEnter::ClosePanelExecute()
     setFocus();
 }
 
+void TfEnter::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !LoginPanel->isVisible()) {
+        Image2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TfEnter::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == UserEdit || watched == PassEdit) && event->type() == QEvent::KeyPress) {

@@ -24,6 +24,8 @@ public:
 protected:
     void showEvent(QShowEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter is the reader's way in while the sign-in panel is hidden, as a click on "ورود".
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *RzPanel1;

@@ -29,6 +29,24 @@ class TestProgram : public QObject
 {
     Q_OBJECT
 private slots:
+    // The keyboard alone gets a reader in: Enter on the entry window, as a click on "ورود".
+    void enterKeyEntersAsReader()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        QString second;
+        std::shared_ptr<bool> later;
+        auto entered = onNextModal([&](QWidget *w) {
+            later = whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 3000);
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
+        QVERIFY2(entered.ran(), entered.why());
+        QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
+        QCOMPARE(second, QStringLiteral("fMain"));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     void escapeEndsWithoutMainWindow()
     {
         FakePlatform fake;
