@@ -4,6 +4,8 @@
 #   pg-cluster.sh start DIR    initdb when DIR is new, start the server, print a libpq
 #                              connection string for the cluster's superuser "qakb"
 #   pg-cluster.sh stop DIR     stop it (nothing when it is not running)
+# QAKB_PG_PORT chooses the port (5432), QAKB_PG_OPTIONS adds server settings at start, such as
+# "-c shared_buffers=2GB" (the benchmark's).
 # As root the server runs as "nobody": PostgreSQL refuses to run as root.
 set -euo pipefail
 cmd="${1:-}"
@@ -43,7 +45,7 @@ start)
   fi
   if ! as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c max_connections=100" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c max_connections=100 ${QAKB_PG_OPTIONS:-}" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   fi
   # Every database made from template1 (each test's own) has the trigram extension.

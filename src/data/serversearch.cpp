@@ -1,75 +1,31 @@
 #include "data/serversearch.h"
 #include "data/branchscope.h"
-#include "core/textfolding.h"
 
 namespace ServerSearch {
 
 namespace {
-QString folded(const QString &column)
-{
-    return QStringLiteral("qakb_lower(qakb_fold(%1))").arg(column);
-}
-
 // The terms joined as SQLite's condition joins them, so that SQL's precedence decides alike.
-// indexed false: an operand no index has (the same value), for the plain scan.
-QString columnCondition(const SearchExpression &expression, const QString &columnName, bool indexed, QVariantList &values)
+QString columnCondition(const SearchExpression &expression, const QString &column, QVariantList &values)
 {
-    const QString column = indexed ? columnName : QStringLiteral("(%1 || '')").arg(columnName);
-    const QString operand = expression.letters() == Letters::Tolerant ? folded(column)
-                                                                        : QStringLiteral("qakb_lower(%1)").arg(column);
     QString sql;
     const QVector<SearchExpression::Term> &terms = expression.terms();
     for (int i = 0; i < terms.size(); ++i) {
         if (i > 0)
             sql += QLatin1Char(' ') + QLatin1String(joinerSql(terms[i].joiner)) + QLatin1Char(' ');
-        sql += QStringLiteral("(%1 LIKE qakb_like(?))").arg(operand);
+        sql += QStringLiteral("(%1 LIKE qakb_like(?))").arg(column);
         values << containsPattern(terms[i].text);
     }
     return QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
-// Rows that can hold an exact match: every Or group's terms that must hold, on the folded index.
-QString narrowing(const SearchExpression &expression, const QString &column, QVariantList &values)
+// The condition on one of the columns Q and A of Main, over MainSearch: tolerant, on the
+// folded texts (QFolded, AFolded), exact, on the lowered ones (QLower, ALower); each has its
+// trigram index. The plain scan reads the same column through an operand no index has.
+QString columnClause(const SearchExpression &expression, const QString &name, bool indexed, QVariantList &values)
 {
-    QStringList groups;
-    for (const QVector<SearchExpression::Term> &group : expression.orGroups()) {
-        QStringList must;
-        for (int i = 0; i < group.size(); ++i) {
-            if (i > 0 && group[i].joiner == SearchExpression::AndNot)
-                continue;
-            must << QStringLiteral("%1 LIKE qakb_like(?)").arg(folded(column));
-            values << narrowingPattern(group[i].text);
-        }
-        groups << QLatin1Char('(') + must.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-    }
-    return QLatin1Char('(') + groups.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    const QString column = name + (expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower"));
+    return columnCondition(expression, indexed ? column : QStringLiteral("(%1 || '')").arg(column), values);
 }
-
-QString columnClause(const SearchExpression &expression, const QString &column, bool indexed, QVariantList &values)
-{
-    if (expression.letters() == Letters::Tolerant || !indexed)
-        return columnCondition(expression, column, indexed, values);
-    const QString narrow = narrowing(expression, column, values);
-    return QLatin1Char('(') + narrow + QStringLiteral(" AND ") + columnCondition(expression, column, true, values) + QLatin1Char(')');
-}
-}
-
-QString narrowingPattern(const QString &term)
-{
-    // Folding maps or drops each character alone, so the folded text holds the folded run.
-    QString pattern = QStringLiteral("%");
-    QString run;
-    for (int i = 0; i <= term.size(); ++i) {
-        if (i == term.size() || term[i] == QLatin1Char('%') || term[i] == QLatin1Char('_')) {
-            const QString f = foldForSearch(run);
-            if (!f.isEmpty())
-                pattern += f + QLatin1Char('%');
-            run.clear();
-        } else {
-            run.append(term[i]);
-        }
-    }
-    return pattern;
 }
 
 SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
@@ -80,7 +36,7 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
         sql.lines << QStringLiteral("SELECT ID FROM Main WHERE 1 = 0");
         return sql;
     }
-    sql.lines << QStringLiteral("SELECT ID FROM Main");
+    sql.lines << QStringLiteral("SELECT ID FROM MainSearch");
     QString where;
     switch (columns) {
     case SearchColumns::Question:

@@ -254,9 +254,14 @@ std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, in
         if (par)
             *par = branchListText(*scope);
     }
-    if (db.isServer())
-        return ServerSearch::wordStatement(SearchExpression::parse(text, letters), SearchColumns(column), scope,
-                                           plan == Plan::Indexed);
+    if (db.isServer()) {
+        // The server's trigram indexes need what SQLite's need: a run of three characters in
+        // every Or group. Without one the index would be read whole, slower than the scan.
+        const SearchExpression expression = SearchExpression::parse(text, letters);
+        bool exact = false;
+        const bool indexed = plan == Plan::Indexed && !indexQuery(expression, &exact).isEmpty();
+        return ServerSearch::wordStatement(expression, SearchColumns(column), scope, indexed);
+    }
     // A knowledge base opened read-only before it was upgraded has an exact index or none.
     if (plan == Plan::Indexed && !hasFoldedIndex(db))
         plan = Plan::Scan;

@@ -240,6 +240,7 @@ QSqlDatabase Database::openReader(const QString &uri, const QString &name)
         QSqlDatabase db = openServerConnection(server, password, name);
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        q.exec(ServerDialect::sessionSettings());
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -276,12 +277,15 @@ void Database::openServer()
         // A write that waits longer than this for another editor's write fails as busy.
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout));
         exec(QStringLiteral("SET client_min_messages = warning"));
+        exec(ServerDialect::sessionSettings());
         checkTables();
         const int version = schemaVersion();
         if (version > SchemaVersion)
             throw StoreError(QStringLiteral("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
                                  .arg(version).arg(SchemaVersion),
                              StoreError::Kind::NotKnowledgeBase);
+        if (!m_readOnly)
+            upgradeServer();
         QSqlDriver *driver = handle().driver();
         const QString channel = QString::fromLatin1(ServerDialect::kChangeChannel);
         if (driver->subscribeToNotification(channel)) {
@@ -535,6 +539,43 @@ void Database::upgrade(int fromVersion)
             exec(QStringLiteral("ALTER TABLE Users ADD COLUMN PassHash TEXT"));
     }
     exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+    t.commit();
+}
+
+void Database::upgradeServer()
+{
+    // A server knowledge base made before the searches kept their texts in MainSearch.
+    // Checked again under the write lock: another program may be doing the same.
+    auto missing = [this] {
+        QSqlQuery q = exec(QStringLiteral("SELECT to_regclass('mainsearch') IS NULL"));
+        return q.next() && q.value(0).toBool();
+    };
+    if (!missing())
+        return;
+    Transaction t(*this, Transaction::OnFailure::KeepCursors);
+    if (missing()) {
+        for (const QString &sql : ServerDialect::searchTexts())
+            exec(sql);
+        QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
+        count.next();
+        const qint64 total = count.value(0).toLongLong();
+        const qint64 maxId = count.value(1).toLongLong();
+        count.finish();
+        constexpr qint64 kBatch = 2000;
+        qint64 done = 0;
+        emit upgradeProgress(0, total);
+        for (qint64 from = 0; from < maxId; from += kBatch) {
+            QSqlQuery added = exec(ServerDialect::searchTextsFill(), {from, from + kBatch});
+            done += added.numRowsAffected();
+            emit upgradeProgress(done, total);
+        }
+        for (const QString &sql : ServerDialect::searchIndexes())
+            exec(sql);
+        // The expression indexes the searches used before.
+        exec(QStringLiteral("DROP INDEX IF EXISTS MainQFolded"));
+        exec(QStringLiteral("DROP INDEX IF EXISTS MainAFolded"));
+        exec(QStringLiteral("ANALYZE MainSearch"));
+    }
     t.commit();
 }
 

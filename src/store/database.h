@@ -122,6 +122,7 @@ private:
     void pollDataVersion();
     void checkTables();
     void upgrade(int fromVersion);
+    void upgradeServer();
     bool inEngineTransaction() const;
     void finishReads();
     QString m_directory;

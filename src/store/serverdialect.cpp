@@ -101,20 +101,79 @@ QStringList schema(int version)
                         "'abcdefghijklmnopqrstuvwxyz')$$")
       << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_like(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
                         "PARALLEL SAFE AS $$SELECT replace(qakb_lower($1), E'\\\\', E'\\\\\\\\')$$");
+    s << searchTexts();
     s << QStringLiteral("CREATE TABLE qakb_schema (version INTEGER NOT NULL)")
       << QStringLiteral("INSERT INTO qakb_schema (version) VALUES (%1)").arg(version);
     return s;
 }
 
-QStringList indexes()
+QStringList searchTexts()
 {
     QStringList s;
-    // One index per searched column over the folded, lowered text serves both modes: the
-    // tolerant search reads it directly, the exact one narrows with it and checks the stored text.
-    s << QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)")
-      << QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)")
-      << QStringLiteral("CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)");
+    // MainSearch keeps each question's texts as the searches compare them, beside its branch:
+    // folded and lowered for the tolerant search (folding with translate() costs about a
+    // millisecond for an answer, far too much to do again for every candidate of every
+    // search), lowered only for the exact search. A search then reads one row per candidate.
+    // The texts stay in the row, compressed (storage MAIN), not in a separate TOAST table,
+    // which would cost an index lookup per text read. A trigger keeps the table in step with
+    // Main within the writing transaction, whoever writes.
+    s << QStringLiteral("CREATE TABLE MainSearch (ID BIGINT PRIMARY KEY, P BIGINT, QFolded TEXT, AFolded TEXT, "
+                        "QLower TEXT, ALower TEXT)")
+      << QStringLiteral("ALTER TABLE MainSearch ALTER QFolded SET STORAGE MAIN, ALTER AFolded SET STORAGE MAIN, "
+                        "ALTER QLower SET STORAGE MAIN, ALTER ALower SET STORAGE MAIN")
+      // LZ4 reads back several times faster than the default compression, where the server has it.
+      << QStringLiteral("DO $$BEGIN ALTER TABLE MainSearch ALTER QFolded SET COMPRESSION lz4, "
+                        "ALTER AFolded SET COMPRESSION lz4, ALTER QLower SET COMPRESSION lz4, "
+                        "ALTER ALower SET COMPRESSION lz4; "
+                        "EXCEPTION WHEN feature_not_supported OR invalid_parameter_value THEN NULL; END$$")
+      << QStringLiteral("CREATE INDEX MainSearchBranch ON MainSearch (P)")
+      << QStringLiteral("CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                        "IF TG_OP = 'DELETE' THEN DELETE FROM mainsearch WHERE id = OLD.id; RETURN NULL; END IF; "
+                        "IF TG_OP = 'UPDATE' THEN "
+                        "IF NEW.id = OLD.id AND NEW.q IS NOT DISTINCT FROM OLD.q AND NEW.a IS NOT DISTINCT FROM OLD.a THEN "
+                        "UPDATE mainsearch SET p = NEW.p WHERE id = NEW.id; RETURN NULL; END IF; "
+                        "DELETE FROM mainsearch WHERE id = OLD.id; END IF; "
+                        "INSERT INTO mainsearch (id, p, qfolded, afolded, qlower, alower) VALUES (NEW.id, NEW.p, "
+                        "qakb_lower(qakb_fold(NEW.q)), qakb_lower(qakb_fold(NEW.a)), qakb_lower(NEW.q), qakb_lower(NEW.a)); "
+                        "RETURN NULL; END$$")
+      << QStringLiteral("CREATE TRIGGER main_search AFTER INSERT OR DELETE OR UPDATE OF id, p, q, a ON main "
+                        "FOR EACH ROW EXECUTE FUNCTION qakb_main_search()");
     return s;
+}
+
+QStringList indexes()
+{
+    QStringList s = searchIndexes();
+    s << QStringLiteral("CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)")
+      << QStringLiteral("ANALYZE Main, MainSearch, Subject");
+    return s;
+}
+
+QStringList searchIndexes()
+{
+    // The tolerant search's condition is over the folded texts, the exact one's over the
+    // lowered texts: each has its own index, so that a candidate's text is read once.
+    return {QStringLiteral("CREATE INDEX MainSearchQ ON MainSearch USING gin (QFolded gin_trgm_ops)"),
+            QStringLiteral("CREATE INDEX MainSearchA ON MainSearch USING gin (AFolded gin_trgm_ops)"),
+            QStringLiteral("CREATE INDEX MainSearchQLower ON MainSearch USING gin (QLower gin_trgm_ops)"),
+            QStringLiteral("CREATE INDEX MainSearchALower ON MainSearch USING gin (ALower gin_trgm_ops)")};
+}
+
+QString sessionSettings()
+{
+    // A generic plan for every statement with bound values. Planned with the search text in
+    // hand, PostgreSQL takes a LIKE over the trigram indexes to match a few rows and then reads
+    // every candidate before it looks at the branch of a scoped search; the generic plan's
+    // estimate lets it join the branch index to the text index first. Key lookups, the other
+    // bound statements, plan the same either way.
+    return QStringLiteral("SET plan_cache_mode = force_generic_plan");
+}
+
+QString searchTextsFill()
+{
+    return QStringLiteral("INSERT INTO MainSearch (ID, P, QFolded, AFolded, QLower, ALower) "
+                          "SELECT ID, P, qakb_lower(qakb_fold(Q)), qakb_lower(qakb_fold(A)), qakb_lower(Q), qakb_lower(A) "
+                          "FROM Main WHERE ID > ? AND ID <= ?");
 }
 
 StoreError::Kind errorKind(const QString &sqlState)

@@ -35,6 +35,17 @@ QVector<Column> columns(const QString &table);
 QStringList schema(int version);
 // The trigram indexes of the searches, made after the rows of a copy are in (much faster).
 QStringList indexes();
+// The table MainSearch (ID, P, QFolded, AFolded, QLower, ALower: Main's key, branch and texts
+// as the searches compare them, qakb_lower(qakb_fold(...)) and qakb_lower(...)) and the
+// trigger that keeps it in step with Main; part of the schema.
+QStringList searchTexts();
+// For a server knowledge base made before MainSearch: the rows of Main with keys in (?, ?]
+// into MainSearch, then its trigram indexes (part of indexes()).
+QString searchTextsFill();
+QStringList searchIndexes();
+
+// What every connection to the server sets first.
+QString sessionSettings();
 
 // qakb_fold(text): the search folding (foldForSearch) as one translate() call built from the
 // folding itself, so that the two cannot drift apart.

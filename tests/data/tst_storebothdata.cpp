@@ -97,34 +97,73 @@ private slots:
         fill(server, serverBranches);
         QCOMPARE(serverBranches, liteBranches);
         Query liteQuery(&lite.db()), serverQuery(&server.db());
-        int searches = 0, nonEmpty = 0;
-        for (const char16_t *s : kSearches) {
-            const QString text = QString::fromUtf16(s);
-            for (Letters letters : {Letters::Tolerant, Letters::Exact}) {
-                for (int column = 0; column <= 3; ++column) {
-                    for (const std::optional<qint64> &scope : {std::optional<qint64>(), std::optional<qint64>(liteBranches[0])}) {
-                        const int n = WordSearch::run(liteQuery, lite.db(), text, column, scope, nullptr,
-                                                      WordSearch::Plan::Indexed, letters);
-                        const QVector<qint64> expected = keysOf(liteQuery);
-                        for (WordSearch::Plan plan : {WordSearch::Plan::Indexed, WordSearch::Plan::Scan}) {
-                            QCOMPARE(WordSearch::run(serverQuery, server.db(), text, column, scope, nullptr, plan, letters), n);
-                            const QVector<qint64> got = keysOf(serverQuery);
-                            if (got != expected)
-                                QFAIL(qPrintable(QStringLiteral("search \"%1\" column %2 %3 scope %4: %5 on the server, %6 on SQLite")
-                                                     .arg(text).arg(column)
-                                                     .arg(letters == Letters::Exact ? QStringLiteral("exact") : QStringLiteral("tolerant"))
-                                                     .arg(scope ? *scope : 0)
-                                                     .arg(QString::fromLatin1(QTest::toString(got)), QString::fromLatin1(QTest::toString(expected)))));
+        auto compareAll = [&](const char *when) {
+            int searches = 0, nonEmpty = 0;
+            for (const char16_t *s : kSearches) {
+                const QString text = QString::fromUtf16(s);
+                for (Letters letters : {Letters::Tolerant, Letters::Exact}) {
+                    for (int column = 0; column <= 3; ++column) {
+                        for (const std::optional<qint64> &scope : {std::optional<qint64>(), std::optional<qint64>(liteBranches[0])}) {
+                            const int n = WordSearch::run(liteQuery, lite.db(), text, column, scope, nullptr,
+                                                          WordSearch::Plan::Indexed, letters);
+                            const QVector<qint64> expected = keysOf(liteQuery);
+                            for (WordSearch::Plan plan : {WordSearch::Plan::Indexed, WordSearch::Plan::Scan}) {
+                                const int got = WordSearch::run(serverQuery, server.db(), text, column, scope, nullptr, plan, letters);
+                                const QVector<qint64> keys = keysOf(serverQuery);
+                                if (got != n || keys != expected)
+                                    QFAIL(qPrintable(QStringLiteral("%1: search \"%2\" column %3 %4 scope %5 %6: %7 on the server, %8 on SQLite")
+                                                         .arg(QLatin1String(when), text).arg(column)
+                                                         .arg(letters == Letters::Exact ? QStringLiteral("exact") : QStringLiteral("tolerant"))
+                                                         .arg(scope ? *scope : 0)
+                                                         .arg(plan == WordSearch::Plan::Scan ? QStringLiteral("scan") : QStringLiteral("indexed"))
+                                                         .arg(QString::fromLatin1(QTest::toString(keys)), QString::fromLatin1(QTest::toString(expected)))));
+                            }
+                            ++searches;
+                            nonEmpty += expected.isEmpty() ? 0 : 1;
                         }
-                        ++searches;
-                        nonEmpty += expected.isEmpty() ? 0 : 1;
                     }
                 }
+                QCOMPARE(titleHits(serverQuery, text), titleHits(liteQuery, text));
             }
-            QCOMPARE(titleHits(serverQuery, text), titleHits(liteQuery, text));
+            // The table is no table of misses.
+            QVERIFY2(nonEmpty > searches / 4, qPrintable(QStringLiteral("%1: %2 of %3").arg(QLatin1String(when)).arg(nonEmpty).arg(searches)));
+        };
+        compareAll("as made");
+        if (QTest::currentTestFailed())
+            return;
+
+        // Every kind of write reaches the folded texts the server searches: a question and an
+        // answer changed, a question moved, one deleted, one added, a key changed.
+        const qint64 first = lite.scalar(QStringLiteral("SELECT MIN(ID) FROM Main")).toLongLong();
+        QCOMPARE(server.scalar(QStringLiteral("SELECT MIN(ID) FROM Main")).toLongLong(), first);
+        for (StoreFixture *fx : {&lite, &server}) {
+            fx->exec(QStringLiteral("UPDATE Main SET Q = ? WHERE ID = ?"), {QStringLiteral("كتاب نمــاز تازه"), first});
+            fx->exec(QStringLiteral("UPDATE Main SET A = ? WHERE ID = ?"), {QStringLiteral("ABC رکعت"), first + 1});
+            fx->exec(QStringLiteral("UPDATE Main SET P = ? WHERE ID = ?"), {liteBranches[3], first + 2});
+            fx->exec(QStringLiteral("DELETE FROM Main WHERE ID = ?"), {first + 3});
+            fx->addQuestion(liteBranches[1], QStringLiteral("نماز يكي"), QStringLiteral("école و مسئله"));
+            fx->exec(QStringLiteral("UPDATE Main SET ID = ? WHERE ID = ?"), {first + 500, first + 4});
         }
-        // The table is no table of misses.
-        QVERIFY2(nonEmpty > searches / 4, qPrintable(QStringLiteral("%1 of %2").arg(nonEmpty).arg(searches)));
+        compareAll("after writes");
+        if (QTest::currentTestFailed())
+            return;
+
+        // A server knowledge base made before the folded texts were kept: opening it makes them.
+        server.exec(QStringLiteral("DROP TRIGGER main_search ON Main"));
+        server.exec(QStringLiteral("DROP FUNCTION qakb_main_search()"));
+        server.exec(QStringLiteral("DROP TABLE MainSearch"));
+        server.exec(QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)"));
+        server.exec(QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)"));
+        serverQuery.close();
+        server.db().close();
+        server.db().open();
+        QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('mainqfolded', 'mainafolded')")).toInt(), 0);
+        compareAll("after the upgrade");
+        if (QTest::currentTestFailed())
+            return;
+        for (StoreFixture *fx : {&lite, &server})
+            fx->exec(QStringLiteral("UPDATE Main SET Q = ? WHERE ID = ?"), {QStringLiteral("خانۀ abc"), first});
+        compareAll("after the upgrade and a write");
     }
 
     // SQLite to an empty server and back to the readers' file: every record, key and account
