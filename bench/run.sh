@@ -25,7 +25,9 @@ if [ "${1:-}" = "--server" ]; then
   # The same figures on a PostgreSQL copy of the benchmark knowledge base, in a throwaway
   # cluster under bench/data/server (kept between runs, stopped afterwards), plus editors at once.
   cluster="$data/server"
-  super="$("$root/scripts/pg-cluster.sh" start "$cluster")"
+  # Shared buffers as a server of its own would be given (PostgreSQL's default, 128 MB, is
+  # meant for machines that do something else): the searched tables and indexes fit.
+  super="$(QAKB_PG_OPTIONS="${QAKB_PG_OPTIONS:--c shared_buffers=2GB}" "$root/scripts/pg-cluster.sh" start "$cluster")"
   trap '"$root/scripts/pg-cluster.sh" stop "$cluster"' EXIT
   server="host=$cluster port=${QAKB_PG_PORT:-5432} user=qakb dbname=benchkb"
   run="$data/server-run"

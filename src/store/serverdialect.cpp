@@ -114,14 +114,16 @@ QStringList searchTexts()
     // folded and lowered for the tolerant search (folding with translate() costs about a
     // millisecond for an answer, far too much to do again for every candidate of every
     // search), lowered only for the exact search. A search then reads one row per candidate.
-    // The texts stay in the row, compressed (storage MAIN), not in a separate TOAST table,
-    // which would cost an index lookup per text read. A trigger keeps the table in step with
-    // Main within the writing transaction, whoever writes.
+    // The texts stay in the row (storage MAIN), not in a separate TOAST table, which would cost
+    // an index lookup per text read; and uncompressed while the row fits in a page
+    // (toast_tuple_target), since a condition with several terms reads a text once per term.
+    // A trigger keeps the table in step with Main within the writing transaction, whoever writes.
     s << QStringLiteral("CREATE TABLE MainSearch (ID BIGINT PRIMARY KEY, P BIGINT, QFolded TEXT, AFolded TEXT, "
-                        "QLower TEXT, ALower TEXT)")
+                        "QLower TEXT, ALower TEXT) WITH (toast_tuple_target = 8160)")
       << QStringLiteral("ALTER TABLE MainSearch ALTER QFolded SET STORAGE MAIN, ALTER AFolded SET STORAGE MAIN, "
                         "ALTER QLower SET STORAGE MAIN, ALTER ALower SET STORAGE MAIN")
-      // LZ4 reads back several times faster than the default compression, where the server has it.
+      // A longer row is compressed: LZ4 reads back several times faster than the default
+      // compression, where the server has it.
       << QStringLiteral("DO $$BEGIN ALTER TABLE MainSearch ALTER QFolded SET COMPRESSION lz4, "
                         "ALTER AFolded SET COMPRESSION lz4, ALTER QLower SET COMPRESSION lz4, "
                         "ALTER ALower SET COMPRESSION lz4; "
