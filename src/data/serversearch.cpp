@@ -18,13 +18,13 @@ QString columnCondition(const SearchExpression &expression, const QString &colum
     return QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
-// The condition on one of the columns Q and A of Main, over MainSearch: tolerant, on the
-// folded texts (QFolded, AFolded), exact, on the lowered ones (QLower, ALower); each has its
-// trigram index. The plain scan reads the same column through an operand no index has.
-QString columnClause(const SearchExpression &expression, const QString &name, bool indexed, QVariantList &values)
+// The plain scan's condition on one of the columns Q and A of Main, over MainSearch: tolerant,
+// on the folded texts (QFolded, AFolded), exact, on the lowered ones (QLower, ALower), read
+// through an operand no index has.
+QString scanClause(const SearchExpression &expression, const QString &name, QVariantList &values)
 {
     const QString column = name + (expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower"));
-    return columnCondition(expression, indexed ? column : QStringLiteral("(%1 || '')").arg(column), values);
+    return columnCondition(expression, QStringLiteral("(%1 || '')").arg(column), values);
 }
 }
 
@@ -36,23 +36,50 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
         sql.lines << QStringLiteral("SELECT ID FROM Main WHERE 1 = 0");
         return sql;
     }
+    const QString inScope = scope ? QStringLiteral(" AND P IN (%1)").arg(branchListText(*scope)) : QString();
+    if (indexed) {
+        // One select for each Or group in each column, whose condition is the group's terms
+        // alone: the index finds the rows of the terms that must hold and each candidate is
+        // read for its own group only. One condition over everything would be checked whole
+        // on every candidate of every group, and again after the index's own check.
+        const QString suffix = expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower");
+        QStringList names;
+        if (columns != SearchColumns::Answer)
+            names << QStringLiteral("Q") + suffix;
+        if (columns != SearchColumns::Question)
+            names << QStringLiteral("A") + suffix;
+        const QVector<QVector<SearchExpression::Term>> groups = expression.orGroups();
+        for (const QString &column : names) {
+            for (const QVector<SearchExpression::Term> &group : groups) {
+                QStringList terms;
+                for (int i = 0; i < group.size(); ++i) {
+                    const bool negative = i > 0 && group[i].joiner == SearchExpression::AndNot;
+                    terms << QStringLiteral("%1(%2 LIKE qakb_like(?))").arg(negative ? QStringLiteral("NOT ") : QString(), column);
+                    sql.values << containsPattern(group[i].text);
+                }
+                if (!sql.lines.isEmpty())
+                    sql.lines << QStringLiteral("UNION");
+                sql.lines << QStringLiteral("SELECT ID FROM MainSearch WHERE ") + terms.join(QStringLiteral(" AND ")) + inScope;
+            }
+        }
+        sql.lines << QStringLiteral("ORDER BY ID");
+        return sql;
+    }
     sql.lines << QStringLiteral("SELECT ID FROM MainSearch");
     QString where;
     switch (columns) {
     case SearchColumns::Question:
-        where = columnClause(expression, QStringLiteral("Q"), indexed, sql.values);
+        where = scanClause(expression, QStringLiteral("Q"), sql.values);
         break;
     case SearchColumns::Answer:
-        where = columnClause(expression, QStringLiteral("A"), indexed, sql.values);
+        where = scanClause(expression, QStringLiteral("A"), sql.values);
         break;
     default:
-        where = QLatin1Char('(') + columnClause(expression, QStringLiteral("Q"), indexed, sql.values) + QStringLiteral(" OR ")
-            + columnClause(expression, QStringLiteral("A"), indexed, sql.values) + QLatin1Char(')');
+        where = QLatin1Char('(') + scanClause(expression, QStringLiteral("Q"), sql.values) + QStringLiteral(" OR ")
+            + scanClause(expression, QStringLiteral("A"), sql.values) + QLatin1Char(')');
         break;
     }
-    sql.lines << QStringLiteral("WHERE ") + where;
-    if (scope)
-        sql.lines << QStringLiteral("AND P IN (%1)").arg(branchListText(*scope));
+    sql.lines << QStringLiteral("WHERE ") + where + inScope;
     sql.lines << QStringLiteral("ORDER BY ID");
     return sql;
 }
