@@ -1,6 +1,7 @@
 #include "store/database.h"
 #include "store/searchfolding.h"
 #include "store/serverdialect.h"
+#include "store/serverlogin.h"
 #include "store/sqlnames.h"
 #include "store/storeerror.h"
 #include "core/deploymentsettings.h"
@@ -62,9 +63,9 @@ QSqlDatabase openServerConnection(const QString &server, const QString &password
         const QString text = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        // libpq's own words: no password in its password file, or the one given was refused.
-        const bool passwordNeeded = text.contains(QLatin1String("no password supplied"))
-                                    || text.contains(QLatin1String("password authentication failed"));
+        // libpq's words are in the user's language: libpq itself is asked whether a password
+        // was wanted or refused.
+        const bool passwordNeeded = serverWantsPassword(ServerDialect::connectOptions(server), password);
         throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text),
                          passwordNeeded ? StoreError::Kind::PasswordNeeded : StoreError::Kind::CannotOpen);
     }
