@@ -499,6 +499,8 @@ private slots:
         if (deleted) {
             QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {tree.fasting}).toInt(), 0);
             QVERIFY(!admin.node(tree.fasting));
+            // The list shows the questions of the branch the tree selects now.
+            QCOMPARE(admin.dm.tbMain->filter(), QStringLiteral("P = %1").arg(view->selectedKey()));
             return;
         }
         // The other editor's move stands, and the tree shows it at once.
