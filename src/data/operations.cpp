@@ -45,17 +45,12 @@ bool makeCurrent(Table *t, const QString &keyField, qint64 key)
     return t->isActive() && (t->fieldByName(keyField).asInteger() == key || t->locate(keyField, key));
 }
 
-bool branchExists(Database &db, qint64 subId)
-{
-    return db.exec(QStringLiteral("SELECT 1 FROM Subject WHERE SubID = ?"), {subId}).next();
-}
-
 // A move refused because another editor moved or deleted the branch (or the target) after the
 // tree showed it: both trees are read again, so that the user sees where things are now and
 // may move again from there.
 Outcome branchChangedMeanwhile(TDM &dm, qint64 subId, bool branchMoved)
 {
-    const bool exists = branchExists(*dm.Database, subId);
+    const bool exists = dm.branchExists(subId);
     Table *t = dm.tbSubject;
     t->refresh();
     if (exists)
