@@ -393,22 +393,17 @@ private slots:
         QVERIFY(typeTitle(view, typed));
         QLineEdit *editor = titleEditor(view);
         other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QCOMPARE(fake.confirmations, QStringList({question}));
-        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("اعتقادات"));
-        editor = titleEditor(view);
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), typed);
-
-        // "No" changed nothing: the same Enter meets the same change again.
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QCOMPARE(fake.confirmations, QStringList({question, question}));
-        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("اعتقادات"));
-        editor = titleEditor(view);
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), typed);
+        // Enter asks; after "no" the same Enter meets the same change again. Either way the
+        // other's title stays stored and the box opens again as typed.
+        for (int asked = 1; asked <= 2; ++asked) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            settle();
+            QCOMPARE(fake.confirmations, QStringList(asked, question));
+            QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("اعتقادات"));
+            editor = titleEditor(view);
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), typed);
+        }
 
         // After "yes" the typed title is written knowingly.
         QTest::keyClick(editor, Qt::Key_Return);
