@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
-  libqt6sql6-psql postgresql postgresql-contrib
+  libqt6sql6-psql libpq-dev postgresql postgresql-contrib
   fonts-farsiweb fonts-dejavu-core
   qt6-translations-l10n
   xvfb xauth

@@ -4,6 +4,7 @@
 #include "data/titlesearch.h"
 #include "data/uDM.h"
 #include "store/backup.h"
+#include "store/storeerror.h"
 #include "store/table.h"
 #include "core/colortext.h"
 #include "core/letterfolding.h"
@@ -12,12 +13,21 @@
 #include "core/questiontext.h"
 
 #include <QFile>
+#include <QSqlQuery>
 
 namespace Operations {
 
 namespace {
 const QString kWrongBranch = QStringLiteral("شاخه انتخابی صحیح نمی باشد");
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+const QString kBranchMovedMeanwhile = QStringLiteral(
+    "ویرایشگر دیگری این شاخه را در این میان جابجا کرده است و جابجایی شما انجام نشد. "
+    "درخت از نو بارگذاری شد تا جای کنونی شاخه را ببینید؛ اگر هنوز لازم است، دوباره آن را جابجا کنید.");
+const QString kBranchDeletedMeanwhile = QStringLiteral(
+    "ویرایشگر دیگری این شاخه را در این میان حذف کرده است و جابجایی انجام نشد. درخت از نو بارگذاری شد.");
+const QString kTargetChangedMeanwhile = QStringLiteral(
+    "ویرایشگر دیگری شاخه مقصد را در این میان حذف یا جابجا کرده است و جابجایی انجام نشد. "
+    "درخت از نو بارگذاری شد؛ اگر هنوز لازم است، شاخه مقصد را دوباره انتخاب کنید.");
 
 bool hasRecord(const Table *t)
 {
@@ -33,6 +43,23 @@ qint64 currentKey(Table *t, const QString &keyField)
 bool makeCurrent(Table *t, const QString &keyField, qint64 key)
 {
     return t->isActive() && (t->fieldByName(keyField).asInteger() == key || t->locate(keyField, key));
+}
+
+// A move refused because another editor moved or deleted the branch (or the target) after the
+// tree showed it: both trees are read again, so that the user sees where things are now and
+// may move again from there.
+Outcome branchChangedMeanwhile(TDM &dm, qint64 subId, bool branchMoved)
+{
+    const bool exists = dm.branchExists(subId);
+    Table *t = dm.tbSubject;
+    t->refresh();
+    if (exists)
+        makeCurrent(t, QStringLiteral("SubID"), subId);
+    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
+        dm.SubHTable->refresh();
+    if (!exists)
+        return Outcome::refusal(kBranchDeletedMeanwhile);
+    return Outcome::refusal(branchMoved ? kBranchMovedMeanwhile : kTargetChangedMeanwhile);
 }
 
 // A run of writes to one cursor's table that must stand or fall together. On failure the
@@ -95,25 +122,54 @@ Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
     if (!hasRecord(t))
         return Outcome::nothing();
     const qint64 moving = t->fieldByName(QStringLiteral("SubID")).asInteger();
+    // The parent the tree shows: the branch moves from there, or not at all.
+    const QVariant seenParent = t->fieldByName(QStringLiteral("Parent")).value();
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
     if (newParent != 0 && branchWithDescendants(*dm.Database, moving).contains(newParent))
         return Outcome::refusal(kWrongBranch);
-    if (t->fieldByName(QStringLiteral("Parent")).asInteger() == newParent)
+    if (seenParent.toLongLong() == newParent)
         return Outcome::nothing();
-    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
-        t->edit();
-        t->fieldByName(QStringLiteral("Parent")).setAsInteger(newParent);
-        if (order == SiblingOrder::AfterLastChild)
-            t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*dm.Database, newParent));
-        t->post();
-    });
+    try {
+        inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
+            t->editExpecting(QStringLiteral("Parent"), seenParent);
+            t->fieldByName(QStringLiteral("Parent")).setAsInteger(newParent);
+            if (order == SiblingOrder::AfterLastChild)
+                t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*dm.Database, newParent));
+            t->post();
+        });
+    } catch (const StoreError &e) {
+        // Conflict: moved elsewhere meanwhile. Refused: the branch or the target is gone, or
+        // the target now lies below the branch.
+        if (e.kind() != StoreError::Kind::Conflict && e.kind() != StoreError::Kind::Refused)
+            throw;
+        return branchChangedMeanwhile(dm, moving, e.kind() == StoreError::Kind::Conflict);
+    }
     return Outcome::ok();
 }
 
 Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
 {
     Table *t = dm.tbSubject;
-    if (!hasRecord(t) || !moveBranchAmongSiblings(*dm.Database, subId, step))
+    if (!hasRecord(t))
+        return Outcome::nothing();
+    // Among the siblings the tree shows: a branch moved to another parent meanwhile is left
+    // where it is (the cursor's record is what the tree shows).
+    const bool shown = t->fieldByName(QStringLiteral("SubID")).asInteger() == subId;
+    const qint64 seenParent = shown ? t->fieldByName(QStringLiteral("Parent")).asInteger() : 0;
+    bool movedElsewhere = false, moved = false;
+    {
+        Transaction write(*dm.Database);
+        QSqlQuery stored = dm.Database->exec(QStringLiteral("SELECT COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"), {subId});
+        const bool exists = stored.next();
+        const qint64 parent = exists ? stored.value(0).toLongLong() : 0;
+        stored.finish();
+        movedElsewhere = shown && (!exists || parent != seenParent);
+        moved = !movedElsewhere && exists && moveBranchAmongSiblings(*dm.Database, subId, step);
+        write.commit();
+    }
+    if (movedElsewhere)
+        return branchChangedMeanwhile(dm, subId, true);
+    if (!moved)
         return Outcome::nothing();
     // The tree follows tbSubject's new order; the moved branch stays the current one.
     t->refresh();
@@ -123,16 +179,30 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
     return Outcome::ok();
 }
 
-Outcome renameBranch(TDM &dm, qint64 subId, const QString &title)
+Outcome renameBranch(TDM &dm, qint64 subId, const QString &title, const std::optional<QVariant> &seenTitle)
 {
     Table *t = dm.tbSubject;
-    if (!makeCurrent(t, QStringLiteral("SubID"), subId) || t->fieldByName(QStringLiteral("Title")).asString() == title)
+    // Nothing typed over what was shown: nothing to write, whatever another editor did.
+    if (!makeCurrent(t, QStringLiteral("SubID"), subId) || (seenTitle && seenTitle->toString() == title))
         return Outcome::nothing();
-    t->edit();
+    if (seenTitle)
+        t->editExpecting(QStringLiteral("Title"), *seenTitle);
+    else
+        t->edit();
+    if (t->fieldByName(QStringLiteral("Title")).asString() == title) {
+        t->cancel();
+        return Outcome::nothing();
+    }
     // Stored as typed, without letter folding.
     t->fieldByName(QStringLiteral("Title")).setAsString(title);
     t->postOrCancel();
     return Outcome::ok();
+}
+
+QVariant storedBranchTitle(TDM &dm, qint64 subId)
+{
+    QSqlQuery q = dm.Database->exec(QStringLiteral("SELECT Title FROM Subject WHERE SubID = ?"), {subId});
+    return q.next() ? q.value(0) : QVariant();
 }
 
 qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 class TDM;
 class Table;
@@ -58,18 +60,26 @@ enum class SiblingOrder {
 // Moves tbSubject's current branch below newParent (0: the top level), its sub-branches and
 // questions with it. Refused with "شاخه انتخابی صحیح نمی باشد" when newParent is the branch
 // itself or lies below it. Unchanged when tbSubject shows no branch or its parent is newParent
-// already. tbSubject stays on the moved branch; SubHTable follows.
+// already. tbSubject stays on the moved branch; SubHTable follows. The branch moves only from
+// the parent tbSubject's record shows: when another editor moved or deleted it (or the target)
+// since, nothing is written, both trees are read again and the refusal says what happened.
 Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order = SiblingOrder::Keep);
 
 // The up and down arrows: moves the branch one place up (step -1) or down (+1) among its
 // siblings and numbers them 1, 2, ... Unchanged when it is first or last already, or unknown.
-// tbSubject is reloaded in the new order and stays on the branch; SubHTable follows.
+// tbSubject is reloaded in the new order and stays on the branch; SubHTable follows. Refused,
+// as moveBranch, when tbSubject shows the branch below another parent than it now has.
 Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step);
 
 // Gives the branch the title, stored as typed (no trimming, no letter folding). Unchanged when
-// tbSubject is closed, the branch is unknown or has that title already. tbSubject is left on
-// the branch (it is made current first).
-Outcome renameBranch(TDM &dm, qint64 subId, const QString &title);
+// tbSubject is closed, the branch is unknown or has that title already, or the title is
+// seenTitle. tbSubject is left on the branch (it is made current first). With seenTitle (the
+// title the user was shown) the title is written only over that one: when another editor
+// changed it since, StoreError Conflict is thrown and nothing stays pending.
+Outcome renameBranch(TDM &dm, qint64 subId, const QString &title, const std::optional<QVariant> &seenTitle = std::nullopt);
+
+// The branch's title as stored now (null when it has none or is gone).
+QVariant storedBranchTitle(TDM &dm, qint64 subId);
 
 enum class BranchPlace {
     TopLevel,  // "درج در ریشه"

@@ -53,6 +53,9 @@ public:
     // Titles from the top level down to the branch, joined by "/". Moves SubHTable.
     QString ShowTreePath(const QString &subId);
 
+    // Whether the branch is stored now (another program may have deleted it).
+    bool branchExists(qint64 subId);
+
     void tbMainAfterScroll(DataSet *set);
     void tbSubjectBeforeDelete(Table *table);
 
@@ -69,7 +72,6 @@ private:
 
     bool m_passwordRenewalDue = false;
 
-    bool branchExists(qint64 subId);
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);
     bool findBranch(qint64 subId, QString *title, qint64 *parent);

@@ -179,7 +179,11 @@ void TMoveForm::RootButtonClick()
     Table *branches = m_context.dm().tbSubject;
     if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
         return;
-    Operations::moveBranch(m_context.dm(), 0, Operations::SiblingOrder::AfterLastChild);
+    const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), 0, Operations::SiblingOrder::AfterLastChild);
+    if (moved.refused()) {
+        m_context.platform().showMessage(this, moved.message);
+        return;
+    }
     accept();
 }
 

@@ -208,8 +208,14 @@ private:
     QImage SavePic(const QString &fieldName);
     // The up (-1) and down (+1) arrows: the selected branch one place among its siblings.
     void moveBranchOnePlace(int step);
-    // Writes a kept in-place title edit into the branch.
-    void storeBranchTitle(qint64 subId, const QString &title);
+    // Opens the tree's in-place title edit on the branch, whose title the user was shown as
+    // seen; typed, when given, goes into the box in place of the title.
+    void editBranchTitle(qint64 subId, const QVariant &seen, const std::optional<QString> &typed = std::nullopt);
+    // Writes a kept in-place title edit into the branch, over the title seen only.
+    void storeBranchTitle(qint64 subId, const QString &title, const QVariant &seen);
+    // Another editor changed the title meanwhile: asks whether to load the branch as it is now;
+    // either way the title edit opens again with what was typed.
+    void resolveTitleConflict(qint64 subId, const QString &typed, const QVariant &seen);
 
     // Output commands (uMainOutput.cpp).
     // -- output members --

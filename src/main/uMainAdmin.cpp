@@ -9,7 +9,9 @@
 #include "widgets/picturebutton.h"
 #include "platform/platform.h"
 #include "main/readonlyrefusal.h"
+#include "store/storeerror.h"
 #include "store/table.h"
+#include "platform/application.h"
 #include "output/uAbout.h"
 #include "data/uDM.h"
 #include "data/operations.h"
@@ -21,6 +23,7 @@
 #include "editing/uZelkEdit.h"
 
 #include <QAction>
+#include <QTimer>
 #include <functional>
 #include <QFile>
 #include <QFrame>
@@ -53,13 +56,19 @@ void styleToolPanel(QFrame *panel)
 class TitleEditDelegate : public TreeTitleDelegate
 {
 public:
-    using Store = std::function<void(qint64 subId, const QString &title)>;
+    using Store = std::function<void(qint64 subId, const QString &title, const QVariant &seen)>;
     TitleEditDelegate(DataTree *tree, Store store) : TreeTitleDelegate(tree), m_tree(tree), m_store(std::move(store))
     {
         connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { finish(); });
     }
 
-    void begin(qint64 key) { m_key = key; m_kept.reset(); }
+    // seen: the title the user was shown, over which alone the kept text is written.
+    void begin(qint64 key, const QVariant &seen)
+    {
+        m_key = key;
+        m_seen = seen;
+        m_kept.reset();
+    }
     bool editing() const { return m_key != 0; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -81,17 +90,19 @@ private:
     {
         const qint64 key = m_key;
         const std::optional<QString> kept = m_kept;
+        const QVariant seen = m_seen;
         m_key = 0;
         m_kept.reset();
         if (QStandardItem *item = m_tree->nodeOf(key))
             item->setEditable(false);
         if (key && kept)
-            m_store(key, *kept);
+            m_store(key, *kept, seen);
     }
 
     DataTree *m_tree;
     Store m_store;
     qint64 m_key = 0;
+    QVariant m_seen;
     mutable std::optional<QString> m_kept;
 };
 
@@ -156,7 +167,9 @@ void TfMain::buildAdminControls()
     });
 
     dxDBTreeView1->setItemDelegate(
-        new TitleEditDelegate(dxDBTreeView1, [this](qint64 subId, const QString &title) { storeBranchTitle(subId, title); }));
+        new TitleEditDelegate(dxDBTreeView1, [this](qint64 subId, const QString &title, const QVariant &seen) {
+            storeBranchTitle(subId, title, seen);
+        }));
 
     connect(N8, &QAction::triggered, this, &TfMain::N8Click);
     connect(N9, &QAction::triggered, this, &TfMain::N9Click);
@@ -217,7 +230,9 @@ void TfMain::RzToolbarButton7Click()
         return;
     if (!hasBranches(m_context.dm()))
         return;
-    Operations::moveBranch(m_context.dm(), 0);
+    const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), 0);
+    if (moved.refused())
+        m_context.platform().showMessage(this, moved.message);
 }
 
 void TfMain::RzToolbarButton8Click()
@@ -242,18 +257,27 @@ void TfMain::RzToolbarButton9Click()
         return;
     if (!hasBranches(m_context.dm()))
         return;
-    const qint64 key = m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger();
-    QStandardItem *item = dxDBTreeView1->nodeOf(key);
+    Table *branches = m_context.dm().tbSubject;
+    // The cursor's record is what the tree shows.
+    editBranchTitle(branches->fieldByName(QStringLiteral("SubID")).asInteger(), branches->fieldByName(QStringLiteral("Title")).value());
+}
+
+void TfMain::editBranchTitle(qint64 subId, const QVariant &seen, const std::optional<QString> &typed)
+{
+    QStandardItem *item = dxDBTreeView1->nodeOf(subId);
     TitleEditDelegate *titles = titleEditor(dxDBTreeView1);
     if (!item || !titles)
         return;
-    if (dxDBTreeView1->selectedKey() != key)
-        dxDBTreeView1->selectKey(key);
+    if (dxDBTreeView1->selectedKey() != subId)
+        dxDBTreeView1->selectKey(subId);
     // Only this node, and only now: the tree stays read-only for every other way of editing.
     item->setEditable(true);
-    titles->begin(key);
+    titles->begin(subId, seen);
     dxDBTreeView1->setFocus();
     dxDBTreeView1->edit(item->index());
+    if (typed)
+        if (auto *box = qobject_cast<QLineEdit *>(dxDBTreeView1->indexWidget(item->index())))
+            box->setText(*typed);
 }
 
 void TfMain::moveBranchOnePlace(int step)
@@ -261,14 +285,37 @@ void TfMain::moveBranchOnePlace(int step)
     if (!hasBranches(m_context.dm()))
         return;
     const qint64 key = dxDBTreeView1->selectedKey();
-    if (key != 0)
-        Operations::moveBranchOnePlace(m_context.dm(), key, step);
+    if (key == 0)
+        return;
+    const Operations::Outcome moved = Operations::moveBranchOnePlace(m_context.dm(), key, step);
+    if (moved.refused())
+        m_context.platform().showMessage(this, moved.message);
 }
 
-void TfMain::storeBranchTitle(qint64 subId, const QString &title)
+void TfMain::storeBranchTitle(qint64 subId, const QString &title, const QVariant &seen)
 {
     // Stored as typed, without letter folding.
-    Operations::renameBranch(m_context.dm(), subId, title);
+    try {
+        Operations::renameBranch(m_context.dm(), subId, title, seen);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Conflict)
+            throw;
+        // The tree is still closing the edit box: the question and the new box come after.
+        QTimer::singleShot(0, this, [this, subId, title, seen] { Application::guarded([&] { resolveTitleConflict(subId, title, seen); }); });
+    }
+}
+
+void TfMain::resolveTitleConflict(qint64 subId, const QString &typed, const QVariant &seen)
+{
+    const QVariant now = Operations::storedBranchTitle(m_context.dm(), subId);
+    const bool reload = m_context.platform().confirm(
+        this, QStringLiteral("عنوان این شاخه را ویرایشگر دیگری در این میان به «%1» تغییر داده است. "
+                             "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟")
+                  .arg(now.toString()));
+    // Yes: the tree shows the branch as it is now, and the next Enter writes over that title.
+    if (reload)
+        followChangesElsewhere();
+    editBranchTitle(subId, reload ? now : seen, typed);
 }
 
 void TfMain::RzToolbarButton10Click()

@@ -1,6 +1,7 @@
 #include "store/database.h"
 #include "store/searchfolding.h"
 #include "store/serverdialect.h"
+#include "store/serverlogin.h"
 #include "store/sqlnames.h"
 #include "store/storeerror.h"
 #include "core/deploymentsettings.h"
@@ -62,11 +63,13 @@ QSqlDatabase openServerConnection(const QString &server, const QString &password
         const QString text = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        // libpq's own words: no password in its password file, or the one given was refused.
-        const bool passwordNeeded = text.contains(QLatin1String("no password supplied"))
-                                    || text.contains(QLatin1String("password authentication failed"));
-        throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text),
-                         passwordNeeded ? StoreError::Kind::PasswordNeeded : StoreError::Kind::CannotOpen);
+        // libpq's and the server's words are in their users' language: libpq itself is asked
+        // whether a password was wanted or refused, and the reason is said in the program's
+        // words too.
+        if (serverWantsPassword(ServerDialect::connectOptions(server), password))
+            throw StoreError(QStringLiteral("The server asks for a password that was not given, or refused the one given: %1").arg(text),
+                             StoreError::Kind::PasswordNeeded);
+        throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text), StoreError::Kind::CannotOpen);
     }
     return db;
 }

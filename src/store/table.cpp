@@ -240,6 +240,16 @@ void Table::edit()
     m_state = Edit;
 }
 
+void Table::editExpecting(const QString &field, const QVariant &seen)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw StoreError(QStringLiteral("Field '%1' not found").arg(field));
+    edit();
+    // The post's check compares the stored record with this one.
+    m_record[column] = seen;
+}
+
 void Table::post()
 {
     checkActive();

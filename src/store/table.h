@@ -41,6 +41,10 @@ public:
 
     void insert();
     void edit();
+    // Edits the record as stored now, except that field counts as holding seen, the value the
+    // user was shown: the post writes only while it still does (Conflict when another editor
+    // changed it since), whatever became of the other fields.
+    void editExpecting(const QString &field, const QVariant &seen);
     // Writes the pending record in a transaction of its own. When the write fails, or the
     // check below refuses it, nothing is stored and the record stays pending for the caller to
     // correct or cancel. An edited record is written only if it is still stored as edit() read

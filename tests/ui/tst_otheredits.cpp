@@ -96,6 +96,33 @@ struct OtherEditor
     TDM dm;
 };
 
+// The tree's in-place title editor, when one is open.
+QLineEdit *titleEditor(DataTree *tree)
+{
+    for (QLineEdit *editor : tree->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// Types over the title in the tree's open editor, as a keyboard does.
+bool typeTitle(DataTree *tree, const QString &text)
+{
+    QLineEdit *editor = titleEditor(tree);
+    if (!editor)
+        return false;
+    editor->setObjectName(QStringLiteral("TitleBox"));
+    return ui::type(tree, QStringLiteral("TitleBox"), text);
+}
+
+// What the tree's closing editor leaves behind: queued steps and the editor's deletion.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 qint64 orphans(StoreFixture &fx)
 {
     return fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toLongLong();
@@ -342,6 +369,152 @@ private slots:
             QTRY_COMPARE(admin.node(tree.prayer)->parent(), admin.node(tree.beliefs));
         }
         QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+    }
+
+    // Another editor renamed the branch while its title was being typed in the tree: Enter
+    // asks; "no" keeps the editor open as typed, "yes" loads the branch as it is now keeping
+    // the typed title, and the next Enter writes it.
+    void renameMeetsAnotherEditorsRename_data() { StoreFixture::addStoreRows(); }
+    void renameMeetsAnotherEditorsRename()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        fake.confirmAnswers = {false, true};
+        Tree tree(fx);
+        Program admin(fx);
+        auto *view = ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"));
+        QVERIFY(view->selectKey(tree.beliefs));
+        OtherEditor other(fx);
+        const QString typed = QStringLiteral("باورها");
+        const QString question = QStringLiteral("عنوان این شاخه را ویرایشگر دیگری در این میان به «اعتقادات» تغییر داده است. "
+                                                "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟");
+
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton9"));
+        QVERIFY(typeTitle(view, typed));
+        QLineEdit *editor = titleEditor(view);
+        other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
+        // Enter asks; after "no" the same Enter meets the same change again. Either way the
+        // other's title stays stored and the box opens again as typed.
+        for (int asked = 1; asked <= 2; ++asked) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            settle();
+            QCOMPARE(fake.confirmations, QStringList(asked, question));
+            QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("اعتقادات"));
+            editor = titleEditor(view);
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), typed);
+        }
+
+        // After "yes" the typed title is written knowingly.
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QCOMPARE(fake.confirmations.size(), 2);
+        QVERIFY(!titleEditor(view));
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), typed);
+        QCOMPARE(admin.node(tree.beliefs)->text(), typed);
+        QCOMPARE(admin.dm.tbSubject->state(), DataSet::Browse);
+        QVERIFY(fake.errors.isEmpty());
+
+        // A branch moved meanwhile is renamed where it is now: a move is no other title.
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton9"));
+        QVERIFY(typeTitle(view, QStringLiteral("عقاید")));
+        editor = titleEditor(view);
+        other.moveBranch(tree.beliefs, tree.top);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QCOMPARE(fake.confirmations.size(), 2);
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("عقاید"));
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.beliefs}).toLongLong(), tree.top);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // A branch moved or deleted by another editor after the tree showed it: each move command
+    // says so, writes nothing, and the tree shows the branch where it is now (or no more); a
+    // second try moves it from there.
+    void moveMeetsAnotherEditorsChange_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("deleted");
+        for (const bool server : {false, true}) {
+            const char *store = server ? "server" : "sqlite";
+            for (const char *command : {"picker", "RootButton", "RzToolbarButton7", "RzToolbarButton11"})
+                QTest::addRow("%s, %s, moved", store, command) << server << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, picker, deleted", store) << server << QStringLiteral("picker") << true;
+            QTest::addRow("%s, RzToolbarButton7, deleted", store) << server << QStringLiteral("RzToolbarButton7") << true;
+        }
+    }
+    void moveMeetsAnotherEditorsChange()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, deleted);
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        auto *view = ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"));
+        QVERIFY(view->selectKey(tree.fasting));
+        OtherEditor other(fx);
+        const QString kMoved = QStringLiteral("ویرایشگر دیگری این شاخه را در این میان جابجا کرده است و جابجایی شما انجام نشد. "
+                                              "درخت از نو بارگذاری شد تا جای کنونی شاخه را ببینید؛ اگر هنوز لازم است، دوباره آن را جابجا کنید.");
+        const QString kDeleted = QStringLiteral("ویرایشگر دیگری این شاخه را در این میان حذف کرده است و جابجایی انجام نشد. درخت از نو بارگذاری شد.");
+        auto otherEdit = [&] {
+            if (deleted)
+                other.deleteBranch(tree.fasting);
+            else
+                other.moveBranch(tree.fasting, tree.beliefs);
+        };
+        // One try of the command; the other editor's change comes while the tree still shows
+        // the branch where it was (the picker open, or before any event is handled).
+        auto move = [&](bool otherFirst) {
+            if (command == QLatin1String("picker") || command == QLatin1String("RootButton")) {
+                auto act = onNextModal([&](QWidget *w) {
+                    if (otherFirst)
+                        otherEdit();
+                    if (command == QLatin1String("picker")) {
+                        modal::find<DataTree>(w, "dxDBTreeView2")->selectKey(tree.prayer);
+                        modal::click(w, "OkButton");
+                    } else {
+                        modal::click(w, "RootButton");
+                    }
+                });
+                ui::click(admin.main.get(), QStringLiteral("RzToolbarButton10"));
+                QVERIFY2(act.ran(), act.why());
+            } else {
+                if (otherFirst)
+                    otherEdit();
+                ui::click(admin.main.get(), command);
+            }
+        };
+        move(true);
+        QCOMPARE(fake.messages, QStringList({deleted ? kDeleted : kMoved}));
+        QVERIFY(fake.errors.isEmpty());
+        QCOMPARE(orphans(fx), 0);
+        QCOMPARE(admin.dm.tbSubject->state(), DataSet::Browse);
+        if (deleted) {
+            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {tree.fasting}).toInt(), 0);
+            QVERIFY(!admin.node(tree.fasting));
+            // The list shows the questions of the branch the tree selects now.
+            QCOMPARE(admin.dm.tbMain->filter(), QStringLiteral("P = %1").arg(view->selectedKey()));
+            return;
+        }
+        // The other editor's move stands, and the tree shows it at once.
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.fasting}).toLongLong(), tree.beliefs);
+        QCOMPARE(admin.node(tree.fasting)->parent(), admin.node(tree.beliefs));
+        QCOMPARE(view->selectedKey(), tree.fasting);
+
+        // Moving again now moves it from where it is.
+        move(false);
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(fake.errors.isEmpty());
+        const qint64 parent = fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.fasting}).toLongLong();
+        if (command == QLatin1String("picker"))
+            QCOMPARE(parent, tree.prayer);
+        else if (command == QLatin1String("RzToolbarButton11"))
+            QCOMPARE(parent, tree.beliefs);  // its only branch: one place up is where it is
+        else
+            QCOMPARE(parent, 0);
+        QCOMPARE(view->selectedKey(), tree.fasting);
     }
 };
 

@@ -2,6 +2,7 @@
 // on the terminal without echo; neither reads it from qakb.ini.
 #include "app/program.h"
 #include "core/deploymentsettings.h"
+#include "store/database.h"
 #include "store/storeerror.h"
 #include "support/fakeplatform.h"
 #include "support/modalhelper.h"
@@ -9,6 +10,7 @@
 #include "tools/admincommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -59,6 +62,11 @@ struct PasswordServer
         QFile ini(fx->folders().deploymentSettings());
         return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
     }
+    // The knowledge base's server with this role, and extra libpq options after them.
+    QString connection(const QString &extra = QString()) const
+    {
+        return fx->server() + QStringLiteral(" user=") + role + extra;
+    }
     static inline int count = 0;
     QString role;
     std::unique_ptr<StoreFixture> fx;
@@ -73,6 +81,63 @@ private slots:
     {
         if (StoreFixture::testServer().isEmpty())
             QSKIP(kNoServer);
+    }
+
+    // Whether the server wants a password is told by libpq's state, not by words: libpq's
+    // follow the user's language (German rows, where its translation is installed), the
+    // server's follow its own setting. A password accepted before another failure is no
+    // password matter.
+    void passwordNeededInAnyLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("kind");
+        const int needed = int(StoreError::Kind::PasswordNeeded), cannotOpen = int(StoreError::Kind::CannotOpen);
+        for (const char *language : {"en", "de"}) {
+            QTest::addRow("%s, none given", language) << language << QString() << QString() << needed;
+            QTest::addRow("%s, wrong one", language) << language << QStringLiteral("wrong") << QString() << needed;
+            QTest::addRow("%s, right one, no such database", language)
+                << language << kPassword << QStringLiteral(" dbname=qakb_no_such_database") << cannotOpen;
+            QTest::addRow("%s, right one", language) << language << kPassword << QString() << -1;
+        }
+    }
+    void passwordNeededInAnyLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, password);
+        QFETCH(QString, extra);
+        QFETCH(int, kind);
+        if (language != QLatin1String("en")
+            && QDir(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES").arg(language)).entryList({"libpq5*.mo"}).isEmpty())
+            QSKIP("libpq's translation for this language is not installed");
+        PasswordServer server;
+        // gettext follows LANGUAGE under any locale but plain C; the tests run under C.UTF-8.
+        const QByteArray wasLanguage = qgetenv("LANGUAGE");
+        const QByteArray wasMessages = std::setlocale(LC_MESSAGES, nullptr);
+        qputenv("LANGUAGE", language.toLatin1());
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+        auto restore = qScopeGuard([&] {
+            qputenv("LANGUAGE", wasLanguage);
+            std::setlocale(LC_MESSAGES, wasMessages.constData());
+        });
+        Database db;
+        db.setServer(server.connection(extra));
+        db.setServerPassword(password);
+        int thrown = -1;
+        QString text;
+        try {
+            db.open();
+        } catch (const StoreError &e) {
+            thrown = int(e.kind());
+            text = e.text();
+        }
+        QCOMPARE(thrown, kind);
+        // The words are libpq's, in the language asked for; the password is never among them.
+        if (kind >= 0 && language == QLatin1String("de"))
+            QVERIFY2(!text.contains(QLatin1String("connection to server")), qPrintable(text));
+        if (!password.isEmpty())
+            QVERIFY(!text.contains(password));
     }
 
     // A wrong password is asked for again with a note; the right one opens the entry window.
