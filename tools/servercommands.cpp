@@ -207,10 +207,10 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
         copyFolder(filesFrom, AppFolders(dir).filesDir());
     // A journal left by the knowledge base published before would be read into the new one.
     const QString final = QDir(databaseDir).filePath(Database::fileName());
-    for (const char *suffix : {"-wal", "-shm"})
+    for (const char *suffix : {"-wal", "-shm"}) {
         QFile::remove(final + QLatin1String(suffix));
-    QFile::remove(made + QStringLiteral("-wal"));
-    QFile::remove(made + QStringLiteral("-shm"));
+        QFile::remove(made + QLatin1String(suffix));
+    }
     if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(final).constData()) != 0)
         throw AppError(QStringLiteral("cannot move the knowledge base into %1").arg(QDir::toNativeSeparators(databaseDir)));
 }

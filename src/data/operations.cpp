@@ -159,10 +159,9 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
     bool movedElsewhere = false, moved = false;
     {
         Transaction write(*dm.Database);
-        QSqlQuery stored = dm.Database->exec(QStringLiteral("SELECT COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"), {subId});
-        const bool exists = stored.next();
-        const qint64 parent = exists ? stored.value(0).toLongLong() : 0;
-        stored.finish();
+        QString title;
+        qint64 parent = 0;
+        const bool exists = dm.findBranch(subId, &title, &parent);
         movedElsewhere = shown && (!exists || parent != seenParent);
         moved = !movedElsewhere && exists && moveBranchAmongSiblings(*dm.Database, subId, step);
         write.commit();

@@ -18,13 +18,17 @@ QString columnCondition(const SearchExpression &expression, const QString &colum
     return QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
-// The plain scan's condition on one of the columns Q and A of Main, over MainSearch: tolerant,
-// on the folded texts (QFolded, AFolded), exact, on the lowered ones (QLower, ALower), read
-// through an operand no index has.
+// MainSearch's column for Main's column Q or A: tolerant, the folded text (QFolded, AFolded),
+// exact, the lowered one (QLower, ALower).
+QString searchColumn(const SearchExpression &expression, const QString &name)
+{
+    return name + (expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower"));
+}
+
+// The plain scan's condition on one column, read through an operand no index has.
 QString scanClause(const SearchExpression &expression, const QString &name, QVariantList &values)
 {
-    const QString column = name + (expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower"));
-    return columnCondition(expression, QStringLiteral("(%1 || '')").arg(column), values);
+    return columnCondition(expression, QStringLiteral("(%1 || '')").arg(searchColumn(expression, name)), values);
 }
 }
 
@@ -42,12 +46,11 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
         // alone: the index finds the rows of the terms that must hold and each candidate is
         // read for its own group only. One condition over everything would be checked whole
         // on every candidate of every group, and again after the index's own check.
-        const QString suffix = expression.letters() == Letters::Tolerant ? QStringLiteral("Folded") : QStringLiteral("Lower");
         QStringList names;
         if (columns != SearchColumns::Answer)
-            names << QStringLiteral("Q") + suffix;
+            names << searchColumn(expression, QStringLiteral("Q"));
         if (columns != SearchColumns::Question)
-            names << QStringLiteral("A") + suffix;
+            names << searchColumn(expression, QStringLiteral("A"));
         const QVector<QVector<SearchExpression::Term>> groups = expression.orGroups();
         for (const QString &column : names) {
             for (const QVector<SearchExpression::Term> &group : groups) {

@@ -55,6 +55,8 @@ public:
 
     // Whether the branch is stored now (another program may have deleted it).
     bool branchExists(qint64 subId);
+    // The branch's title and parent (0: the top level) as stored now; false when it is gone.
+    bool findBranch(qint64 subId, QString *title, qint64 *parent);
 
     void tbMainAfterScroll(DataSet *set);
     void tbSubjectBeforeDelete(Table *table);
@@ -74,6 +76,5 @@ private:
 
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);
-    bool findBranch(qint64 subId, QString *title, qint64 *parent);
 };
 

@@ -515,20 +515,11 @@ void Database::upgrade(int fromVersion)
             exec(QString::fromLatin1(sql));
         for (const QString &sql : textIndexSchema())
             exec(sql);
-        QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
-        count.next();
-        const qint64 total = count.value(0).toLongLong();
-        const qint64 maxId = count.value(1).toLongLong();
-        constexpr qint64 kBatch = 2000;
-        qint64 done = 0;
-        emit upgradeProgress(0, total);
-        for (qint64 from = 0; from <= maxId; from += kBatch) {
-            const QVariantList range{from, from + kBatch};
+        fillFromMain([this](const QVariantList &range) {
             exec(QStringLiteral("INSERT INTO QText(rowid, Q) SELECT ID, qakb_fold(Q) FROM Main WHERE ID > ? AND ID <= ?"), range);
-            QSqlQuery added = exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"), range);
-            done += added.numRowsAffected();
-            emit upgradeProgress(done, total);
-        }
+            return exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"), range)
+                .numRowsAffected();
+        });
         exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
         exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
     }
@@ -545,6 +536,22 @@ void Database::upgrade(int fromVersion)
     t.commit();
 }
 
+void Database::fillFromMain(const std::function<qint64(const QVariantList &range)> &fill)
+{
+    QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
+    count.next();
+    const qint64 total = count.value(0).toLongLong();
+    const qint64 maxId = count.value(1).toLongLong();
+    count.finish();
+    constexpr qint64 kBatch = 2000;
+    qint64 done = 0;
+    emit upgradeProgress(0, total);
+    for (qint64 from = 0; from < maxId; from += kBatch) {
+        done += fill({from, from + kBatch});
+        emit upgradeProgress(done, total);
+    }
+}
+
 void Database::upgradeServer()
 {
     // A server knowledge base made before the searches kept their texts in MainSearch.
@@ -559,19 +566,7 @@ void Database::upgradeServer()
     if (missing()) {
         for (const QString &sql : ServerDialect::searchTexts())
             exec(sql);
-        QSqlQuery count = exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(ID), 0) FROM Main"));
-        count.next();
-        const qint64 total = count.value(0).toLongLong();
-        const qint64 maxId = count.value(1).toLongLong();
-        count.finish();
-        constexpr qint64 kBatch = 2000;
-        qint64 done = 0;
-        emit upgradeProgress(0, total);
-        for (qint64 from = 0; from < maxId; from += kBatch) {
-            QSqlQuery added = exec(ServerDialect::searchTextsFill(), {from, from + kBatch});
-            done += added.numRowsAffected();
-            emit upgradeProgress(done, total);
-        }
+        fillFromMain([this](const QVariantList &range) { return exec(ServerDialect::searchTextsFill(), range).numRowsAffected(); });
         for (const QString &sql : ServerDialect::searchIndexes())
             exec(sql);
         // The expression indexes the searches used before.

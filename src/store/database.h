@@ -123,6 +123,9 @@ private:
     void checkTables();
     void upgrade(int fromVersion);
     void upgradeServer();
+    // Fills something from Main a batch of keys at a time, fill(range) for the keys in
+    // (range[0], range[1]] returning the rows it wrote, reporting upgradeProgress.
+    void fillFromMain(const std::function<qint64(const QVariantList &range)> &fill);
     bool inEngineTransaction() const;
     void finishReads();
     QString m_directory;

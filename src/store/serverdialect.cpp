@@ -107,6 +107,17 @@ QStringList schema(int version)
     return s;
 }
 
+namespace {
+// MainSearch's row for a row of Main whose columns are named with prefix ("NEW." in the
+// trigger): the columns, then their values.
+const char *const kSearchColumns = "ID, P, QFolded, AFolded, QLower, ALower";
+QString searchValues(const QString &prefix)
+{
+    return QStringLiteral("%1ID, %1P, qakb_lower(qakb_fold(%1Q)), qakb_lower(qakb_fold(%1A)), qakb_lower(%1Q), qakb_lower(%1A)")
+        .arg(prefix);
+}
+}
+
 QStringList searchTexts()
 {
     QStringList s;
@@ -135,9 +146,8 @@ QStringList searchTexts()
                         "IF NEW.id = OLD.id AND NEW.q IS NOT DISTINCT FROM OLD.q AND NEW.a IS NOT DISTINCT FROM OLD.a THEN "
                         "UPDATE mainsearch SET p = NEW.p WHERE id = NEW.id; RETURN NULL; END IF; "
                         "DELETE FROM mainsearch WHERE id = OLD.id; END IF; "
-                        "INSERT INTO mainsearch (id, p, qfolded, afolded, qlower, alower) VALUES (NEW.id, NEW.p, "
-                        "qakb_lower(qakb_fold(NEW.q)), qakb_lower(qakb_fold(NEW.a)), qakb_lower(NEW.q), qakb_lower(NEW.a)); "
-                        "RETURN NULL; END$$")
+                        "INSERT INTO mainsearch (%1) VALUES (%2); RETURN NULL; END$$")
+                .arg(QLatin1String(kSearchColumns), searchValues(QStringLiteral("NEW.")))
       << QStringLiteral("CREATE TRIGGER main_search AFTER INSERT OR DELETE OR UPDATE OF id, p, q, a ON main "
                         "FOR EACH ROW EXECUTE FUNCTION qakb_main_search()");
     return s;
@@ -173,9 +183,8 @@ QString sessionSettings()
 
 QString searchTextsFill()
 {
-    return QStringLiteral("INSERT INTO MainSearch (ID, P, QFolded, AFolded, QLower, ALower) "
-                          "SELECT ID, P, qakb_lower(qakb_fold(Q)), qakb_lower(qakb_fold(A)), qakb_lower(Q), qakb_lower(A) "
-                          "FROM Main WHERE ID > ? AND ID <= ?");
+    return QStringLiteral("INSERT INTO MainSearch (%1) SELECT %2 FROM Main WHERE ID > ? AND ID <= ?")
+        .arg(QLatin1String(kSearchColumns), searchValues(QString()));
 }
 
 StoreError::Kind errorKind(const QString &sqlState)
