@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -154,8 +155,28 @@ private slots:
         server.exec(QStringLiteral("DROP TABLE MainSearch"));
         server.exec(QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)"));
         server.exec(QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)"));
+        // An upgrade that fails halfway leaves the old layout whole, and the next opening
+        // makes it (a function of the same name stands in the way the first time).
+        server.exec(QStringLiteral("CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$"));
         serverQuery.close();
         server.db().close();
+        QVERIFY_THROWS_EXCEPTION(StoreError, server.db().open());
+        QVERIFY(!server.db().isOpen());
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("upgrade-check"));
+            raw.setConnectOptions(server.server());
+            QVERIFY2(raw.open(), qPrintable(raw.lastError().text()));
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral("SELECT to_regclass('mainsearch') IS NULL, (SELECT COUNT(*) FROM pg_indexes "
+                                          "WHERE indexname IN ('mainqfolded', 'mainafolded'))")));
+            QVERIFY(q.next());
+            QVERIFY(q.value(0).toBool());
+            QCOMPARE(q.value(1).toInt(), 2);
+            QVERIFY(q.exec(QStringLiteral("DROP FUNCTION qakb_main_search()")));
+            q = QSqlQuery();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("upgrade-check"));
         server.db().open();
         QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('mainqfolded', 'mainafolded')")).toInt(), 0);
         compareAll("after the upgrade");
