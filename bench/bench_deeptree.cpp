@@ -34,7 +34,7 @@ void makeChain(const QString &kb, int depth)
     t.commit();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

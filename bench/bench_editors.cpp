@@ -101,7 +101,9 @@ int main(int argc, char *argv[])
                 }
                 return db.exec(sql, values).lastInsertId().toLongLong();
             };
-            branch = key(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('bench editors', 0, 0)"), {}, "SubID");
+            branch = key(
+                QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('bench editors', 0, 0)"), {},
+                "SubID");
             const QString question = QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, ?, '')");
             for (int e = 0; e < editors; ++e)
                 for (int i = 0; i < 10; ++i)
@@ -114,7 +116,8 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         for (int e = 0; e < editors; ++e)
-            threads.emplace_back(QThread::create(runEditor, databaseDir, branch, own[e], shared, e, changes, std::ref(results[size_t(e)])));
+            threads.emplace_back(QThread::create(runEditor, databaseDir, branch, own[e], shared, e, changes,
+                                                 std::ref(results[size_t(e)])));
         for (auto &t : threads)
             t->start();
         for (auto &t : threads)

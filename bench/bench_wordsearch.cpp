@@ -136,8 +136,12 @@ int make(const QString &dir, const QString &wordFile, quint64 seed)
             while (depth[size_t(parent)] >= kMaxDepth);
         }
         depth[size_t(id)] = parent ? depth[size_t(parent)] + 1 : 1;
-        writeLine(f, {{"table", "Subject"}, {"SubID", id}, {"Parent", parent}, {"ItemOrder", rng.range(0, 20)},
-                      {"Title", drawText(rng, words, wordZipf, rng.range(1, 4), 0)}});
+        writeLine(f,
+                  {{"table", "Subject"},
+                   {"SubID", id},
+                   {"Parent", parent},
+                   {"ItemOrder", rng.range(0, 20)},
+                   {"Title", drawText(rng, words, wordZipf, rng.range(1, 4), 0)}});
     }
     // Branch sizes differ a lot, as in a real tree: a few branches hold thousands of questions.
     std::vector<int> branchOrder(kBranches);
@@ -149,8 +153,15 @@ int make(const QString &dir, const QString &wordFile, quint64 seed)
     for (int id = 1; id <= kQuestions; ++id) {
         const QString q = drawText(rng, words, wordZipf, rng.range(15, 40), 0) + QStringLiteral("\u061F");
         const QString a = drawText(rng, words, wordZipf, rng.range(150, 400), rng.range(40, 90));
-        writeLine(f, {{"table", "Main"}, {"ID", id}, {"P", branchOrder[size_t(branchZipf.draw(rng))]}, {"Q", q}, {"A", a},
-                      {"Q2", questionListTitle(q)}, {"Lang", "Fa"}, {"Mazhab", QStringLiteral("\u062A\u0634\u06CC\u0639")}});
+        writeLine(f,
+                  {{"table", "Main"},
+                   {"ID", id},
+                   {"P", branchOrder[size_t(branchZipf.draw(rng))]},
+                   {"Q", q},
+                   {"A", a},
+                   {"Q2", questionListTitle(q)},
+                   {"Lang", "Fa"},
+                   {"Mazhab", QStringLiteral("\u062A\u0634\u06CC\u0639")}});
     }
     f.close();
 
@@ -262,20 +273,36 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
 
     const QString x = QStringLiteral("\u00D7");
     const QVector<BenchQuery> queries{
-        {word(300), 0, false}, {word(300), 1, false}, {word(300), 2, false},
-        {word(1000), 0, false}, {word(1000), 1, true}, {word(3000), 2, false},
-        {word(10000), 1, false}, {word(30000), 2, true}, {word(100000), 0, false},
-        {word(100000), 1, false}, {word(500) + "+" + word(2000), 1, false},
-        {word(500) + "+" + word(2000), 2, true}, {word(800) + "-" + word(300), 1, false},
-        {word(800) + "-" + word(300), 0, false}, {word(1500) + x + word(20000), 2, false},
-        {word(1500) + x + word(20000), 0, true}, {word(400) + "+" + word(5000) + "+" + word(12000), 1, false},
+        {word(300), 0, false},
+        {word(300), 1, false},
+        {word(300), 2, false},
+        {word(1000), 0, false},
+        {word(1000), 1, true},
+        {word(3000), 2, false},
+        {word(10000), 1, false},
+        {word(30000), 2, true},
+        {word(100000), 0, false},
+        {word(100000), 1, false},
+        {word(500) + "+" + word(2000), 1, false},
+        {word(500) + "+" + word(2000), 2, true},
+        {word(800) + "-" + word(300), 1, false},
+        {word(800) + "-" + word(300), 0, false},
+        {word(1500) + x + word(20000), 2, false},
+        {word(1500) + x + word(20000), 0, true},
+        {word(400) + "+" + word(5000) + "+" + word(12000), 1, false},
         {word(400) + "+" + word(5000) + x + word(60000), 2, false},
         {word(700) + "-" + word(1200) + x + word(9000), 1, true},
-        {word(2500) + x + word(25000) + "-" + word(300), 2, false}, {word(50000).left(4), 1, false},
-        {word(80000).mid(1, 5), 2, false}, {word(600) + " " + word(700), 1, false}, {word(250), 2, true},
-        {word(6000) + "+" + word(200), 0, false}, {word(40000), 2, false},
-        {word(15000) + "-" + word(250), 1, true}, {word(350) + x + word(450), 0, false},
-        {word(200000), 2, false}, {word(3500) + "+" + word(7000), 2, true},
+        {word(2500) + x + word(25000) + "-" + word(300), 2, false},
+        {word(50000).left(4), 1, false},
+        {word(80000).mid(1, 5), 2, false},
+        {word(600) + " " + word(700), 1, false},
+        {word(250), 2, true},
+        {word(6000) + "+" + word(200), 0, false},
+        {word(40000), 2, false},
+        {word(15000) + "-" + word(250), 1, true},
+        {word(350) + x + word(450), 0, false},
+        {word(200000), 2, false},
+        {word(3500) + "+" + word(7000), 2, true},
     };
     const qint64 scope = 1;  // the first top-level branch, with its whole subtree
     auto runQuery = [&](const BenchQuery &q, WordSearch::Plan plan, QVector<qint64> *keys,
@@ -340,10 +367,10 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
             const auto slowest = [&](const std::vector<double> &times) {
                 return std::max({times[size_t(i)], times[size_t(i + n)], times[size_t(i + 2 * n)]});
             };
-            err << "query " << i << " column " << queries[i].column << (queries[i].scoped ? " scoped" : "")
-                << " [" << queries[i].text << "] exact " << ms(slowest(searchTimes)) << " ms ("
-                << indexedHits[i].size() << " hits), tolerant " << ms(slowest(tolerantTimes)) << " ms ("
-                << tolerantHits[i].size() << " hits, scan " << ms(tolerantScanTimes[size_t(i)]) << " ms)\n";
+            err << "query " << i << " column " << queries[i].column << (queries[i].scoped ? " scoped" : "") << " ["
+                << queries[i].text << "] exact " << ms(slowest(searchTimes)) << " ms (" << indexedHits[i].size()
+                << " hits), tolerant " << ms(slowest(tolerantTimes)) << " ms (" << tolerantHits[i].size()
+                << " hits, scan " << ms(tolerantScanTimes[size_t(i)]) << " ms)\n";
         }
         err.flush();
     }
@@ -351,7 +378,8 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     figure("tolerant_search_median_ms", ms(tolerantMedian));
     figure("tolerant_search_p95_ms", ms(percentile(tolerantTimes, 0.95)));
     figure("tolerant_scan_median_ms", ms(percentile(tolerantScanTimes, 0.5)));
-    figure("tolerant_scan_ratio", QString::number(percentile(tolerantScanTimes, 0.5) / qMax(0.001, tolerantMedian), 'f', 1));
+    figure("tolerant_scan_ratio",
+           QString::number(percentile(tolerantScanTimes, 0.5) / qMax(0.001, tolerantMedian), 'f', 1));
     figure("tolerant_same_hits", tolerantSame ? QStringLiteral("yes") : QStringLiteral("no"));
     figure("tolerant_hits_mean", QString::number(tolerantTotal / queries.size()));
 
@@ -370,8 +398,9 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     figure("peak_rss_mb", QString::number(usage.ru_maxrss / 1024.0, 'f', 0));
 
     QFile importRecord(dir + QStringLiteral("/import_seconds"));
-    figure("import_s", importRecord.open(QIODevice::ReadOnly) ? QString::fromLatin1(importRecord.readAll().trimmed())
-                                                               : QStringLiteral("unknown"));
+    figure("import_s",
+           importRecord.open(QIODevice::ReadOnly) ? QString::fromLatin1(importRecord.readAll().trimmed())
+                                                  : QStringLiteral("unknown"));
 
     if (db.isServer()) {
         QSqlQuery size = db.exec(QStringLiteral("SELECT pg_database_size(current_database())"));
@@ -413,7 +442,8 @@ int main(int argc, char *argv[])
         }
         return make(args[2], words, seed);
     }
-    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--queries"))) && args[1] == QLatin1String("run"))
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--queries")))
+        && args[1] == QLatin1String("run"))
         return run(args[2], sinceMain, mainOffsetMs, args.size() == 4);
     fprintf(stderr, "usage: bench_wordsearch make DIR [--words FILE] [--seed N] | run DIR [--queries]\n");
     return 2;

@@ -100,8 +100,8 @@ void addSample(Database &db)
     for (const SampleContent::Question &q : SampleContent::questions()) {
         const QString question = foldPersianLetters(q.question);
         db.exec(QStringLiteral("INSERT INTO Main (P, Q, A, Q2, Lang, Mazhab) VALUES (?, ?, ?, ?, ?, ?)"),
-                {q.branch, question, foldPersianLetters(q.answer), questionListTitle(question),
-                 QStringLiteral("Fa"), QStringLiteral("تشیع")});
+                {q.branch, question, foldPersianLetters(q.answer), questionListTitle(question), QStringLiteral("Fa"),
+                 QStringLiteral("تشیع")});
     }
 }
 
@@ -139,7 +139,8 @@ QString readNewPassword(AdminIo &io, bool fromStdin)
     const QString first = io.readLine(QStringLiteral("Password: "), false);
     const QString second = first.isNull() ? QString() : io.readLine(QStringLiteral("Repeat password: "), false);
     if (second.isNull())
-        throw AppError(QStringLiteral("the password must be given twice, on two lines (or once with --password-stdin)"));
+        throw AppError(
+            QStringLiteral("the password must be given twice, on two lines (or once with --password-stdin)"));
     if (first != second)
         throw AppError(QStringLiteral("the two passwords differ"));
     return first;
@@ -235,13 +236,15 @@ void createKnowledgeBase(const QString &dir, bool withSample)
         db.open();
         Transaction t(db);
         using Artwork::Picture;
-        db.exec(QStringLiteral("INSERT INTO tbPic (ID, Login, Main, NullPage, About, Logo1, Logo2, TreeColor, MainColor, LoginColor) "
-                               "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {Artwork::storedPictureBytes(Picture::Login), Artwork::storedPictureBytes(Picture::Main),
-                 Artwork::storedPictureBytes(Picture::NullPage), Artwork::storedPictureBytes(Picture::About),
-                 Artwork::storedPictureBytes(Picture::Logo1), Artwork::storedPictureBytes(Picture::Logo2),
-                 ColorText::format(Appearance::initialTreeColour()), ColorText::format(Appearance::initialMainColour()),
-                 ColorText::format(Appearance::initialLoginColour())});
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO tbPic (ID, Login, Main, NullPage, About, Logo1, Logo2, TreeColor, MainColor, LoginColor) "
+                "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Artwork::storedPictureBytes(Picture::Login), Artwork::storedPictureBytes(Picture::Main),
+             Artwork::storedPictureBytes(Picture::NullPage), Artwork::storedPictureBytes(Picture::About),
+             Artwork::storedPictureBytes(Picture::Logo1), Artwork::storedPictureBytes(Picture::Logo2),
+             ColorText::format(Appearance::initialTreeColour()), ColorText::format(Appearance::initialMainColour()),
+             ColorText::format(Appearance::initialLoginColour())});
         if (withSample)
             addSample(db);
         t.commit();
@@ -256,10 +259,11 @@ void createKnowledgeBase(const QString &dir, bool withSample)
     writeFileIfMissing(staged.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
     // The backup settings are written out so that an administrator finds them.
     const Backup::Settings backups;
-    if (!DeploymentSettings::defaults().save(staged.deploymentSettings()) ||
-        !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("Keep"), QString::number(backups.keep)) ||
-        !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("MaxDiskShare"),
-                              QString::number(backups.maxDiskPercent)))
+    if (!DeploymentSettings::defaults().save(staged.deploymentSettings())
+        || !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("Keep"),
+                                 QString::number(backups.keep))
+        || !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("MaxDiskShare"),
+                                 QString::number(backups.maxDiskPercent)))
         throw AppError(QStringLiteral("cannot write %1").arg(staged.deploymentSettings()));
 
     moveMissing(staged.filesDir(), folders.filesDir());
@@ -494,8 +498,10 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
             openDatabase(db, folders, io);
             // Refused before any password is asked for.
             if (db.isReadOnly())
-                throw StoreError(QStringLiteral("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
-                                     .arg(QDir::toNativeSeparators(db.filePath())));
+                throw StoreError(
+                    QStringLiteral(
+                        "the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
+                        .arg(QDir::toNativeSeparators(db.filePath())));
             return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
         }
         return usage(io, QStringLiteral("unknown command %1").arg(command));

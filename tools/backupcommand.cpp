@@ -8,10 +8,8 @@
 #include <QFileInfo>
 
 namespace {
-const char *const kBackupUsage =
-    "usage: qakb-admin backup [-o FILE] [--dir DIR]\n"
-    "       qakb-admin restore FILE [--dir DIR]\n";
-
+const char *const kBackupUsage = "usage: qakb-admin backup [-o FILE] [--dir DIR]\n"
+                                 "       qakb-admin restore FILE [--dir DIR]\n";
 
 // Parses the one argument (-o FILE for backup, FILE for restore).
 int parse(const QStringList &args, AdminIo &io, QString &file, bool output)
@@ -42,8 +40,9 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
         Database db;
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(QStringLiteral("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
-                                          "with qakb-admin publish --from SERVER --to DIR"));
+            throw AppError(
+                QStringLiteral("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
+                               "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output);

@@ -13,9 +13,8 @@
 #include <QTextDocument>
 
 namespace {
-const char *const kDocumentUsage =
-    "usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
-    "  writes the question document of the question KEY (its key in Main) as RTF.\n";
+const char *const kDocumentUsage = "usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
+                                   "  writes the question document of the question KEY (its key in Main) as RTF.\n";
 
 }
 
@@ -64,7 +63,8 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const qint64 branch = p.trimmed().toLongLong(&isNumber);
         if (isNumber) {
             content.path = subjectPath(branch, [&db](qint64 id) -> std::optional<BranchLink> {
-                QSqlQuery s = db.exec(QStringLiteral("SELECT Title, COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"), {id});
+                QSqlQuery s = db.exec(QStringLiteral("SELECT Title, COALESCE(Parent, 0) FROM Subject WHERE SubID = ?"),
+                                      {id});
                 if (!s.next())
                     return std::nullopt;
                 return BranchLink{s.value(0).toString(), s.value(1).toLongLong()};

@@ -37,9 +37,10 @@ QVector<Column> tableColumns(Database &db, const QString &table)
     QVector<Column> columns;
     if (db.isServer()) {
         for (const ServerDialect::Column &c : ServerDialect::columns(table))
-            columns.append({QLatin1String(c.name), c.type == ServerDialect::Column::Integer ? Column::Integer
-                                                   : c.type == ServerDialect::Column::Bytes ? Column::Blob
-                                                                                            : Column::Text});
+            columns.append({QLatin1String(c.name),
+                            c.type == ServerDialect::Column::Integer     ? Column::Integer
+                                : c.type == ServerDialect::Column::Bytes ? Column::Blob
+                                                                         : Column::Text});
         return columns;
     }
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
@@ -49,7 +50,8 @@ QVector<Column> tableColumns(Database &db, const QString &table)
         Column::Kind kind = Column::Any;
         if (type.contains(QLatin1String("INT")))
             kind = Column::Integer;
-        else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                 || type.contains(QLatin1String("TEXT")))
             kind = Column::Text;
         else if (type == QLatin1String("BLOB"))
             kind = Column::Blob;
@@ -59,10 +61,16 @@ QVector<Column> tableColumns(Database &db, const QString &table)
 }
 
 // The tables in the order they are written, with the column that orders their records.
-const struct { const char *table; const char *key; } kTables[] = {
-    {"tbPic", "ID"}, {"Subject", "SubID"}, {"Main", "ID"}, {"Users", "UserID"},
+const struct
+{
+    const char *table;
+    const char *key;
+} kTables[] = {
+    {"tbPic", "ID"},
+    {"Subject", "SubID"},
+    {"Main", "ID"},
+    {"Users", "UserID"},
 };
-
 
 // One value of an import record, read exactly: whole numbers as 64-bit integers, never
 // through double, so that an export comes back the same.
@@ -120,7 +128,10 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail(const QString &what) { throw AppError(QStringLiteral("not a valid record: %1").arg(what)); }
+    [[noreturn]] static void fail(const QString &what)
+    {
+        throw AppError(QStringLiteral("not a valid record: %1").arg(what));
+    }
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
     void skipBlanks()
     {
@@ -130,7 +141,8 @@ private:
     void expect(char c)
     {
         if (peek() != c)
-            fail(m_p < m_end ? QStringLiteral("'%1' expected").arg(QLatin1Char(c)) : QStringLiteral("the record ends early"));
+            fail(m_p < m_end ? QStringLiteral("'%1' expected").arg(QLatin1Char(c))
+                             : QStringLiteral("the record ends early"));
         ++m_p;
     }
     bool takeWord(const char *word)
@@ -201,8 +213,7 @@ private:
                 appendUtf8(bytes, code);
                 break;
             }
-            default:
-                fail(QStringLiteral("an unknown escape in a text"));
+            default: fail(QStringLiteral("an unknown escape in a text"));
             }
         }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -259,7 +270,8 @@ private:
                 ok = ok && std::isfinite(v.real);
             }
             if (!ok)
-                throw AppError(QStringLiteral("column %1: the number %2 is out of range").arg(key, QString::fromLatin1(digits)));
+                throw AppError(
+                    QStringLiteral("column %1: the number %2 is out of range").arg(key, QString::fromLatin1(digits)));
         } else if (takeWord("null")) {
             v.kind = Value::Null;
         } else {
@@ -293,8 +305,7 @@ QVariant columnValue(const Column &c, const Value &v)
             throw AppError(QStringLiteral("column %1 is not valid base64").arg(c.name));
         return *decoded;
     }
-    case Column::Any:
-        break;
+    case Column::Any: break;
     }
     if (v.kind == Value::Integer)
         return v.integer;
@@ -307,9 +318,13 @@ QVariant columnValue(const Column &c, const Value &v)
 // branches that are each other's parent, a question in no branch.
 struct TreeCheck
 {
-    struct Branch { qint64 parent; qint64 line; };
+    struct Branch
+    {
+        qint64 parent;
+        qint64 line;
+    };
     QHash<qint64, Branch> branches;
-    QVector<qint64> order;                      // branches in file order
+    QVector<qint64> order;                     // branches in file order
     QVector<QPair<qint64, qint64>> questions;  // branch, line
 
     void check(qint64 &lineNumber) const
@@ -322,11 +337,13 @@ struct TreeCheck
                 const auto b = branches.constFind(id);
                 if (b == branches.constEnd()) {
                     lineNumber = branches[walk.last()].line;
-                    throw AppError(QStringLiteral("the parent %1 of branch %2 does not exist").arg(id).arg(walk.last()));
+                    throw AppError(
+                        QStringLiteral("the parent %1 of branch %2 does not exist").arg(id).arg(walk.last()));
                 }
                 if (state.value(id) == 1) {
                     lineNumber = b->line;
-                    throw AppError(QStringLiteral("branch %1 is below itself: the branches' parents form a cycle").arg(id));
+                    throw AppError(
+                        QStringLiteral("branch %1 is below itself: the branches' parents form a cycle").arg(id));
                 }
                 state.insert(id, 1);
                 walk.append(id);
@@ -370,7 +387,8 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 throw AppError(QStringLiteral("cannot make %1 private: %2").arg(outFile, file.errorString()));
         } else if (accounts && io.outFileDescriptor >= 0) {
             // Standard output redirected to a file (the shell has just made it).
-            struct stat st{};
+            struct stat st
+            {};
             if (fstat(io.outFileDescriptor, &st) == 0 && S_ISREG(st.st_mode))
                 fchmod(io.outFileDescriptor, S_IRUSR | S_IWUSR);
         }
@@ -464,14 +482,17 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         try {
             transaction.emplace(db);
         } catch (const StoreError &e) {
-            throw AppError(QStringLiteral("another program is writing to the knowledge base; try again when it has finished (%1)").arg(e.text()));
+            throw AppError(
+                QStringLiteral("another program is writing to the knowledge base; try again when it has finished (%1)")
+                    .arg(e.text()));
         }
         // Checked inside the write transaction: of two imports started together, the second
         // finds the first one's records and refuses.
         for (const char *t : {"Subject", "Main"}) {
             QSqlQuery q = db.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(t)));
             if (q.next() && q.value(0).toBool())
-                throw AppError(QStringLiteral("the knowledge base already holds branches or questions; import needs an empty one"));
+                throw AppError(QStringLiteral(
+                    "the knowledge base already holds branches or questions; import needs an empty one"));
         }
         // Filling the word index once at the end is several times faster than row by row; the
         // knowledge base holds no questions yet, so a rebuild indexes exactly the imported ones.
@@ -506,7 +527,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                         version = f.second.integer;
                 }
                 if (format != QLatin1String("qakb"))
-                    throw AppError(QStringLiteral("not a knowledge base export: the first line names no format \"qakb\""));
+                    throw AppError(
+                        QStringLiteral("not a knowledge base export: the first line names no format \"qakb\""));
                 if (version != kFormatVersion)
                     throw AppError(QStringLiteral("export format version %1 is not known").arg(version));
                 header = true;
@@ -529,7 +551,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             for (const auto &f : fields) {
                 if (f.first == QLatin1String("table"))
                     continue;
-                const auto c = std::find_if(known.cbegin(), known.cend(), [&](const Column &k) { return k.name == f.first; });
+                const auto c = std::find_if(known.cbegin(), known.cend(),
+                                            [&](const Column &k) { return k.name == f.first; });
                 if (c == known.cend())
                     throw AppError(QStringLiteral("unknown column \"%1\" of %2").arg(f.first, table));
                 names << c->name;
@@ -562,7 +585,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 const qint64 id = key("subid", true);
                 const QVariant parent = byName.value(QStringLiteral("parent"));
                 if (!parent.isNull() && parent.toLongLong() < 0)
-                    throw AppError(QStringLiteral("the parent %1 of branch %2 does not exist").arg(parent.toLongLong()).arg(id));
+                    throw AppError(
+                        QStringLiteral("the parent %1 of branch %2 does not exist").arg(parent.toLongLong()).arg(id));
                 if (tree.branches.contains(id))
                     throw AppError(QStringLiteral("the branch %1 is given twice").arg(id));
                 tree.branches.insert(id, {parent.toLongLong(), lineNumber});
@@ -573,7 +597,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 if (branch.isNull())
                     throw AppError(QStringLiteral("the question names no branch (P)"));
                 if (byName.value(QStringLiteral("q2")).toString().size() > kListTitleLength)
-                    throw AppError(QStringLiteral("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
+                    throw AppError(
+                        QStringLiteral("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
                 tree.questions.append({branch.toLongLong(), lineNumber});
             } else if (table == QLatin1String("Users")) {
                 key("userid", false);
@@ -581,9 +606,10 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                     QSqlQuery existing = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users"));
                     existing.next();
                     if (existing.value(0).toLongLong() > 0)
-                        throw AppError(QStringLiteral("the knowledge base has %1 account(s) already; accounts are imported only "
-                                                      "into one without any (or import without --with-accounts)")
-                                           .arg(existing.value(0).toLongLong()));
+                        throw AppError(
+                            QStringLiteral("the knowledge base has %1 account(s) already; accounts are imported only "
+                                           "into one without any (or import without --with-accounts)")
+                                .arg(existing.value(0).toLongLong()));
                 }
                 const QString name = byName.value(QStringLiteral("username")).toString();
                 if (name.isEmpty())
@@ -636,7 +662,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
     } catch (const AppError &e) {
         progress.abandon();
         if (lineNumber > 0)
-            io.err << "qakb-admin: " << inFile << ": line " << lineNumber << ": " << e.text() << "; nothing was imported\n";
+            io.err << "qakb-admin: " << inFile << ": line " << lineNumber << ": " << e.text()
+                   << "; nothing was imported\n";
         else
             io.err << "qakb-admin: " << e.text() << "\n";
         return 1;

@@ -17,7 +17,6 @@ const char *const kSearchUsage =
     "  unless --exact is given. --context N: after each hit line, a tab and the first match in the\n"
     "  answer with N characters on each side, the match between \u00AB and \u00BB (empty: none).\n";
 
-
 // The first match of the search in a text with up to context characters on each side.
 QString snippet(const QString &text, const SearchExpression &expression, int context)
 {
@@ -33,7 +32,7 @@ QString snippet(const QString &text, const SearchExpression &expression, int con
     for (int n = 0; n < context && to < text.size(); ++n)
         to += to + 1 < text.size() && text[to].isHighSurrogate() && text[to + 1].isLowSurrogate() ? 2 : 1;
     return text.mid(from, start - from) + QChar(0x00AB) + text.mid(start, end - start) + QChar(0x00BB)
-           + text.mid(end, to - end);
+        + text.mid(end, to - end);
 }
 
 // One hit a line: tabs and line breaks inside a title would split it.
@@ -137,8 +136,7 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
             io.out << hits.keyAt(row) << '\t' << p << '\t' << oneLine(subjectPath(p, lookup)) << '\t'
                    << oneLine(hits.valueAt(row, QStringLiteral("Q2")).toString()) << "\n";
             if (context >= 0)
-                io.out << '\t' << oneLine(snippet(hits.valueAt(row, QStringLiteral("A")).toString(),
-                                                   parsed, context))
+                io.out << '\t' << oneLine(snippet(hits.valueAt(row, QStringLiteral("A")).toString(), parsed, context))
                        << "\n";
         }
         return 0;

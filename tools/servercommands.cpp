@@ -67,8 +67,9 @@ void copyRecords(Database &source, qint64 total, const CopyProgress &progress,
             for (const ServerDialect::Column &c : ServerDialect::columns(QLatin1String(t.name)))
                 if (name == QLatin1String(c.name))
                     bytes << (c.type == ServerDialect::Column::Bytes);
-        QSqlQuery q = source.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                      .arg(columns.join(QStringLiteral(", ")), QLatin1String(t.name), QLatin1String(t.key)));
+        QSqlQuery q = source.exec(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                .arg(columns.join(QStringLiteral(", ")), QLatin1String(t.name), QLatin1String(t.key)));
         while (q.next()) {
             QVariantList values;
             for (int i = 0; i < columns.size(); ++i) {
@@ -111,9 +112,11 @@ void copyFolder(const QString &from, const QString &to)
         }
         const QString part = target + QStringLiteral(".part");
         QFile::remove(part);
-        if (!QFile::copy(path, part) || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (!QFile::copy(path, part)
+            || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(part);
-            throw AppError(QStringLiteral("cannot copy %1 to %2").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
+            throw AppError(QStringLiteral("cannot copy %1 to %2")
+                               .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
         }
     }
 }
@@ -147,22 +150,28 @@ void migrateToServer(Database &source, const QString &server, const QString &pas
         const qint64 total = recordCount(source);
         Database::createOnServer(server, password, [&](QSqlDatabase &target) {
             QHash<QString, QSqlQuery> inserts;
-            copyRecords(source, total, progress, [&](const TableShape &t, const QStringList &columns, const QVariantList &values) {
-                QSqlQuery &q = inserts[QLatin1String(t.name)];
-                if (!q.isValid() && q.lastQuery().isEmpty()) {
-                    q = QSqlQuery(target);
-                    if (!q.prepare(insertStatement(t, columns)))
-                        throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(t.name), q.lastError().text()));
-                }
-                for (int i = 0; i < values.size(); ++i)
-                    q.bindValue(i, values[i]);
-                if (!q.exec())
-                    throw StoreError(QStringLiteral("%1 record %2: %3")
-                                         .arg(QLatin1String(t.name), values.value(0).toString(), q.lastError().text()));
-            });
+            copyRecords(source, total, progress,
+                        [&](const TableShape &t, const QStringList &columns, const QVariantList &values) {
+                            QSqlQuery &q = inserts[QLatin1String(t.name)];
+                            if (!q.isValid() && q.lastQuery().isEmpty()) {
+                                q = QSqlQuery(target);
+                                if (!q.prepare(insertStatement(t, columns)))
+                                    throw StoreError(
+                                        QStringLiteral("%1: %2").arg(QLatin1String(t.name), q.lastError().text()));
+                            }
+                            for (int i = 0; i < values.size(); ++i)
+                                q.bindValue(i, values[i]);
+                            if (!q.exec())
+                                throw StoreError(
+                                    QStringLiteral("%1 record %2: %3")
+                                        .arg(QLatin1String(t.name), values.value(0).toString(), q.lastError().text()));
+                        });
         });
     } catch (...) {
-        try { source.exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+        try {
+            source.exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError &) {
+        }
         throw;
     }
     source.exec(QStringLiteral("ROLLBACK"));
@@ -191,12 +200,16 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
         try {
             Transaction t(target);
             const qint64 total = recordCount(source);
-            copyRecords(source, total, progress, [&](const TableShape &shape, const QStringList &columns, const QVariantList &values) {
-                target.exec(insertStatement(shape, columns), values);
-            });
+            copyRecords(source, total, progress,
+                        [&](const TableShape &shape, const QStringList &columns, const QVariantList &values) {
+                            target.exec(insertStatement(shape, columns), values);
+                        });
             t.commit();
         } catch (...) {
-            try { source.exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+            try {
+                source.exec(QStringLiteral("ROLLBACK"));
+            } catch (const StoreError &) {
+            }
             throw;
         }
         source.exec(QStringLiteral("ROLLBACK"));
@@ -212,7 +225,8 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
         QFile::remove(made + QLatin1String(suffix));
     }
     if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(final).constData()) != 0)
-        throw AppError(QStringLiteral("cannot move the knowledge base into %1").arg(QDir::toNativeSeparators(databaseDir)));
+        throw AppError(
+            QStringLiteral("cannot move the knowledge base into %1").arg(QDir::toNativeSeparators(databaseDir)));
 }
 
 int runMigrateCommand(const QStringList &args, const QString &programDir, AdminIo &io)
@@ -238,7 +252,8 @@ int runMigrateCommand(const QStringList &args, const QString &programDir, AdminI
         source.setDirectory(AppFolders(dir).databaseDir());
         source.open();
         CopyProgressLine line(io, QStringLiteral("copying to the server"));
-        withServerPassword(io, [&](const QString &password) { migrateToServer(source, server, password, line.callback()); });
+        withServerPassword(
+            io, [&](const QString &password) { migrateToServer(source, server, password, line.callback()); });
         line.finish(QStringLiteral("copied %1 to the server; set [Database] Server=%2 in qakb.ini to use it")
                         .arg(QDir::toNativeSeparators(source.filePath()), server));
         return 0;
@@ -279,7 +294,8 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
             source.setDirectory(AppFolders(from).databaseDir());
             filesFrom = AppFolders(from).filesDir();
         }
-        if (QFileInfo(AppFolders(to).databaseFile()).canonicalFilePath() == QFileInfo(source.filePath()).canonicalFilePath()
+        if (QFileInfo(AppFolders(to).databaseFile()).canonicalFilePath()
+                == QFileInfo(source.filePath()).canonicalFilePath()
             && !source.isServer())
             throw AppError(QStringLiteral("--to names the knowledge base being published"));
         withServerPassword(io, [&source](const QString &password) {

@@ -25,9 +25,11 @@ void installFontSubstitutes(const QString &baseDir)
     for (const QString &f : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(f));
     const QStringList body{QStringLiteral("Vazirmatn"), QStringLiteral("Nazli"), QStringLiteral("DejaVu Sans")};
-    const QStringList heading{QStringLiteral("Titr"), QStringLiteral("Vazirmatn"), QStringLiteral("Nazli"), QStringLiteral("DejaVu Sans")};
+    const QStringList heading{QStringLiteral("Titr"), QStringLiteral("Vazirmatn"), QStringLiteral("Nazli"),
+                              QStringLiteral("DejaVu Sans")};
     const QStringList ui{QStringLiteral("Vazirmatn"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nazli")};
-    QFont::insertSubstitutions(QStringLiteral("B Koodak"), {QStringLiteral("Nazli"), QStringLiteral("Vazirmatn"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("B Koodak"),
+                               {QStringLiteral("Nazli"), QStringLiteral("Vazirmatn"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("B Davat"), heading);
     QFont::insertSubstitutions(QStringLiteral("B Nazanin"), body);
     QFont::insertSubstitutions(QStringLiteral("B Titr"), heading);

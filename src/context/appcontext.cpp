@@ -8,8 +8,7 @@ AppContext::AppContext(TDM &dm, Platform &platform, const AppFolders &folders, c
                        QObject *parent)
     : QObject(parent), m_dm(dm), m_platform(platform), m_folders(folders), m_settings(settings),
       m_style(new RVStyle(this))
-{
-}
+{}
 
 AppContext::~AppContext() = default;
 

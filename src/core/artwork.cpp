@@ -552,7 +552,8 @@ QImage roundButton(const QSize &size, bool hover, const Glyph &glyph, qreal glyp
     p.setBrush(gloss);
     p.drawEllipse(QRectF(c.x() - d * 0.32, c.y() - d * 0.39, d * 0.64, d * 0.4));
     const qreal g = d * glyphScale;
-    drawGlyph(p, QRectF(c.x() - g / 2, c.y() - g / 2, g, g), glyph, hover ? QColor(255, 255, 255) : QColor(240, 230, 206));
+    drawGlyph(p, QRectF(c.x() - g / 2, c.y() - g / 2, g, g), glyph,
+              hover ? QColor(255, 255, 255) : QColor(240, 230, 206));
     return img;
 }
 
@@ -575,8 +576,7 @@ QImage emblemButton(const QSize &size, bool hover)
 }
 
 // Rounded caption buttons: navy with a gold edge, or gold for the entry window's way in.
-QImage pillButton(const QSize &size, bool hover, const QString &text, const Glyph &glyph = Glyph(),
-                  bool golden = false)
+QImage pillButton(const QSize &size, bool hover, const QString &text, const Glyph &glyph = Glyph(), bool golden = false)
 {
     QImage img = canvas(size);
     QPainter p(&img);
@@ -733,13 +733,14 @@ QImage loginPicture()
     drawMedallion(p, QPointF(300, 88), 56, false);
     drawText(p, QRectF(60, 150, 480, 46), kShortName, kTitleFont, 40, kGoldLight, true, Qt::AlignCenter,
              QColor(0, 0, 0, 120));
-    drawText(p, QRectF(80, 197, 440, 24), kProgramName, kTextFont, 21, QColor(236, 232, 220), true,
-             Qt::AlignCenter, QColor(0, 0, 0, 110));
+    drawText(p, QRectF(80, 197, 440, 24), kProgramName, kTextFont, 21, QColor(236, 232, 220), true, Qt::AlignCenter,
+             QColor(0, 0, 0, 110));
     // The sign-in panel covers this band while it is shown.
     drawOrnamentRule(p, 150, 450, 244, kGold);
-    drawText(p, QRectF(110, 258, 380, 40), QStringLiteral("پاسخ روشن به پرسش‌های دینی"), kTextFont, 24,
-             QColor(226, 222, 208), true, Qt::AlignCenter, QColor(0, 0, 0, 100));
-    drawText(p, QRectF(130, 298, 340, 26), QStringLiteral("به زبان فارسی، دسته‌بندی‌شده بر پایهٔ موضوع"),
+    drawText(p, QRectF(110, 258, 380, 40), QStringLiteral("پاسخ روشن به پرسش‌های دینی"),
+             kTextFont, 24, QColor(226, 222, 208), true, Qt::AlignCenter, QColor(0, 0, 0, 100));
+    drawText(p, QRectF(130, 298, 340, 26),
+             QStringLiteral("به زبان فارسی، دسته‌بندی‌شده بر پایهٔ موضوع"),
              kTextFont, 17, QColor(200, 208, 220), false);
     drawOrnamentRule(p, 150, 450, 336, kGold);
 
@@ -840,8 +841,7 @@ QImage mainPicture()
     drawOrnamentRule(p, 590, 714, 108, withAlpha(kGoldLight, 200));
     drawText(p, QRectF(592, 82, 120, 20), QStringLiteral("پرسش‌های دینی"), kTextFont, 15,
              QColor(220, 226, 236), true);
-    drawText(p, QRectF(592, 114, 120, 20), QStringLiteral("به زبان فارسی"), kTextFont, 15,
-             QColor(220, 226, 236), true);
+    drawText(p, QRectF(592, 114, 120, 20), QStringLiteral("به زبان فارسی"), kTextFont, 15, QColor(220, 226, 236), true);
 
     // Places for the round buttons of the header and the title search.
     drawSocket(p, QRectF(169, 83, 60, 58));
@@ -890,7 +890,8 @@ QImage mainPicture()
     drawWell(p, QRectF(119, 278, 503, 371), QColor(250, 250, 248));
 
     drawText(p, QRectF(640, 696, 226, 26), kProgramName, kTextFont, 17, kInk, true, Qt::AlignRight);
-    drawText(p, QRectF(280, 696, 120, 26), Version::persianCaption(), kTextFont, 14, QColor(90, 90, 90), false, Qt::AlignLeft);
+    drawText(p, QRectF(280, 696, 120, 26), Version::persianCaption(), kTextFont, 14, QColor(90, 90, 90), false,
+             Qt::AlignLeft);
     return img;
 }
 
@@ -920,8 +921,8 @@ QImage nullPagePicture()
     drawGlyph(p, QRectF(182, 50, 130, 120), openBookGlyph, kNavyLight);
     drawText(p, QRectF(40, 176, 415, 44), QStringLiteral("این موضوع پرسشی ندارد"), kTitleFont, 28, kNavy);
     drawOrnamentRule(p, 160, 335, 232, kGold);
-    drawText(p, QRectF(40, 244, 415, 28), QStringLiteral("موضوع دیگری را از فهرست موضوعات برگزینید"), kTextFont,
-             18, QColor(96, 100, 110), false);
+    drawText(p, QRectF(40, 244, 415, 28), QStringLiteral("موضوع دیگری را از فهرست موضوعات برگزینید"), kTextFont, 18,
+             QColor(96, 100, 110), false);
     return img;
 }
 
@@ -985,9 +986,10 @@ QImage aboutPicture()
     drawText(p, QRectF(150, 56, 500, 56), kProgramName, kTitleFont, 38, kGoldLight, true, Qt::AlignRight,
              QColor(0, 0, 0, 150));
     drawOrnamentRule(p, 330, 650, 118, kGold);
-    drawText(p, QRectF(400, 126, 250, 30), Version::persianCaption(), kTextFont, 22, QColor(236, 232, 220), true, Qt::AlignRight);
-    drawText(p, QRectF(60, 130, 320, 26), QStringLiteral("مرکز پاسخگویی نمونه"), kTextFont, 18,
-             QColor(200, 210, 226), false, Qt::AlignLeft);
+    drawText(p, QRectF(400, 126, 250, 30), Version::persianCaption(), kTextFont, 22, QColor(236, 232, 220), true,
+             Qt::AlignRight);
+    drawText(p, QRectF(60, 130, 320, 26), QStringLiteral("مرکز پاسخگویی نمونه"), kTextFont, 18, QColor(200, 210, 226),
+             false, Qt::AlignLeft);
     return img;
 }
 
@@ -1044,8 +1046,7 @@ void drawMenuIcon(QPainter &p, MenuIcon which)
         break;
     }
     case MenuIcon::FieldsOfAnswering: {  // fields of answering: four tiles
-        const QColor tiles[] = {QColor(60, 110, 180), QColor(70, 150, 100), QColor(210, 160, 60),
-                                QColor(190, 90, 90)};
+        const QColor tiles[] = {QColor(60, 110, 180), QColor(70, 150, 100), QColor(210, 160, 60), QColor(190, 90, 90)};
         for (int i = 0; i < 4; ++i) {
             const QRectF t(2.5 + (i % 2) * 10.5, 2.5 + (i / 2) * 10.5, 9.5, 9.5);
             p.setPen(QPen(tiles[i].darker(140), 1));
@@ -1147,8 +1148,7 @@ void drawMenuIcon(QPainter &p, MenuIcon which)
         p.setBrush(QColor(226, 190, 130));
         p.drawPath(pal);
         p.setPen(Qt::NoPen);
-        const QColor dots[] = {QColor(210, 50, 50), QColor(240, 190, 40), QColor(60, 160, 80),
-                               QColor(50, 100, 200)};
+        const QColor dots[] = {QColor(210, 50, 50), QColor(240, 190, 40), QColor(60, 160, 80), QColor(50, 100, 200)};
         const QPointF at[] = {QPointF(7, 10), QPointF(11.5, 8), QPointF(16.5, 9), QPointF(7.5, 15.5)};
         for (int i = 0; i < 4; ++i) {
             p.setBrush(dots[i]);
@@ -1251,7 +1251,8 @@ QString builtInTag(const QImage &picture)
         return tag;
     // Stored before the tags: the program's own picture, as far as a small copy of it shows.
     // Only a picture of the drawing's size is compared, so others cost no drawing at all.
-    struct Known {
+    struct Known
+    {
         Picture which;
         QSize size;
     };
@@ -1263,14 +1264,18 @@ QString builtInTag(const QImage &picture)
         const QSize small(known[i].size.width() / 16, known[i].size.height() / 16);
         QImage &a = smallCopies[i];
         if (a.isNull())
-            a = storedPicture(known[i].which).scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-        const QImage b = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            a = storedPicture(known[i].which)
+                    .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+        const QImage b = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
         qint64 difference = 0;
         for (int y = 0; y < small.height(); ++y) {
             const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
             const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
             for (int x = 0; x < small.width(); ++x)
-                difference += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x])) + qAbs(qBlue(p[x]) - qBlue(q[x]));
+                difference += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x]))
+                    + qAbs(qBlue(p[x]) - qBlue(q[x]));
         }
         // A few levels a channel on average: JPEG noise and small changes of the drawing.
         if (difference <= qint64(small.width()) * small.height() * 3 * 6)

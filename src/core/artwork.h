@@ -31,15 +31,32 @@ QPainterPath builtInContent(const QString &tag);
 QString builtInTag(const QImage &picture);
 
 enum class Button {
-    Enter,       // the reader's way in, reads "ورود"
+    Enter,  // the reader's way in, reads "ورود"
     SignIn,
-    About, Search, Font, WebSite1, WebSite2, Magnifier,
-    NextHit, PreviousHit, Exit, Minimize,
-    View, NextQuestion, PreviousQuestion, BackToList,
+    About,
+    Search,
+    Font,
+    WebSite1,
+    WebSite2,
+    Magnifier,
+    NextHit,
+    PreviousHit,
+    Exit,
+    Minimize,
+    View,
+    NextQuestion,
+    PreviousQuestion,
+    BackToList,
     Close,
     // The administrator's small tool buttons below the question pages and the tree.
-    NewQuestion, DeleteItem, EditItem, MoveToBranch,
-    ArrowUp, ArrowDown, ArrowRight, InsertBranch,
+    NewQuestion,
+    DeleteItem,
+    EditItem,
+    MoveToBranch,
+    ArrowUp,
+    ArrowDown,
+    ArrowRight,
+    InsertBranch,
 };
 // Any size; the hover picture is visibly brighter than the normal one. Transparent where the
 // button's shape does not reach.
@@ -47,8 +64,17 @@ QImage button(Button which, const QSize &size, bool hover);
 
 // Menu pictures, 25 x 25. The numbers are the menus' image indexes.
 enum class MenuIcon {
-    AboutCentre = 0, WebSites = 1, Page = 2, FieldsOfAnswering = 3, Print = 4, Copy = 5, Save = 6,
-    Pictures = 7, Colours = 8, Exit = 9, Password = 10,
+    AboutCentre = 0,
+    WebSites = 1,
+    Page = 2,
+    FieldsOfAnswering = 3,
+    Print = 4,
+    Copy = 5,
+    Save = 6,
+    Pictures = 7,
+    Colours = 8,
+    Exit = 9,
+    Password = 10,
 };
 QImage menuIcon(MenuIcon which);
 // By image index, for menus built from a table of indexes; an unknown index draws a page.

@@ -10,34 +10,72 @@ struct NamedColor
     ColorValue value;
 };
 
-constexpr ColorValue sys(ColorValue index) { return 0xFF000000u | index; }
+constexpr ColorValue sys(ColorValue index)
+{
+    return 0xFF000000u | index;
+}
 
 // Fixed order: the 20 plain colours, then the system colours and the two special values.
 constexpr std::array<NamedColor, 52> kNamed{{
-    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
-    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
-    {"clActiveBorder", sys(0x0A)}, {"clActiveCaption", sys(0x02)}, {"clAppWorkSpace", sys(0x0C)},
-    {"clBackground", sys(0x01)}, {"clBtnFace", sys(0x0F)}, {"clBtnHighlight", sys(0x14)},
-    {"clBtnShadow", sys(0x10)}, {"clBtnText", sys(0x12)}, {"clCaptionText", sys(0x09)},
-    {"clDefault", ColorText::Default}, {"clGradientActiveCaption", sys(0x1B)},
-    {"clGradientInactiveCaption", sys(0x1C)}, {"clGrayText", sys(0x11)}, {"clHighlight", sys(0x0D)},
-    {"clHighlightText", sys(0x0E)}, {"clHotLight", sys(0x1A)}, {"clInactiveBorder", sys(0x0B)},
-    {"clInactiveCaption", sys(0x03)}, {"clInactiveCaptionText", sys(0x13)}, {"clInfoBk", sys(0x18)},
-    {"clInfoText", sys(0x17)}, {"clMenu", sys(0x04)}, {"clMenuBar", sys(0x1E)},
-    {"clMenuHighlight", sys(0x1D)}, {"clMenuText", sys(0x07)}, {"clNone", ColorText::None},
-    {"clScrollBar", sys(0x00)}, {"cl3DDkShadow", sys(0x15)}, {"cl3DLight", sys(0x16)},
-    {"clWindow", sys(0x05)}, {"clWindowFrame", sys(0x06)}, {"clWindowText", sys(0x08)},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clActiveBorder", sys(0x0A)},
+    {"clActiveCaption", sys(0x02)},
+    {"clAppWorkSpace", sys(0x0C)},
+    {"clBackground", sys(0x01)},
+    {"clBtnFace", sys(0x0F)},
+    {"clBtnHighlight", sys(0x14)},
+    {"clBtnShadow", sys(0x10)},
+    {"clBtnText", sys(0x12)},
+    {"clCaptionText", sys(0x09)},
+    {"clDefault", ColorText::Default},
+    {"clGradientActiveCaption", sys(0x1B)},
+    {"clGradientInactiveCaption", sys(0x1C)},
+    {"clGrayText", sys(0x11)},
+    {"clHighlight", sys(0x0D)},
+    {"clHighlightText", sys(0x0E)},
+    {"clHotLight", sys(0x1A)},
+    {"clInactiveBorder", sys(0x0B)},
+    {"clInactiveCaption", sys(0x03)},
+    {"clInactiveCaptionText", sys(0x13)},
+    {"clInfoBk", sys(0x18)},
+    {"clInfoText", sys(0x17)},
+    {"clMenu", sys(0x04)},
+    {"clMenuBar", sys(0x1E)},
+    {"clMenuHighlight", sys(0x1D)},
+    {"clMenuText", sys(0x07)},
+    {"clNone", ColorText::None},
+    {"clScrollBar", sys(0x00)},
+    {"cl3DDkShadow", sys(0x15)},
+    {"cl3DLight", sys(0x16)},
+    {"clWindow", sys(0x05)},
+    {"clWindowFrame", sys(0x06)},
+    {"clWindowText", sys(0x08)},
 }};
 
 // The usual desktop values of the system colours, as 0xRRGGBB, by index.
 constexpr std::array<unsigned, 31> kSystemRgb{{
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
-    0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,
-    0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
-    0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
+    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
+    0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
+    0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
 }};
 
 // Only the ASCII hexadecimal digits: no other script's digits, and no C locale lookup.

@@ -80,16 +80,11 @@ PageButtons pageButtons(int currentPage, int pageCount)
 int pageForButton(int tag, int currentPage, int pageCount)
 {
     switch (tag) {
-    case FirstPage:
-        return 1;
-    case PriorPage:
-        return std::max(1, currentPage - 1);
-    case NextPage:
-        return std::min(pageCount, currentPage + 1);
-    case LastPage:
-        return pageCount;
-    default:
-        return currentPage;
+    case FirstPage: return 1;
+    case PriorPage: return std::max(1, currentPage - 1);
+    case NextPage: return std::min(pageCount, currentPage + 1);
+    case LastPage: return pageCount;
+    default: return currentPage;
     }
 }
 

@@ -7,8 +7,8 @@ namespace FontSettings {
 
 const QStringList &sections()
 {
-    static const QStringList s{QStringLiteral("NormalText"), QStringLiteral("Titr"),
-                               QStringLiteral("List"), QStringLiteral("Tree")};
+    static const QStringList s{QStringLiteral("NormalText"), QStringLiteral("Titr"), QStringLiteral("List"),
+                               QStringLiteral("Tree")};
     return s;
 }
 
@@ -17,10 +17,11 @@ std::array<FontSetting, 4> initial()
     // The question list and the tree start in the windows' base font.
     const QString base = Appearance::baseFontFamily();
     const QString size = QString::number(Appearance::baseFontPointSize());
-    return {{{QStringLiteral("NormalText"), QStringLiteral("B Koodak"), QStringLiteral("clBlack"), QStringLiteral("13")},
-             {QStringLiteral("Titr"), QStringLiteral("B Davat"), QStringLiteral("clBlue"), QStringLiteral("14")},
-             {QStringLiteral("List"), base, QStringLiteral("clBlack"), size},
-             {QStringLiteral("Tree"), base, QStringLiteral("clBlack"), size}}};
+    return {
+        {{QStringLiteral("NormalText"), QStringLiteral("B Koodak"), QStringLiteral("clBlack"), QStringLiteral("13")},
+         {QStringLiteral("Titr"), QStringLiteral("B Davat"), QStringLiteral("clBlue"), QStringLiteral("14")},
+         {QStringLiteral("List"), base, QStringLiteral("clBlack"), size},
+         {QStringLiteral("Tree"), base, QStringLiteral("clBlack"), size}}};
 }
 
 std::array<FontSetting, 4> read(const QString &iniPath)

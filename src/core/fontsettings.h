@@ -10,8 +10,8 @@ struct FontSetting
 {
     QString section;  // NormalText, Titr, List, Tree
     QString font;
-    QString color;    // colour text
-    QString size;     // whole number of points, as text
+    QString color;  // colour text
+    QString size;   // whole number of points, as text
 };
 
 namespace FontSettings {

@@ -12,8 +12,7 @@ QString IniFile::readString(const QString &path, const QString &section, const Q
     return f.value(section, key);
 }
 
-bool IniFile::writeString(const QString &path, const QString &section, const QString &key,
-                          const QString &value)
+bool IniFile::writeString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
     IniFile f(path);
     f.load();

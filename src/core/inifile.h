@@ -14,10 +14,9 @@ public:
     // A missing file, section or key reads as the empty text.
     static QString readString(const QString &path, const QString &section, const QString &key);
     // Creates the file and the section when missing. Returns false if the file cannot be written.
-    static bool writeString(const QString &path, const QString &section, const QString &key,
-                            const QString &value);
+    static bool writeString(const QString &path, const QString &section, const QString &key, const QString &value);
 
-    bool load();                       // false when the file is missing or unreadable
+    bool load();  // false when the file is missing or unreadable
     QString value(const QString &section, const QString &key) const;
     bool contains(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
@@ -25,8 +24,16 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    struct Entry { QString key; QString value; };
-    struct Section { QString name; QVector<Entry> entries; };
+    struct Entry
+    {
+        QString key;
+        QString value;
+    };
+    struct Section
+    {
+        QString name;
+        QVector<Entry> entries;
+    };
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
 

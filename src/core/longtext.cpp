@@ -18,7 +18,11 @@ bool isBreak(QChar c)
     return c.isSpace() || c == QChar::ObjectReplacementCharacter;
 }
 
-struct Run { int from; int to; };
+struct Run
+{
+    int from;
+    int to;
+};
 
 // The runs of a paragraph longer than a run, each ending at a space; none for a shorter one.
 QVector<Run> runsOf(const QString &text)
@@ -32,7 +36,7 @@ QVector<Run> runsOf(const QString &text)
         while (end > start + kRunLength / 2 && !isBreak(text[end - 1]))
             --end;
         if (end == start + kRunLength / 2)
-            end = start + kRunLength; // a "word" this long is broken anyway
+            end = start + kRunLength;  // a "word" this long is broken anyway
         // Never between the two halves of a surrogate pair.
         if (text[end - 1].isHighSurrogate())
             --end;

@@ -19,8 +19,8 @@ QString md5Hex(const QByteArray &bytes)
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations, int length)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, quint64(length));
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              quint64(length));
 }
 
 bool decodeBase64(const QString &text, QByteArray *bytes)

@@ -8,9 +8,9 @@ namespace PictureFormat {
 const char *ofColumn(const QString &column)
 {
     return column.compare(QLatin1String("Logo1"), Qt::CaseInsensitive) == 0
-                   || column.compare(QLatin1String("Logo2"), Qt::CaseInsensitive) == 0
-               ? "PNG"
-               : "JPEG";
+            || column.compare(QLatin1String("Logo2"), Qt::CaseInsensitive) == 0
+        ? "PNG"
+        : "JPEG";
 }
 
 bool isPng(const char *format)

@@ -21,7 +21,8 @@ void newParagraph(QTextCursor &cursor, const QTextBlockFormat &format, bool &fir
     }
 }
 
-void addLines(QTextCursor &cursor, const QTextBlockFormat &format, const RVStyle &style, const QString &text, bool &first)
+void addLines(QTextCursor &cursor, const QTextBlockFormat &format, const RVStyle &style, const QString &text,
+              bool &first)
 {
     // Every line break starts a further paragraph; CR LF, CR and LF all count as one break.
     QString normalized = text;

@@ -24,8 +24,7 @@ bool hasRightToLeft(const QString &text)
 {
     for (QChar c : text) {
         const QChar::Direction d = c.direction();
-        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO
-            || d == QChar::DirRLI)
+        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI)
             return true;
     }
     return false;
@@ -55,7 +54,7 @@ int halfPoints(const QTextCharFormat &format, const QFont &fallback)
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
         return qRound(format.fontPointSize() * 2);
     if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
-        return qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5); // 96 dpi: 1 px = 3/4 pt
+        return qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5);  // 96 dpi: 1 px = 3/4 pt
     if (fallback.pointSizeF() > 0)
         return qRound(fallback.pointSizeF() * 2);
     return 24;
@@ -65,8 +64,8 @@ int halfPoints(const QTextCharFormat &format, const QFont &fallback)
 Qt::Alignment shownAlignment(const QTextBlock &block, const QTextDocument &document)
 {
     const QTextBlockFormat format = block.blockFormat();
-    Qt::Alignment align = format.hasProperty(QTextFormat::BlockAlignment)
-        ? format.alignment() : document.defaultTextOption().alignment();
+    Qt::Alignment align = format.hasProperty(QTextFormat::BlockAlignment) ? format.alignment()
+                                                                          : document.defaultTextOption().alignment();
     align &= Qt::AlignHorizontal_Mask;
     if (!(align & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)))
         align |= Qt::AlignLeft;
@@ -141,8 +140,8 @@ public:
         }
         out += "}\n{\\colortbl;";
         for (QRgb rgb : std::as_const(m_colours))
-            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb))
-                + "\\blue" + QByteArray::number(qBlue(rgb)) + ';';
+            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+                + QByteArray::number(qBlue(rgb)) + ';';
         out += "}\n\\viewkind4\\uc1\n";
         out += body;
         out += "}\n";
@@ -171,7 +170,7 @@ private:
             i = m_colours.size();
             m_colours << rgb;
         }
-        return i + 1; // entry 0 is the automatic colour
+        return i + 1;  // entry 0 is the automatic colour
     }
 
     void collectTables()
@@ -275,7 +274,7 @@ private:
     QVector<QRgb> m_colours;
 };
 
-} // namespace
+}  // namespace
 
 namespace RtfWriter {
 QByteArray write(const QTextDocument &document)

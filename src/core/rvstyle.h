@@ -16,8 +16,8 @@ public:
     {
         QString name;
         QString fontName;
-        int size = 10;          // points
-        QColor color;           // invalid: the window-text colour
+        int size = 10;  // points
+        QColor color;   // invalid: the window-text colour
         bool bold = false;
     };
     struct ParaStyle

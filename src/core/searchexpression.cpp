@@ -21,20 +21,22 @@ std::optional<SearchExpression::Joiner> joinerOf(QChar c)
 {
     switch (c.unicode()) {
     case u'+': return SearchExpression::And;
-    case u'-': case 0x0640: return SearchExpression::AndNot;
-    case 0x00D7: case u'*': return SearchExpression::Or;
+    case u'-':
+    case 0x0640: return SearchExpression::AndNot;
+    case 0x00D7:
+    case u'*': return SearchExpression::Or;
     default: return std::nullopt;
     }
 }
 
 // One column's group of lines: a term a line, a joiner a line, the way the condition reads.
-void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QString &column,
-                    const QString &open, const QString &close, bool foldOnce)
+void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QString &column, const QString &open,
+                    const QString &close, bool foldOnce)
 {
     const QVector<SearchExpression::Term> &terms = expression.terms();
     const bool tolerant = expression.letters() == Letters::Tolerant;
     const QString test = tolerant && foldOnce ? QStringLiteral("(qakb_fold_like(?, %1))").arg(column)
-                         : tolerant           ? QStringLiteral("(qakb_fold(%1) LIKE ?)").arg(column)
+        : tolerant                            ? QStringLiteral("(qakb_fold(%1) LIKE ?)").arg(column)
                                               : QStringLiteral("(%1 LIKE ?)").arg(column);
     for (int i = 0; i < terms.size(); ++i) {
         if (i > 0)
@@ -170,8 +172,7 @@ SqlText searchCondition(const SearchExpression &expression, SearchColumns column
         sql.lines << QStringLiteral("OR");
         addColumnGroup(sql, expression, QStringLiteral("A"), QStringLiteral("("), QStringLiteral("))"), foldOnce);
         break;
-    case SearchColumns::Keyword:
-        break;
+    case SearchColumns::Keyword: break;
     }
     return sql;
 }

@@ -8,20 +8,25 @@ char16_t foldUnit(char16_t c)
     if (c < 0x0600)
         return c;
     if (c <= 0x06FF) {
-        if ((c >= 0x0610 && c <= 0x061A) || c == 0x061C || c == 0x0640 || (c >= 0x064B && c <= 0x065F)
-            || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8)
-            || (c >= 0x06EA && c <= 0x06ED))
+        if ((c >= 0x0610 && c <= 0x061A) || c == 0x061C || c == 0x0640 || (c >= 0x064B && c <= 0x065F) || c == 0x0670
+            || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8) || (c >= 0x06EA && c <= 0x06ED))
             return 0;
         if (c >= 0x0660 && c <= 0x0669)
             return char16_t(u'0' + (c - 0x0660));
         if (c >= 0x06F0 && c <= 0x06F9)
             return char16_t(u'0' + (c - 0x06F0));
         switch (c) {
-        case 0x064A: case 0x0649: case 0x0626: return 0x06CC;
+        case 0x064A:
+        case 0x0649:
+        case 0x0626: return 0x06CC;
         case 0x0643: return 0x06A9;
-        case 0x0622: case 0x0623: case 0x0625: case 0x0671: return 0x0627;
+        case 0x0622:
+        case 0x0623:
+        case 0x0625:
+        case 0x0671: return 0x0627;
         case 0x0624: return 0x0648;
-        case 0x0629: case 0x06C0: return 0x0647;
+        case 0x0629:
+        case 0x06C0: return 0x0647;
         default: return c;
         }
     }

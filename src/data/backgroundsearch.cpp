@@ -40,7 +40,8 @@ public:
         if (m_latest.load() != search)
             return;
         if (!ok || q.lastError().isValid())
-            m_owner->post(search, {}, q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text(), false);
+            m_owner->post(search, {}, q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text(),
+                          false);
         else
             m_owner->post(search, keys, QString(), false);
     }
@@ -109,9 +110,9 @@ int BackgroundSearch::start(const QString &databaseUri, const SqlText &sql)
     const int search = ++m_next;
     m_latest.store(search);
     m_running = true;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, search, databaseUri, sql] {
-        worker->run(search, databaseUri, sql);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, search, databaseUri, sql] { worker->run(search, databaseUri, sql); },
+        Qt::QueuedConnection);
     return search;
 }
 
@@ -127,13 +128,16 @@ void BackgroundSearch::cancel()
 void BackgroundSearch::post(int search, const QVector<qint64> &keys, const QString &error, bool unavailable)
 {
     // From the worker's thread to this object's; a search cancelled meanwhile is not reported.
-    QMetaObject::invokeMethod(this, [this, search, keys, error, unavailable] {
-        if (!m_running || search != m_latest.load())
-            return;
-        m_running = false;
-        if (error.isNull())
-            emit finished(search, keys);
-        else
-            emit failed(search, error, unavailable);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, search, keys, error, unavailable] {
+            if (!m_running || search != m_latest.load())
+                return;
+            m_running = false;
+            if (error.isNull())
+                emit finished(search, keys);
+            else
+                emit failed(search, error, unavailable);
+        },
+        Qt::QueuedConnection);
 }

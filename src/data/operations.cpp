@@ -312,7 +312,8 @@ ColourTexts storedColours(TDM &dm)
     Table *pic = dm.tbPic;
     if (!hasRecord(pic))
         return {};
-    return {pic->fieldByName(QStringLiteral("TreeColor")).asString(), pic->fieldByName(QStringLiteral("MainColor")).asString(),
+    return {pic->fieldByName(QStringLiteral("TreeColor")).asString(),
+            pic->fieldByName(QStringLiteral("MainColor")).asString(),
             pic->fieldByName(QStringLiteral("LoginColor")).asString()};
 }
 

@@ -76,7 +76,8 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step);
 // seenTitle. tbSubject is left on the branch (it is made current first). With seenTitle (the
 // title the user was shown) the title is written only over that one: when another editor
 // changed it since, StoreError Conflict is thrown and nothing stays pending.
-Outcome renameBranch(TDM &dm, qint64 subId, const QString &title, const std::optional<QVariant> &seenTitle = std::nullopt);
+Outcome renameBranch(TDM &dm, qint64 subId, const QString &title,
+                     const std::optional<QVariant> &seenTitle = std::nullopt);
 
 // The branch's title as stored now (null when it has none or is gone).
 QVariant storedBranchTitle(TDM &dm, qint64 subId);

@@ -57,12 +57,14 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
                 QStringList terms;
                 for (int i = 0; i < group.size(); ++i) {
                     const bool negative = i > 0 && group[i].joiner == SearchExpression::AndNot;
-                    terms << QStringLiteral("%1(%2 LIKE qakb_like(?))").arg(negative ? QStringLiteral("NOT ") : QString(), column);
+                    terms << QStringLiteral("%1(%2 LIKE qakb_like(?))")
+                                 .arg(negative ? QStringLiteral("NOT ") : QString(), column);
                     sql.values << containsPattern(group[i].text);
                 }
                 if (!sql.lines.isEmpty())
                     sql.lines << QStringLiteral("UNION");
-                sql.lines << QStringLiteral("SELECT ID FROM MainSearch WHERE ") + terms.join(QStringLiteral(" AND ")) + inScope;
+                sql.lines << QStringLiteral("SELECT ID FROM MainSearch WHERE ") + terms.join(QStringLiteral(" AND "))
+                        + inScope;
             }
         }
         sql.lines << QStringLiteral("ORDER BY ID");
@@ -71,12 +73,8 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
     sql.lines << QStringLiteral("SELECT ID FROM MainSearch");
     QString where;
     switch (columns) {
-    case SearchColumns::Question:
-        where = scanClause(expression, QStringLiteral("Q"), sql.values);
-        break;
-    case SearchColumns::Answer:
-        where = scanClause(expression, QStringLiteral("A"), sql.values);
-        break;
+    case SearchColumns::Question: where = scanClause(expression, QStringLiteral("Q"), sql.values); break;
+    case SearchColumns::Answer: where = scanClause(expression, QStringLiteral("A"), sql.values); break;
     default:
         where = QLatin1Char('(') + scanClause(expression, QStringLiteral("Q"), sql.values) + QStringLiteral(" OR ")
             + scanClause(expression, QStringLiteral("A"), sql.values) + QLatin1Char(')');
@@ -90,7 +88,8 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
 QString titleStatement()
 {
     // SQLite gives the hits in key order; here the order is asked for.
-    return QStringLiteral("SELECT SubID FROM Subject\r\nWHERE qakb_lower(qakb_fold(Title)) LIKE qakb_like(?)\r\nORDER BY SubID");
+    return QStringLiteral(
+        "SELECT SubID FROM Subject\r\nWHERE qakb_lower(qakb_fold(Title)) LIKE qakb_like(?)\r\nORDER BY SubID");
 }
 
 }

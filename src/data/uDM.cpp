@@ -8,7 +8,6 @@
 
 #include <QSqlQuery>
 
-
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
@@ -61,7 +60,8 @@ void TDM::checkQuestionBranch(Table &questions)
 {
     const qint64 branch = questions.fieldByName(QStringLiteral("P")).asInteger();
     if (!branchExists(branch))
-        throw StoreError(QStringLiteral("The branch %1 of the question does not exist").arg(branch), StoreError::Kind::Refused);
+        throw StoreError(QStringLiteral("The branch %1 of the question does not exist").arg(branch),
+                         StoreError::Kind::Refused);
 }
 
 void TDM::checkBranchParent(Table &branches)
@@ -74,7 +74,8 @@ void TDM::checkBranchParent(Table &branches)
     // Below itself a branch and those under it would form a cycle, cut off from the top.
     if (branches.state() == DataSet::Edit
         && branchWithDescendants(*Database, branches.fieldByName(QStringLiteral("SubID")).asInteger()).contains(parent))
-        throw StoreError(QStringLiteral("The branch %1 lies below the branch being moved").arg(parent), StoreError::Kind::Refused);
+        throw StoreError(QStringLiteral("The branch %1 lies below the branch being moved").arg(parent),
+                         StoreError::Kind::Refused);
 }
 
 void TDM::openKnowledgeBase(const QString &databaseDir, const QString &tablePassword)

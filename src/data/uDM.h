@@ -77,4 +77,3 @@ private:
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);
 };
-

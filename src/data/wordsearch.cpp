@@ -17,10 +17,8 @@ bool caseless(QChar c)
     switch (c.category()) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-        return false;
-    default:
-        return c.toLower() == c && c.toUpper() == c && c.toCaseFolded() == c;
+    case QChar::Letter_Titlecase: return false;
+    default: return c.toLower() == c && c.toUpper() == c && c.toCaseFolded() == c;
     }
 }
 
@@ -138,8 +136,7 @@ QString groupQuery(const QVector<SearchExpression::Term> &group, Letters letters
 // The keys of the rows whose column (QText or AText) the full-text query finds, within the
 // scope when there is one. The scope is read from the branch index alone, and the unary plus
 // keeps the key list from becoming one full-text lookup a key.
-void addIndexed(SqlText &sql, const QString &table, const QString &match,
-                const std::optional<QVector<qint64>> &scope)
+void addIndexed(SqlText &sql, const QString &table, const QString &match, const std::optional<QVector<qint64>> &scope)
 {
     QString line = QStringLiteral("SELECT rowid AS ID FROM %1 WHERE %1 MATCH ?").arg(table);
     if (scope)
@@ -241,8 +238,7 @@ bool WordSearch::hasFoldedIndex(Database &db)
 }
 
 std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, int column,
-                                           std::optional<qint64> scopeBranch, QString *par, Plan plan,
-                                           Letters letters)
+                                           std::optional<qint64> scopeBranch, QString *par, Plan plan, Letters letters)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -285,8 +281,8 @@ void WordSearch::showKeys(Query &query, const SqlText &sql, const QVector<qint64
     query.openKeys(keys);
 }
 
-int WordSearch::run(Query &query, Database &db, const QString &text, int column,
-                    std::optional<qint64> scopeBranch, QString *par, Plan plan, Letters letters)
+int WordSearch::run(Query &query, Database &db, const QString &text, int column, std::optional<qint64> scopeBranch,
+                    QString *par, Plan plan, Letters letters)
 {
     const std::optional<SqlText> prepared = prepare(db, text, column, scopeBranch, par, plan, letters);
     if (!prepared)
@@ -304,11 +300,12 @@ int WordSearch::run(TDM &dm, const QString &text, int column, std::optional<qint
 
 QString WordSearch::refusalMessage(const QString &engineText)
 {
-    for (const char *sign : {"pattern too complex", "expression tree is too large", "too many terms",
-                             "parser stack overflow", "string or blob too big", "too many SQL variables",
-                             "LIKE or GLOB pattern too complex"})
+    for (const char *sign :
+         {"pattern too complex", "expression tree is too large", "too many terms", "parser stack overflow",
+          "string or blob too big", "too many SQL variables", "LIKE or GLOB pattern too complex"})
         if (engineText.contains(QLatin1String(sign), Qt::CaseInsensitive))
-            return QStringLiteral("عبارت جستجو برای جستجو بیش از اندازه بلند یا پیچیده است. "
-                                  "لطفاً عبارت کوتاه‌تر یا با عملگرهای کمتری بنویسید.");
+            return QStringLiteral(
+                "عبارت جستجو برای جستجو بیش از اندازه بلند یا پیچیده است. "
+                "لطفاً عبارت کوتاه‌تر یا با عملگرهای کمتری بنویسید.");
     return QString();
 }

@@ -32,18 +32,16 @@ public:
     // scopeBranch: search that branch and every branch below it; par, if given, receives their
     // list ("12,14,13"). A scope branch that does not exist finds nothing (count 0, par empty).
     // The keyword entry (column 3) reads no column and finds nothing.
-    static int run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch,
+    static int run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch, QString *par = nullptr,
+                   Plan plan = Plan::Indexed, Letters letters = Letters::Tolerant);
+    static int run(Query &query, Database &db, const QString &text, int column, std::optional<qint64> scopeBranch,
                    QString *par = nullptr, Plan plan = Plan::Indexed, Letters letters = Letters::Tolerant);
-    static int run(Query &query, Database &db, const QString &text, int column,
-                   std::optional<qint64> scopeBranch, QString *par = nullptr, Plan plan = Plan::Indexed,
-                   Letters letters = Letters::Tolerant);
 
     // The statement run would run (nothing for an empty text), for running it elsewhere: on
     // a connection of its own, off the window's thread. A knowledge base without the folded
     // index (opened read-only before its upgrade) gets the scan.
     static std::optional<SqlText> prepare(Database &db, const QString &text, int column,
-                                          std::optional<qint64> scopeBranch, QString *par, Plan plan,
-                                          Letters letters);
+                                          std::optional<qint64> scopeBranch, QString *par, Plan plan, Letters letters);
     // Fills the query with hits found elsewhere by sql, as run would have.
     static void showKeys(Query &query, const SqlText &sql, const QVector<qint64> &keys);
     static bool hasFoldedIndex(Database &db);

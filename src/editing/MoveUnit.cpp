@@ -20,9 +20,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-
 namespace {
-PictureButton *smallButton(QWidget *parent, const char *name, Artwork::Button art, const QSize &size, const QString &hint)
+PictureButton *smallButton(QWidget *parent, const char *name, Artwork::Button art, const QSize &size,
+                           const QString &hint)
 {
     auto *b = new PictureButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -93,7 +93,8 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     bar->addWidget(CancelButton);
     layout->addLayout(bar);
 
-    new SearchFieldWatcher(TreeSearchEdit, [this] { TreeSearchEditEnter(); }, [this](int key) { TreeSearchEditKeyPress(key); });
+    new SearchFieldWatcher(
+        TreeSearchEdit, [this] { TreeSearchEditEnter(); }, [this](int key) { TreeSearchEditKeyPress(key); });
     connect(SearchButton, &PictureButton::clicked, this, &TMoveForm::SearchButtonClick);
     connect(PriorButton, &PictureButton::clicked, this, &TMoveForm::PriorButtonClick);
     connect(NextButton, &PictureButton::clicked, this, &TMoveForm::NextButtonClick);
@@ -109,7 +110,8 @@ void TMoveForm::bindTree()
 {
     if (m_bound)
         return;
-    dxDBTreeView2->bind(m_context.dm().SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    dxDBTreeView2->bind(m_context.dm().SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"),
+                        QStringLiteral("Title"));
     m_bound = true;
 }
 
@@ -179,7 +181,8 @@ void TMoveForm::RootButtonClick()
     Table *branches = m_context.dm().tbSubject;
     if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
         return;
-    const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), 0, Operations::SiblingOrder::AfterLastChild);
+    const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), 0,
+                                                             Operations::SiblingOrder::AfterLastChild);
     if (moved.refused()) {
         m_context.platform().showMessage(this, moved.message);
         return;
@@ -205,7 +208,8 @@ void TMoveForm::TreeSearchEditKeyPress(int key)
 
 void TMoveForm::titleSearch(Operations::TitleSearchStep step)
 {
-    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().SubHTable, step, TreeSearchEdit->text());
+    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().SubHTable, step,
+                                                   TreeSearchEdit->text());
     if (found.refused())
         m_context.platform().showMessage(this, found.message);
 }

@@ -58,4 +58,3 @@ private:
     void bindTree();
     bool m_bound = false;
 };
-

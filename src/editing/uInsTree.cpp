@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 TfInsTree::TfInsTree(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("fInsTree"));
@@ -53,7 +52,8 @@ void TfInsTree::InsertButtonClick()
 {
     // Stored as typed, after the last of its siblings. A failure leaves nothing pending: the
     // window stays open for another try.
-    const auto place = InsType == QLatin1String("Child") ? Operations::BranchPlace::Child : Operations::BranchPlace::TopLevel;
+    const auto place = InsType == QLatin1String("Child") ? Operations::BranchPlace::Child
+                                                         : Operations::BranchPlace::TopLevel;
     Operations::insertBranch(m_context.dm(), place, InsertEdit->text());
     accept();
 }

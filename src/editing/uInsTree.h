@@ -28,4 +28,3 @@ private:
 
     AppContext &m_context;
 };
-

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 namespace {
 // A quiet diagonal weave behind the boxes.
 QImage backgroundTile()

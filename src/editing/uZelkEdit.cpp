@@ -21,7 +21,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-
 namespace {
 // A soft paper texture behind the preview, like the main window's view.
 QImage previewTile()
@@ -140,8 +139,7 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     connect(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
-    connect(QuestionMemo, &QPlainTextEdit::textChanged, this,
-            [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
+    connect(QuestionMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
     connect(AnswerMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
     connect(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
         if (isVisible())
@@ -238,8 +236,11 @@ void TfZelkEdit::SaveButtonClick()
     } catch (const StoreError &e) {
         if (e.kind() != StoreError::Kind::Conflict)
             throw;
-        if (m_context.platform().confirm(this, QStringLiteral("این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
-                                                              "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟")))
+        if (m_context.platform().confirm(
+                this,
+                QStringLiteral(
+                    "این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
+                    "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟")))
             reloadKeepingTypedText();
         return;
     }
@@ -273,14 +274,15 @@ void TfZelkEdit::CancelButtonClick()
 bool TfZelkEdit::hasTypedChanges() const
 {
     return currentPage() == TabEdit && isWriting(m_context.dm().tbMain)
-           && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
+        && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
 }
 
 void TfZelkEdit::done(int result)
 {
     // Escape, the close box and Cancel all end here: typed text is thrown away only when asked.
     if (result == QDialog::Rejected && hasTypedChanges()
-        && !m_context.platform().confirm(this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
+        && !m_context.platform().confirm(
+            this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
         return;
     FormClose();
     QDialog::done(result);

@@ -75,4 +75,3 @@ private:
     QString m_loadedQuestion;
     QString m_loadedAnswer;
 };
-

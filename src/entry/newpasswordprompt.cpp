@@ -25,13 +25,16 @@ NewPasswordPrompt::NewPasswordPrompt(AppContext &context, QWidget *parent) : QDi
     setPalette(pal);
 
     auto *layout = new QGridLayout(this);
-    NoteLabel = addPromptNote(layout, QStringLiteral(
-        "کلمه عبور این حساب به شیوه‌ای قدیمی نگهداری شده است که کلمه‌های عبور دیگری به همان طول را هم "
-        "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."));
+    NoteLabel = addPromptNote(
+        layout,
+        QStringLiteral(
+            "کلمه عبور این حساب به شیوه‌ای قدیمی نگهداری شده است که کلمه‌های عبور دیگری به همان طول را هم "
+            "می‌پذیرد. کلمه عبور تازه‌ای برگزینید و آن را دو بار وارد کنید."));
 
     auto *hashStyle = new HashPasswordStyle;
     hashStyle->setParent(this);
-    NewPassEdit1 = addPasswordRow(layout, 1, QStringLiteral("کلمه عبور جديد"), QStringLiteral("NewPassEdit1"), hashStyle);
+    NewPassEdit1 = addPasswordRow(layout, 1, QStringLiteral("کلمه عبور جديد"), QStringLiteral("NewPassEdit1"),
+                                  hashStyle);
     NewPassEdit2 = addPasswordRow(layout, 2, QStringLiteral("تکرار"), QStringLiteral("NewPassEdit2"), hashStyle);
 
     OkButton = new QPushButton(QStringLiteral("تائيد"), this);

@@ -13,12 +13,17 @@ ServerPasswordPrompt::ServerPasswordPrompt(bool refused, QWidget *parent) : QDia
     setModal(true);
 
     auto *layout = new QGridLayout(this);
-    NoteLabel = addPromptNote(layout, refused ? QStringLiteral("سرور گذرواژه را نپذیرفت. گذرواژه ورود به سرور پایگاه دانش را دوباره وارد کنید.")
-                                              : QStringLiteral("سرور پایگاه دانش گذرواژه می‌خواهد. گذرواژه ورود به سرور را وارد کنید."));
+    NoteLabel = addPromptNote(
+        layout,
+        refused
+            ? QStringLiteral("سرور گذرواژه را نپذیرفت. گذرواژه ورود به سرور پایگاه دانش را دوباره وارد کنید.")
+            : QStringLiteral(
+                "سرور پایگاه دانش گذرواژه می‌خواهد. گذرواژه ورود به سرور را وارد کنید."));
 
     auto *hashStyle = new HashPasswordStyle;
     hashStyle->setParent(this);
-    ServerPasswordEdit = addPasswordRow(layout, 1, QStringLiteral("گذرواژه"), QStringLiteral("ServerPasswordEdit"), hashStyle);
+    ServerPasswordEdit = addPasswordRow(layout, 1, QStringLiteral("گذرواژه"), QStringLiteral("ServerPasswordEdit"),
+                                        hashStyle);
 
     OkButton = new QPushButton(QStringLiteral("تائيد"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));

@@ -59,7 +59,8 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     LoginPanel->setGeometry(184, 224, 204, 113);
     LoginPanel->setLayoutDirection(Qt::RightToLeft);
     LoginPanel->setAutoFillBackground(true);
-    LoginPanel->setStyleSheet(QStringLiteral("#LoginPanel { background: rgb(236, 240, 246); border: 1px solid rgb(120, 140, 170); border-radius: 6px; }"));
+    LoginPanel->setStyleSheet(QStringLiteral(
+        "#LoginPanel { background: rgb(236, 240, 246); border: 1px solid rgb(120, 140, 170); border-radius: 6px; }"));
     auto *grid = new QGridLayout(LoginPanel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(6);
@@ -114,13 +115,16 @@ void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePasswor
 void TfEnter::showReadOnlyNotice()
 {
     // Said once, here: readers go on as usual, only changes are turned away.
-    auto *notice = new QLabel(QStringLiteral("این پایگاه دانش فقط‌خواندنی است: خواندن، جستجو، کپی، ذخیره و چاپ ممکن است، تغییر نه."),
-                              RzPanel1);
+    auto *notice = new QLabel(
+        QStringLiteral(
+            "این پایگاه دانش فقط‌خواندنی است: خواندن، جستجو، کپی، ذخیره و چاپ ممکن است، تغییر نه."),
+        RzPanel1);
     notice->setObjectName(QStringLiteral("ReadOnlyLabel"));
     notice->setLayoutDirection(Qt::RightToLeft);
     notice->setAlignment(Qt::AlignCenter);
-    notice->setStyleSheet(QStringLiteral("#ReadOnlyLabel { background: rgb(255, 246, 214); color: rgb(90, 60, 0); "
-                                         "border: 1px solid rgb(200, 160, 60); border-radius: 4px; padding: 2px 6px; }"));
+    notice->setStyleSheet(
+        QStringLiteral("#ReadOnlyLabel { background: rgb(255, 246, 214); color: rgb(90, 60, 0); "
+                       "border: 1px solid rgb(200, 160, 60); border-radius: 4px; padding: 2px 6px; }"));
     notice->setGeometry(50, 489, 500, 22);
     notice->show();
 }
@@ -135,7 +139,9 @@ void TfEnter::FormShow()
 {
     LoadPic(Image1, QStringLiteral("Login"));
     // An unreadable colour must not keep the program from starting: fall back to a plain one.
-    const QString text = m_context.dm().tbPic->isActive() ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString() : QString();
+    const QString text = m_context.dm().tbPic->isActive()
+        ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString()
+        : QString();
     const QColor color = ColorText::parseOr(text, Appearance::initialLoginColour());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorText::backgroundOr(color, QApplication::palette().color(QPalette::Window)));

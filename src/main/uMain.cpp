@@ -208,11 +208,14 @@ void TfMain::buildControls()
     connect(Image2, &ImageBox::clicked, this, &TfMain::Image2Click);
 
     using B = Artwork::Button;
-    AdvGlowButton1 = pictureButton(RzPanel1, "AdvGlowButton1", B::About, {169, 83, 60, 58}, QStringLiteral("درباره نرم افزار"));
+    AdvGlowButton1 = pictureButton(RzPanel1, "AdvGlowButton1", B::About, {169, 83, 60, 58},
+                                   QStringLiteral("درباره نرم افزار"));
     AdvGlowButton2 = pictureButton(RzPanel1, "AdvGlowButton2", B::Search, {229, 102, 55, 55}, QStringLiteral("جستجو"));
     AdvGlowButton3 = pictureButton(RzPanel1, "AdvGlowButton3", B::Font, {287, 114, 50, 50}, QStringLiteral("فونت"));
-    AdvGlowButton4 = pictureButton(RzPanel1, "AdvGlowButton4", B::WebSite1, {101, 53, 65, 71}, QStringLiteral("Vesdarin"));
-    AdvGlowButton5 = pictureButton(RzPanel1, "AdvGlowButton5", B::WebSite2, {726, 53, 75, 71}, QStringLiteral("Vesdarin"));
+    AdvGlowButton4 = pictureButton(RzPanel1, "AdvGlowButton4", B::WebSite1, {101, 53, 65, 71},
+                                   QStringLiteral("Vesdarin"));
+    AdvGlowButton5 = pictureButton(RzPanel1, "AdvGlowButton5", B::WebSite2, {726, 53, 75, 71},
+                                   QStringLiteral("Vesdarin"));
     connect(AdvGlowButton1, &PictureButton::clicked, this, &TfMain::AdvGlowButton1Click);
     connect(AdvGlowButton2, &PictureButton::clicked, this, &TfMain::AdvGlowButton2Click);
     connect(AdvGlowButton3, &PictureButton::clicked, this, &TfMain::AdvGlowButton3Click);
@@ -231,7 +234,8 @@ void TfMain::buildControls()
     SearchEdit->setFrame(false);
     SearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
     SearchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(244, 244, 244); }"));
-    AdvGlowButton6 = pictureButton(RzPanel1, "AdvGlowButton6", B::Magnifier, {805, 166, 38, 38}, QStringLiteral("جستجو در موضوعات"));
+    AdvGlowButton6 = pictureButton(RzPanel1, "AdvGlowButton6", B::Magnifier, {805, 166, 38, 38},
+                                   QStringLiteral("جستجو در موضوعات"));
     RzToolbarButton1 = pictureButton(RzPanel1, "RzToolbarButton1", B::NextHit, {695, 196, 49, 22});
     RzToolbarButton2 = pictureButton(RzPanel1, "RzToolbarButton2", B::PreviousHit, {645, 196, 49, 22});
 
@@ -247,7 +251,8 @@ void TfMain::buildControls()
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     TitleLabel->setGeometry(336, 260, 160, 16);
     TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    TitleLabel->setStyleSheet(QStringLiteral("QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
+    TitleLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
 
     AdvOfficePager1 = new QTabWidget(RzPanel1);
     AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
@@ -280,11 +285,16 @@ void TfMain::buildControls()
     ViewButtonPanel = new QFrame(TabView);
     ViewButtonPanel->setObjectName(QStringLiteral("ViewButtonPanel"));
     ViewButtonPanel->setGeometry(19, 229, 29, 105);
-    ViewButtonPanel->setStyleSheet(QStringLiteral("#ViewButtonPanel { background: rgb(228, 237, 248); border: 1px solid rgb(160, 180, 205); border-radius: 6px; }"));
-    RzToolbarButton13 = pictureButton(ViewButtonPanel, "RzToolbarButton13", B::View, {3, 3, 23, 23}, QStringLiteral("نمایش"));
-    RzToolbarButton14 = pictureButton(ViewButtonPanel, "RzToolbarButton14", B::NextQuestion, {3, 28, 23, 23}, QStringLiteral("سوال بعدی"));
-    RzToolbarButton15 = pictureButton(ViewButtonPanel, "RzToolbarButton15", B::PreviousQuestion, {3, 53, 23, 23}, QStringLiteral("سوال قبلی"));
-    RzToolbarButton16 = pictureButton(ViewButtonPanel, "RzToolbarButton16", B::BackToList, {3, 78, 23, 23}, QStringLiteral("ليست سوالات"));
+    ViewButtonPanel->setStyleSheet(QStringLiteral(
+        "#ViewButtonPanel { background: rgb(228, 237, 248); border: 1px solid rgb(160, 180, 205); border-radius: 6px; }"));
+    RzToolbarButton13 = pictureButton(ViewButtonPanel, "RzToolbarButton13", B::View, {3, 3, 23, 23},
+                                      QStringLiteral("نمایش"));
+    RzToolbarButton14 = pictureButton(ViewButtonPanel, "RzToolbarButton14", B::NextQuestion, {3, 28, 23, 23},
+                                      QStringLiteral("سوال بعدی"));
+    RzToolbarButton15 = pictureButton(ViewButtonPanel, "RzToolbarButton15", B::PreviousQuestion, {3, 53, 23, 23},
+                                      QStringLiteral("سوال قبلی"));
+    RzToolbarButton16 = pictureButton(ViewButtonPanel, "RzToolbarButton16", B::BackToList, {3, 78, 23, 23},
+                                      QStringLiteral("ليست سوالات"));
     TabView->installEventFilter(this);
 
     TabNull = new QWidget;
@@ -319,7 +329,8 @@ void TfMain::buildControls()
     TreePanel->hide();
 
     AdvGlowButton7 = pictureButton(RzPanel1, "AdvGlowButton7", B::Exit, {112, 691, 70, 31}, QStringLiteral("خروج"));
-    AdvGlowButton8 = pictureButton(RzPanel1, "AdvGlowButton8", B::Minimize, {182, 691, 70, 31}, QStringLiteral("کوچک نمایی"));
+    AdvGlowButton8 = pictureButton(RzPanel1, "AdvGlowButton8", B::Minimize, {182, 691, 70, 31},
+                                   QStringLiteral("کوچک نمایی"));
     connect(AdvGlowButton7, &PictureButton::clicked, this, &TfMain::AdvGlowButton7Click);
     connect(AdvGlowButton8, &PictureButton::clicked, this, &TfMain::AdvGlowButton8Click);
 }
@@ -382,11 +393,10 @@ void TfMain::FormCreate()
     LoadPic2(Image2, QStringLiteral("Logo2"));
 
     // A colour text that cannot be read keeps the colour the window was designed with.
-    applyBackgroundColors(
-        ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(),
-                           dxDBTreeView1->palette().color(QPalette::Base)),
-        ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(),
-                           palette().color(QPalette::Window)));
+    applyBackgroundColors(ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(),
+                                             dxDBTreeView1->palette().color(QPalette::Base)),
+                          ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(),
+                                             palette().color(QPalette::Window)));
 
     const bool admin = m_context.dm().AdminUser;
     N7->menuAction()->setVisible(admin);

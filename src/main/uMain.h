@@ -254,7 +254,8 @@ private:
     std::unique_ptr<TfView> m_pages;
     std::unique_ptr<TfAbout> m_about;
     // The question reached from a search, and that search: its matches are marked while it shows.
-    struct Found {
+    struct Found
+    {
         qint64 questionId;
         SearchExpression expression;
     };

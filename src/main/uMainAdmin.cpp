@@ -130,7 +130,8 @@ void TfMain::buildAdminControls()
     RzToolbarButton3 = toolButton(ToolsPanel, "RzToolbarButton3", B::NewQuestion, 5, QStringLiteral("سوال جدید"));
     RzToolbarButton4 = toolButton(ToolsPanel, "RzToolbarButton4", B::DeleteItem, 34, QStringLiteral("حذف سوال"));
     RzToolbarButton5 = toolButton(ToolsPanel, "RzToolbarButton5", B::EditItem, 63, QStringLiteral("ویرایش"));
-    RzToolbarButton6 = toolButton(ToolsPanel, "RzToolbarButton6", B::MoveToBranch, 96, QStringLiteral("انتقال به شاخه دیگر"));
+    RzToolbarButton6 = toolButton(ToolsPanel, "RzToolbarButton6", B::MoveToBranch, 96,
+                                  QStringLiteral("انتقال به شاخه دیگر"));
     connect(RzToolbarButton3, &PictureButton::clicked, this, &TfMain::RzToolbarButton3Click);
     connect(RzToolbarButton4, &PictureButton::clicked, this, &TfMain::RzToolbarButton4Click);
     connect(RzToolbarButton5, &PictureButton::clicked, this, &TfMain::RzToolbarButton5Click);
@@ -139,11 +140,13 @@ void TfMain::buildAdminControls()
     styleToolPanel(TreePanel);
     RzToolbarButton11 = toolButton(TreePanel, "RzToolbarButton11", B::ArrowUp, 6, QStringLiteral("انتقال به بالا"));
     RzToolbarButton12 = toolButton(TreePanel, "RzToolbarButton12", B::ArrowDown, 31, QStringLiteral("انتقال به پایین"));
-    RzToolbarButton10 = toolButton(TreePanel, "RzToolbarButton10", B::MoveToBranch, 56, QStringLiteral("انتقال به شاخه دیگر"));
+    RzToolbarButton10 = toolButton(TreePanel, "RzToolbarButton10", B::MoveToBranch, 56,
+                                   QStringLiteral("انتقال به شاخه دیگر"));
     RzToolbarButton7 = toolButton(TreePanel, "RzToolbarButton7", B::ArrowRight, 82, QStringLiteral("انتقال به ریشه"));
     RzToolbarButton8 = toolButton(TreePanel, "RzToolbarButton8", B::DeleteItem, 108, QStringLiteral("حذف شاخه"));
     RzToolbarButton9 = toolButton(TreePanel, "RzToolbarButton9", B::EditItem, 136, QStringLiteral("ویرایش"));
-    RzMenuToolbarButton1 = toolButton(TreePanel, "RzMenuToolbarButton1", B::InsertBranch, 162, QStringLiteral("درج شاخه"));
+    RzMenuToolbarButton1 = toolButton(TreePanel, "RzMenuToolbarButton1", B::InsertBranch, 162,
+                                      QStringLiteral("درج شاخه"));
     connect(RzToolbarButton11, &PictureButton::clicked, this, [this] { moveBranchOnePlace(-1); });
     connect(RzToolbarButton12, &PictureButton::clicked, this, [this] { moveBranchOnePlace(1); });
     connect(RzToolbarButton7, &PictureButton::clicked, this, &TfMain::RzToolbarButton7Click);
@@ -162,7 +165,8 @@ void TfMain::buildAdminControls()
     connect(N21, &QAction::triggered, this, &TfMain::N21Click);
     connect(RzMenuToolbarButton1, &PictureButton::clicked, this, [this] {
         // Drops down below the button, its right edge under the button's right edge.
-        const QPoint corner = RzMenuToolbarButton1->mapToGlobal(QPoint(RzMenuToolbarButton1->width(), RzMenuToolbarButton1->height()));
+        const QPoint corner = RzMenuToolbarButton1->mapToGlobal(
+            QPoint(RzMenuToolbarButton1->width(), RzMenuToolbarButton1->height()));
         PopupMenu3->popup(corner - QPoint(PopupMenu3->sizeHint().width(), 0));
     });
 
@@ -186,7 +190,8 @@ void TfMain::RzToolbarButton3Click()
         return;
     // A question belongs to a branch: without one it could never be reached from the tree.
     if (!hasBranches(m_context.dm())) {
-        m_context.platform().showMessage(this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
+        m_context.platform().showMessage(
+            this, QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
         return;
     }
     m_context.dm().tbMain->insert();
@@ -259,7 +264,8 @@ void TfMain::RzToolbarButton9Click()
         return;
     Table *branches = m_context.dm().tbSubject;
     // The cursor's record is what the tree shows.
-    editBranchTitle(branches->fieldByName(QStringLiteral("SubID")).asInteger(), branches->fieldByName(QStringLiteral("Title")).value());
+    editBranchTitle(branches->fieldByName(QStringLiteral("SubID")).asInteger(),
+                    branches->fieldByName(QStringLiteral("Title")).value());
 }
 
 void TfMain::editBranchTitle(qint64 subId, const QVariant &seen, const std::optional<QString> &typed)
@@ -301,7 +307,9 @@ void TfMain::storeBranchTitle(qint64 subId, const QString &title, const QVariant
         if (e.kind() != StoreError::Kind::Conflict)
             throw;
         // The tree is still closing the edit box: the question and the new box come after.
-        QTimer::singleShot(0, this, [this, subId, title, seen] { Application::guarded([&] { resolveTitleConflict(subId, title, seen); }); });
+        QTimer::singleShot(0, this, [this, subId, title, seen] {
+            Application::guarded([&] { resolveTitleConflict(subId, title, seen); });
+        });
     }
 }
 
@@ -309,9 +317,11 @@ void TfMain::resolveTitleConflict(qint64 subId, const QString &typed, const QVar
 {
     const QVariant now = Operations::storedBranchTitle(m_context.dm(), subId);
     const bool reload = m_context.platform().confirm(
-        this, QStringLiteral("عنوان این شاخه را ویرایشگر دیگری در این میان به «%1» تغییر داده است. "
-                             "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟")
-                  .arg(now.toString()));
+        this,
+        QStringLiteral(
+            "عنوان این شاخه را ویرایشگر دیگری در این میان به «%1» تغییر داده است. "
+            "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟")
+            .arg(now.toString()));
     // Yes: the tree shows the branch as it is now, and the next Enter writes over that title.
     if (reload)
         followChangesElsewhere();

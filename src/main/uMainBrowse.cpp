@@ -23,7 +23,8 @@
 
 void TfMain::wireBrowsing()
 {
-    dxDBTreeView1->bind(m_context.dm().tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    dxDBTreeView1->bind(m_context.dm().tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"),
+                        QStringLiteral("Title"));
     connect(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
     connect(AdvOfficePager1, &QTabWidget::currentChanged, this, &TfMain::AdvOfficePager1Change);
     connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfMain::DBGrid1DblClick);
@@ -60,7 +61,8 @@ void TfMain::dxDBTreeView1Change()
 {
     const BusyCursor busy;
     // The filter is built from the branch's integer key only.
-    m_context.dm().tbMain->setFilter(QStringLiteral("P = %1").arg(m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
+    m_context.dm().tbMain->setFilter(
+        QStringLiteral("P = %1").arg(m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger()));
     m_context.dm().tbMain->refresh();
     showQuestionCount(true);
 }
@@ -185,7 +187,6 @@ int TfMain::currentFoundMatch() const
 {
     return m_marks->current();
 }
-
 
 void TfMain::keepTextBesidePanel()
 {

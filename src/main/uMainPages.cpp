@@ -42,5 +42,6 @@ void TfMain::N2Click()
 
 void TfMain::N4Click()
 {
-    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Pasokh.rtf")), QStringLiteral("عرصه های پاسخگویی"));
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Pasokh.rtf")),
+                          QStringLiteral("عرصه های پاسخگویی"));
 }

@@ -16,7 +16,8 @@ void TfMain::wireTitleSearch()
 {
     // Flush right even while empty: an empty box takes the input method's direction.
     SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    new SearchFieldWatcher(SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
+    new SearchFieldWatcher(
+        SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
     connect(AdvGlowButton6, &PictureButton::clicked, this, &TfMain::AdvGlowButton6Click);
     connect(RzToolbarButton1, &PictureButton::clicked, this, &TfMain::RzToolbarButton1Click);
     connect(RzToolbarButton2, &PictureButton::clicked, this, &TfMain::RzToolbarButton2Click);
@@ -41,8 +42,7 @@ void TfMain::SearchEditKeyPress(int key)
 // The tree follows tbSubject: it selects the branch's node and runs the branch change.
 void TfMain::titleSearch(Operations::TitleSearchStep step)
 {
-    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().tbSubject,
-                                                   step, SearchEdit->text());
+    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().tbSubject, step, SearchEdit->text());
     if (found.refused())
         m_context.platform().showMessage(this, found.message);
 }

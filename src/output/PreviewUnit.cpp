@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 // A page-turning picture: one or two triangles and a bar, pointing left or right.
 QIcon pageIcon(bool towardsLeft, bool withBar)
@@ -106,10 +105,14 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     lblPrintPreviewStatus->setMinimumWidth(70);
     bar->addWidget(lblPrintPreviewStatus);
 
-    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", DocumentOutput::FirstPage, pageIcon(false, true), QStringLiteral("صفحه اول"));
-    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", DocumentOutput::PriorPage, pageIcon(false, false), QStringLiteral("صفحه قبل"));
-    btnPrintNext = pageButton(Panel1, "btnPrintNext", DocumentOutput::NextPage, pageIcon(true, false), QStringLiteral("صفحه بعد"));
-    btnPrintLast = pageButton(Panel1, "btnPrintLast", DocumentOutput::LastPage, pageIcon(true, true), QStringLiteral("صفحه آخر"));
+    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", DocumentOutput::FirstPage, pageIcon(false, true),
+                               QStringLiteral("صفحه اول"));
+    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", DocumentOutput::PriorPage, pageIcon(false, false),
+                               QStringLiteral("صفحه قبل"));
+    btnPrintNext = pageButton(Panel1, "btnPrintNext", DocumentOutput::NextPage, pageIcon(true, false),
+                              QStringLiteral("صفحه بعد"));
+    btnPrintLast = pageButton(Panel1, "btnPrintLast", DocumentOutput::LastPage, pageIcon(true, true),
+                              QStringLiteral("صفحه آخر"));
     for (QToolButton *b : {btnPrintFirst, btnPrintPrior, btnPrintNext, btnPrintLast}) {
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
@@ -132,7 +135,8 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
     bar->addWidget(cmbZoom);
 
-    btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(Artwork::MenuIcon::Print))), QStringLiteral("چاپ"));
+    btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(Artwork::MenuIcon::Print))),
+                          QStringLiteral("چاپ"));
     btnPrint->setIconSize(QSize(25, 25));
     connect(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
     bar->addWidget(btnPrint);
@@ -219,17 +223,12 @@ void TPreviewForm::UpdateZoom()
     typed.replace(QChar(0x066A), QLatin1Char('%'));
     const auto request = DocumentOutput::parseZoom(typed);
     switch (request.kind) {
-    case DocumentOutput::ZoomRequest::FitWidth:
-        rvpp->setZoomMode(QPrintPreviewWidget::FitToWidth);
-        break;
-    case DocumentOutput::ZoomRequest::FitPage:
-        rvpp->setZoomMode(QPrintPreviewWidget::FitInView);
-        break;
-    case DocumentOutput::ZoomRequest::Percent:
-        rvpp->setZoomFactor(request.percent / 100.0);
-        break;
+    case DocumentOutput::ZoomRequest::FitWidth: rvpp->setZoomMode(QPrintPreviewWidget::FitToWidth); break;
+    case DocumentOutput::ZoomRequest::FitPage: rvpp->setZoomMode(QPrintPreviewWidget::FitInView); break;
+    case DocumentOutput::ZoomRequest::Percent: rvpp->setZoomFactor(request.percent / 100.0); break;
     case DocumentOutput::ZoomRequest::OutOfRange:
-        m_platform.showErrorBox(this, QStringLiteral("بزرگنمايى"), QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
+        m_platform.showErrorBox(this, QStringLiteral("بزرگنمايى"),
+                                QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
         break;
     }
     // The box shows the percentage reached, even when the page was already at it; a refused

@@ -68,4 +68,3 @@ private:
     qreal m_previousFactor = 1.0;
     QPoint m_pressedAt;
 };
-

@@ -77,8 +77,8 @@ void DocumentPrint::drawGlyphs(QPainter *painter, const QRectF &onDocument) cons
         const QTextBlockFormat format = block.blockFormat();
         if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
             const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-            const qreal ruleWidth = length.type() == QTextLength::PercentageLength
-                ? width * length.rawValue() / 100 : length.value(width);
+            const qreal ruleWidth = length.type() == QTextLength::PercentageLength ? width * length.rawValue() / 100
+                                                                                   : length.value(width);
             const qreal y = block.length() == 1 ? blockRect.center().y() : blockRect.bottom();
             painter->setPen(QPen(QColor(160, 160, 160), 0));
             painter->drawLine(QLineF(blockRect.left(), y, blockRect.left() + ruleWidth, y));
@@ -123,17 +123,13 @@ bool DocumentPrint::print(QPrinter *printer, int currentPage)
     int first = 1;
     int last = count;
     switch (printer->printRange()) {
-    case QPrinter::AllPages:
-        break;
+    case QPrinter::AllPages: break;
     case QPrinter::PageRange:
         first = std::max(1, printer->fromPage());
         last = std::min(count, printer->toPage() > 0 ? printer->toPage() : count);
         break;
-    case QPrinter::CurrentPage:
-        first = last = std::clamp(currentPage, 1, count);
-        break;
-    case QPrinter::Selection:
-        return false;
+    case QPrinter::CurrentPage: first = last = std::clamp(currentPage, 1, count); break;
+    case QPrinter::Selection: return false;
     }
     if (first > last)
         return false;

@@ -18,7 +18,8 @@ namespace OutputCommands {
 
 const char *const kRtfFilter = "Rich Text Format(*.rtf)";
 
-void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction, QWidget *owner)
+void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction,
+            QWidget *owner)
 {
     QPointer<RichView> target(view);
     QPointer<QWidget> window(owner);
@@ -58,7 +59,8 @@ bool saveAsRtf(Platform &platform, RichView *view, QWidget *owner)
     const QString path = DocumentOutput::rtfFileName(chosen);
     // The dialog knew only the typed name; the question is about the file that will be written.
     if (QFileInfo::exists(path)
-        && !platform.confirm(owner, QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
+        && !platform.confirm(owner,
+                             QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
         return false;
     const BusyCursor busy;
     // The view's own default font is whatever the application font was when it was made.

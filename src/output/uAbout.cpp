@@ -59,7 +59,8 @@ void TfAbout::cutOutline()
         return;
     // The outline of the picture as it is drawn: stretched to the window.
     const QImage shown = picture.size() == size()
-        ? picture : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        ? picture
+        : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QRegion outline = PictureOutline::region(shown);
     // The close button stays usable whatever the picture holds at its place.
     outline += CloseButton->geometry();
@@ -108,11 +109,8 @@ bool TfAbout::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         }
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: m_dragging = false; break;
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -34,4 +34,3 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
-

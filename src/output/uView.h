@@ -20,4 +20,3 @@ protected:
 private:
     RichView *RichView1;
 };
-

@@ -22,7 +22,7 @@ public:
 
     // Runs f; an error it throws goes to the report later instead of through the caller.
     // Returns false when f threw.
-    template <class F>
+    template<class F>
     static bool guarded(F &&f) noexcept
     {
         try {

@@ -44,8 +44,8 @@ void layOutBox(QMessageBox &box)
     // A window manager draws the caption larger than the box's font, beside its own buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
         const int captionWidth = fm.horizontalAdvance(box.windowTitle()) * 3 / 2 + 150;
-        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
 }
 
@@ -64,8 +64,9 @@ void prepareFileDialog(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLayoutDirection(Qt::RightToLeft);
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(dialog.findChild<QTreeView *>(QStringLiteral("treeView"))),
-                                    static_cast<QAbstractItemView *>(dialog.findChild<QListView *>(QStringLiteral("listView")))})
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(dialog.findChild<QTreeView *>(QStringLiteral("treeView"))),
+          static_cast<QAbstractItemView *>(dialog.findChild<QListView *>(QStringLiteral("listView")))})
         if (view)
             view->setItemDelegate(new ReadingOrderDelegate(view));
     // Room for the places on the right and for whole dates and names in the list.
@@ -290,7 +291,8 @@ QStringList QtPlatform::keyboardRestoreCommand(const KeyboardLayouts &user)
 {
     if (user.isEmpty())
         return {};
-    return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), user.layouts, QStringLiteral("-variant"), user.variants};
+    return {QStringLiteral("setxkbmap"), QStringLiteral("-layout"), user.layouts, QStringLiteral("-variant"),
+            user.variants};
 }
 
 void QtPlatform::switchToPersianKeyboard()

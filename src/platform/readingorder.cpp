@@ -9,6 +9,7 @@ void ReadingOrderDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
     // A relative alignment would follow the text's own direction from here on; it keeps the
     // side the view's direction gave it.
     if (!(option->displayAlignment & Qt::AlignAbsolute) && own != option->direction)
-        option->displayAlignment = QStyle::visualAlignment(option->direction, option->displayAlignment) | Qt::AlignAbsolute;
+        option->displayAlignment = QStyle::visualAlignment(option->direction, option->displayAlignment)
+            | Qt::AlignAbsolute;
     option->direction = own;
 }

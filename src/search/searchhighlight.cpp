@@ -15,7 +15,7 @@ void findInSection(QTextDocument *document, QTextBlock block, const SearchExpres
                    QList<QTextCursor> &out)
 {
     QString text;
-    QVector<int> starts;  // document position of each line's first character
+    QVector<int> starts;   // document position of each line's first character
     QVector<int> offsets;  // offset of each line in text
     for (; block.isValid() && !QuestionDocument::isRule(block); block = block.next()) {
         if (!text.isEmpty() || !offsets.isEmpty())

@@ -44,7 +44,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
 const QString kCountText = QStringLiteral("تعداد موارد يافت شده   ");
@@ -114,7 +113,8 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
     buildMenu();
 
     m_search = new BackgroundSearch(this);
-    connect(m_search, &BackgroundSearch::finished, this, [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
+    connect(m_search, &BackgroundSearch::finished, this,
+            [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
     connect(m_search, &BackgroundSearch::failed, this,
             [this](int, const QString &text, bool unavailable) { searchFailed(text, unavailable); });
     m_cancelDelay = new QTimer(this);
@@ -136,8 +136,9 @@ void TfSearch::buildControls()
     RzPanel1 = new QFrame(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setFixedHeight(121);
-    RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { background: rgb(204, 205, 208); border: 1px solid rgb(160, 162, 168); border-radius: 6px; }"
-                                           "QGroupBox { background: transparent; }"));
+    RzPanel1->setStyleSheet(QStringLiteral(
+        "#RzPanel1 { background: rgb(204, 205, 208); border: 1px solid rgb(160, 162, 168); border-radius: 6px; }"
+        "QGroupBox { background: transparent; }"));
     layout->addWidget(RzPanel1);
 
     auto *panel = new QHBoxLayout(RzPanel1);
@@ -154,7 +155,8 @@ void TfSearch::buildControls()
     SearchEdit->setFixedWidth(257);
     // Flush right even while empty: an empty box takes the input method's direction.
     SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    SearchEdit->setToolTip(QStringLiteral("از عملگرهاي + ، ـ و * به ترتيب براي جستجوي تركيبي (و) ، جستجوي تفضيلي (بجز) و جستجوي اختياري (يا) استفاده كنيد"));
+    SearchEdit->setToolTip(QStringLiteral(
+        "از عملگرهاي + ، ـ و * به ترتيب براي جستجوي تركيبي (و) ، جستجوي تفضيلي (بجز) و جستجوي اختياري (يا) استفاده كنيد"));
     AndButton = operatorButton(RzPanel1, "AndButton", QStringLiteral("و"));
     OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("يا"));
     ExceptButton = operatorButton(RzPanel1, "ExceptButton", QStringLiteral("بجز"));
@@ -191,7 +193,8 @@ void TfSearch::buildControls()
     ComboBox1 = new QComboBox(RzGroupBox2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
-    ComboBox1->addItems({QStringLiteral("پرسش"), QStringLiteral("پاسخ"), QStringLiteral("پرسش و پاسخ"), QStringLiteral("کلیدواژه")});
+    ComboBox1->addItems(
+        {QStringLiteral("پرسش"), QStringLiteral("پاسخ"), QStringLiteral("پرسش و پاسخ"), QStringLiteral("کلیدواژه")});
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setToolTip(QStringLiteral("فيلد موردنظر براي جستجو را انتخاب نماييد"));
     ComboBox1->setMinimumWidth(110);
@@ -219,8 +222,9 @@ void TfSearch::buildControls()
     CancelButton->hide();
     FoldLettersCheck = new QCheckBox(QStringLiteral("یکسان‌سازی حروف و اعراب"), RzPanel1);
     FoldLettersCheck->setObjectName(QStringLiteral("FoldLettersCheck"));
-    FoldLettersCheck->setToolTip(QStringLiteral("ي و ی، ك و ک، آ و ا، اعراب و نیم‌فاصله یکسان دیده شوند؛ "
-                                                "برای جستجوی دقیقاً همان حروف، علامت را بردارید"));
+    FoldLettersCheck->setToolTip(QStringLiteral(
+        "ي و ی، ك و ک، آ و ا، اعراب و نیم‌فاصله یکسان دیده شوند؛ "
+        "برای جستجوی دقیقاً همان حروف، علامت را بردارید"));
     FoldLettersCheck->setChecked(userSettings().value(kFoldSetting, true).toBool());
     row3->addWidget(CountLabel);
     row3->addWidget(CancelButton);
@@ -265,7 +269,8 @@ void TfSearch::buildControls()
     NavigationBar = new QFrame(SearchViewTab);
     NavigationBar->setObjectName(QStringLiteral("NavigationBar"));
     NavigationBar->setFixedHeight(23);
-    NavigationBar->setStyleSheet(QStringLiteral("#NavigationBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(236, 240, 247), stop:1 rgb(206, 214, 228)); }"));
+    NavigationBar->setStyleSheet(QStringLiteral(
+        "#NavigationBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(236, 240, 247), stop:1 rgb(206, 214, 228)); }"));
     auto *nav = new QHBoxLayout(NavigationBar);
     nav->setContentsMargins(2, 1, 2, 1);
     nav->setSpacing(1);
@@ -284,7 +289,8 @@ void TfSearch::buildControls()
     RzPageControl1->addTab(SearchViewTab, QStringLiteral("نمايش كامل"));
     RzPageControl1->setCurrentWidget(SearchListTab);
 
-    new SearchFieldWatcher(SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
+    new SearchFieldWatcher(
+        SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
     new SearchFieldWatcher(ComboBox1, nullptr, [this](int key) { SearchEditKeyPress(key); });
     connect(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
     connect(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
@@ -432,8 +438,9 @@ void TfSearch::SearchButtonClick()
             m_context.dm().SubHTable->locate(QStringLiteral("SubID"), *scope);
     }
     const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
-    const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(), scope,
-                                                           scope ? &Par : nullptr, WordSearch::Plan::Indexed, letters);
+    const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(),
+                                                           scope, scope ? &Par : nullptr, WordSearch::Plan::Indexed,
+                                                           letters);
     if (!sql)
         return;
     m_runningSql = *sql;
@@ -528,7 +535,8 @@ void TfSearch::RzRadioButton2Click()
     const qint64 chosen = chooser.chosenBranch();
     m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
     const QString title = RzRadioButton2->text();
-    const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth) - 12;
+    const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth)
+        - 12;
     const QString shown = RzRadioButton2->fontMetrics().elidedText(title, Qt::ElideRight, room);
     if (shown != title) {
         RzRadioButton2->setText(shown);

@@ -151,4 +151,3 @@ private:
     std::optional<SearchExpression> m_shownExpression;
     std::unique_ptr<SearchHighlight::Marks> m_marks;
 };
-

@@ -18,8 +18,8 @@ TfColor::TfColor(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     setObjectName(QStringLiteral("fColor"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("انتخاب رنگ"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowSystemMenuHint);
 
     auto *outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -101,12 +101,13 @@ void TfColor::SaveButtonClick()
     // Every text is checked before the record is written: the main and entry windows read
     // these columns strictly.
     Operations::ColourField invalid = Operations::ColourField::Tree;
-    const Operations::Outcome stored =
-        Operations::storeColours(m_context.dm(), {TreeEdit->text(), MainEdit->text(), LoginEdit->text()}, &invalid);
+    const Operations::Outcome stored = Operations::storeColours(
+        m_context.dm(), {TreeEdit->text(), MainEdit->text(), LoginEdit->text()}, &invalid);
     if (stored.refused()) {
         m_context.platform().showMessage(this, stored.message);
         ButtonEdit *box = invalid == Operations::ColourField::Tree ? TreeEdit
-                          : invalid == Operations::ColourField::Main ? MainEdit : LoginEdit;
+            : invalid == Operations::ColourField::Main             ? MainEdit
+                                                                   : LoginEdit;
         box->setFocus();
         box->selectAll();
         return;

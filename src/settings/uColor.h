@@ -42,4 +42,3 @@ private:
     // ColorDialog1 opens on the colour last chosen in it during this run.
     QColor m_lastChosen = Qt::black;
 };
-

@@ -43,8 +43,8 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     setObjectName(QStringLiteral("fFont"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("تنظيمات فونت"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowSystemMenuHint);
 
     auto *outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -80,10 +80,14 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
         (*colorBox)->setMinimumWidth(150);
         grid->addWidget(*colorBox, gridRow, 3);
     };
-    makeRow(1, QStringLiteral("ليست:"), "ListFontCmb", "ListSizeEdit", "ListColorCmb", &ListFontCmb, &ListSizeEdit, &ListColorCmb);
-    makeRow(2, QStringLiteral("تيتر:"), "TitrFontCmb", "TitrSizeEdit", "TitrColorCmb", &TitrFontCmb, &TitrSizeEdit, &TitrColorCmb);
-    makeRow(3, QStringLiteral("متن:"), "TextFontCmb", "TextSizeEdit", "TextColorCmb", &TextFontCmb, &TextSizeEdit, &TextColorCmb);
-    makeRow(4, QStringLiteral("درخت:"), "TreeFontCmb", "TreeSizeEdit", "TreeColorCmb", &TreeFontCmb, &TreeSizeEdit, &TreeColorCmb);
+    makeRow(1, QStringLiteral("ليست:"), "ListFontCmb", "ListSizeEdit", "ListColorCmb", &ListFontCmb, &ListSizeEdit,
+            &ListColorCmb);
+    makeRow(2, QStringLiteral("تيتر:"), "TitrFontCmb", "TitrSizeEdit", "TitrColorCmb", &TitrFontCmb, &TitrSizeEdit,
+            &TitrColorCmb);
+    makeRow(3, QStringLiteral("متن:"), "TextFontCmb", "TextSizeEdit", "TextColorCmb", &TextFontCmb, &TextSizeEdit,
+            &TextColorCmb);
+    makeRow(4, QStringLiteral("درخت:"), "TreeFontCmb", "TreeSizeEdit", "TreeColorCmb", &TreeFontCmb, &TreeSizeEdit,
+            &TreeColorCmb);
 
     auto *buttons = new QHBoxLayout;
     ConfirmButton = new QPushButton(QStringLiteral("تائيد"), this);
@@ -132,7 +136,8 @@ void TfFont::FormShow()
                       .arg(values[g].color, values[g].section)
                 : QStringLiteral("فایل تنظیمات فونت (Font.ini) پیدا نشد؛ «تنظيمات اوليه» را بزنید و «تائيد» کنید.");
             // Reported once the window is on screen, not from inside its showing.
-            QMetaObject::invokeMethod(this, [this, text] { m_context.platform().showError(this, text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, text] { m_context.platform().showError(this, text); }, Qt::QueuedConnection);
             return;
         }
         r[g].color->setColorValue(color);
@@ -164,14 +169,18 @@ void TfFont::ConfirmButtonClick()
     for (size_t g = 0; g < r.size(); ++g) {
         int points = 0;
         if (!readSize(r[g].size->text(), &points)) {
-            m_context.platform().showMessage(this, QStringLiteral("اندازه فونت «%1» باید عدد صحیح بزرگ‌تر از صفر باشد")
-                                             .arg(withoutColon(r[g].label)));
+            m_context.platform().showMessage(
+                this,
+                QStringLiteral(
+                    "اندازه فونت «%1» باید عدد صحیح بزرگ‌تر از صفر باشد")
+                    .arg(withoutColon(r[g].label)));
             r[g].size->setFocus();
             r[g].size->selectAll();
             return;
         }
         if (!r[g].color->hasColor()) {
-            m_context.platform().showMessage(this, QStringLiteral("رنگ فونت «%1» را انتخاب کنید").arg(withoutColon(r[g].label)));
+            m_context.platform().showMessage(
+                this, QStringLiteral("رنگ فونت «%1» را انتخاب کنید").arg(withoutColon(r[g].label)));
             r[g].color->setFocus();
             return;
         }

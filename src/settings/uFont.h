@@ -59,4 +59,3 @@ private:
     std::array<Row, 4> rows() const;
     void fill(const std::array<FontSetting, 4> &values);
 };
-

@@ -27,9 +27,11 @@ const QString kSuffix = QStringLiteral(".sqlite");
 
 StoreError failed(const QString &detail)
 {
-    return StoreError(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد، پس این کار انجام نشد تا چیزی بی‌پشتیبان "
-                                     "از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.\n\n%1")
-                          .arg(detail));
+    return StoreError(
+        QStringLiteral(
+            "نسخه پشتیبان بانک اطلاعات ساخته نشد، پس این کار انجام نشد تا چیزی بی‌پشتیبان "
+            "از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.\n\n%1")
+            .arg(detail));
 }
 
 sqlite3 *connectionOf(const Database &db)
@@ -45,7 +47,10 @@ struct Connection
 {
     sqlite3 *handle = nullptr;
     ~Connection() { sqlite3_close_v2(handle); }
-    QString error() const { return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory"); }
+    QString error() const
+    {
+        return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+    }
 };
 
 bool openReadOnly(Connection &c, const QString &path)
@@ -68,9 +73,9 @@ void vacuumInto(const QString &source, const QString &target)
         } else {
             sqlite3_stmt *st = nullptr;
             const QByteArray path = target.toUtf8();
-            if (sqlite3_prepare_v2(c.handle, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK ||
-                sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-                sqlite3_step(st) != SQLITE_DONE)
+            if (sqlite3_prepare_v2(c.handle, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK
+                || sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT) != SQLITE_OK
+                || sqlite3_step(st) != SQLITE_DONE)
                 error = c.error();
             sqlite3_finalize(st);
         }
@@ -116,10 +121,12 @@ void makeRoom(const QString &dir, qint64 need, const Settings &s, const QString 
     const qint64 available = QStorageInfo(dir).bytesAvailable();
     const qint64 budget = available < 0 ? need : (available + kept) / 100 * s.maxDiskPercent;
     if (need > budget)
-        throw failed(QStringLiteral("فضای آزاد دیسک کم است: نسخه پشتیبان حدود %1 مگابایت می‌شود و سهم آن از فضای آزاد "
-                                    "(MaxDiskShare در qakb.ini) %2 مگابایت است.")
-                         .arg(need / 1048576 + 1)
-                         .arg(budget / 1048576));
+        throw failed(
+            QStringLiteral(
+                "فضای آزاد دیسک کم است: نسخه پشتیبان حدود %1 مگابایت می‌شود و سهم آن از فضای آزاد "
+                "(MaxDiskShare در qakb.ini) %2 مگابایت است.")
+                .arg(need / 1048576 + 1)
+                .arg(budget / 1048576));
     while (!old.isEmpty() && kept + need > budget) {
         kept -= old.first().size();
         QFile::remove(old.takeFirst().filePath());
@@ -144,7 +151,8 @@ QString makeInFolder(Database &db, const QString &command, const QString &spare)
     // (another process, too) never write one copy; names stay in age order.
     QString path;
     for (;;) {
-        path = QDir(dir).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss.zzz_")) + command + kSuffix);
+        path = QDir(dir).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss.zzz_"))
+                                  + command + kSuffix);
         QFile claim(path);
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
@@ -225,7 +233,10 @@ void installDailyHook(Database &db)
 void writeCopy(Database &db, const QString &path)
 {
     if (QFileInfo::exists(path))
-        throw StoreError(QStringLiteral("پرونده '%1' از پیش هست؛ نسخه پشتیبان روی آن نوشته نمی‌شود.").arg(QDir::toNativeSeparators(path)));
+        throw StoreError(
+            QStringLiteral(
+                "پرونده '%1' از پیش هست؛ نسخه پشتیبان روی آن نوشته نمی‌شود.")
+                .arg(QDir::toNativeSeparators(path)));
     vacuumInto(db.filePath(), path);
 }
 
@@ -254,12 +265,17 @@ void checkKnowledgeBase(const QString &path)
     if (value != QLatin1String("ok"))
         throw StoreError(notOne.arg(shown, value));
     if (!firstText("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                   "('subject', 'main', 'tbpic', 'users')", &value) || value != QLatin1String("4"))
+                   "('subject', 'main', 'tbpic', 'users')",
+                   &value)
+        || value != QLatin1String("4"))
         throw StoreError(notOne.arg(shown, QStringLiteral("tables are missing")));
     if (!firstText("PRAGMA user_version", &value))
         throw StoreError(notOne.arg(shown, c.error()));
     if (value.toInt() > Database::SchemaVersion)
-        throw StoreError(QStringLiteral("پرونده '%1' با نسخه تازه‌تری از برنامه ساخته شده است و این برنامه آن را نمی‌شناسد.").arg(shown));
+        throw StoreError(
+            QStringLiteral(
+                "پرونده '%1' با نسخه تازه‌تری از برنامه ساخته شده است و این برنامه آن را نمی‌شناسد.")
+                .arg(shown));
 }
 
 void restore(Database &db, const QString &path)

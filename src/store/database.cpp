@@ -67,8 +67,10 @@ QSqlDatabase openServerConnection(const QString &server, const QString &password
         // whether a password was wanted or refused, and the reason is said in the program's
         // words too.
         if (serverWantsPassword(ServerDialect::connectOptions(server), password))
-            throw StoreError(QStringLiteral("The server asks for a password that was not given, or refused the one given: %1").arg(text),
-                             StoreError::Kind::PasswordNeeded);
+            throw StoreError(
+                QStringLiteral("The server asks for a password that was not given, or refused the one given: %1")
+                    .arg(text),
+                StoreError::Kind::PasswordNeeded);
         throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text), StoreError::Kind::CannotOpen);
     }
     return db;
@@ -284,9 +286,11 @@ void Database::openServer()
         checkTables();
         const int version = schemaVersion();
         if (version > SchemaVersion)
-            throw StoreError(QStringLiteral("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
-                                 .arg(version).arg(SchemaVersion),
-                             StoreError::Kind::NotKnowledgeBase);
+            throw StoreError(
+                QStringLiteral("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
+                    .arg(version)
+                    .arg(SchemaVersion),
+                StoreError::Kind::NotKnowledgeBase);
         if (!m_readOnly)
             upgradeServer();
         QSqlDriver *driver = handle().driver();
@@ -347,7 +351,8 @@ void Database::createOnServer(const QString &server, const QString &password,
 
 void Database::checkTables()
 {
-    QSqlQuery q = exec(isServer() ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+    QSqlQuery q = exec(isServer() ? QStringLiteral(
+                           "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
                                   : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
     QStringList tables;
     while (q.next())
@@ -363,22 +368,26 @@ void Database::open()
     if (m_open)
         return;
     if (!m_serverSet && !m_directory.isEmpty())
-        m_server = DeploymentSettings::load(QFileInfo(m_directory).absoluteDir().filePath(QStringLiteral("qakb.ini"))).server;
+        m_server =
+            DeploymentSettings::load(QFileInfo(m_directory).absoluteDir().filePath(QStringLiteral("qakb.ini"))).server;
     if (isServer()) {
         openServer();
         return;
     }
     const QFileInfo dir(m_directory);
     if (m_directory.isEmpty() || !dir.isDir())
-        throw StoreError(QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
-                         StoreError::Kind::CannotOpen);
+        throw StoreError(
+            QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
+            StoreError::Kind::CannotOpen);
     const QFileInfo file(filePath());
     if (!file.exists())
-        throw StoreError(QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())),
-                         StoreError::Kind::CannotOpen);
+        throw StoreError(
+            QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())),
+            StoreError::Kind::CannotOpen);
     if (!file.isReadable())
-        throw StoreError(QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())),
-                         StoreError::Kind::CannotOpen);
+        throw StoreError(
+            QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())),
+            StoreError::Kind::CannotOpen);
     // Anything else is turned away before the engine may write a byte to it or beside it.
     if (!hasDatabaseHeader(file.filePath()))
         throw StoreError(QStringLiteral("'%1' is not a knowledge base").arg(QDir::toNativeSeparators(file.filePath())),
@@ -497,7 +506,8 @@ void Database::createSchema(QSqlDatabase &db)
 
 int Database::schemaVersion()
 {
-    QSqlQuery q = exec(isServer() ? QStringLiteral("SELECT max(version) FROM qakb_schema") : QStringLiteral("PRAGMA user_version"));
+    QSqlQuery q = exec(isServer() ? QStringLiteral("SELECT max(version) FROM qakb_schema")
+                                  : QStringLiteral("PRAGMA user_version"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -508,16 +518,20 @@ void Database::upgrade(int fromVersion)
         // The word index over the folded texts replaces the exact one of version 2 (or is made
         // for the first time), a batch of questions at a time so that the opener can show how
         // far it has come.
-        for (const char *sql : {"DROP TRIGGER IF EXISTS MainTextInsert", "DROP TRIGGER IF EXISTS MainTextDelete",
-                                "DROP TRIGGER IF EXISTS MainQTextUpdate", "DROP TRIGGER IF EXISTS MainATextUpdate",
-                                "DROP TABLE IF EXISTS QText", "DROP TABLE IF EXISTS AText",
-                                "DROP VIEW IF EXISTS MainFolded"})
+        for (const char *sql :
+             {"DROP TRIGGER IF EXISTS MainTextInsert", "DROP TRIGGER IF EXISTS MainTextDelete",
+              "DROP TRIGGER IF EXISTS MainQTextUpdate", "DROP TRIGGER IF EXISTS MainATextUpdate",
+              "DROP TABLE IF EXISTS QText", "DROP TABLE IF EXISTS AText", "DROP VIEW IF EXISTS MainFolded"})
             exec(QString::fromLatin1(sql));
         for (const QString &sql : textIndexSchema())
             exec(sql);
         fillFromMain([this](const QVariantList &range) {
-            exec(QStringLiteral("INSERT INTO QText(rowid, Q) SELECT ID, qakb_fold(Q) FROM Main WHERE ID > ? AND ID <= ?"), range);
-            return exec(QStringLiteral("INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"), range)
+            exec(QStringLiteral(
+                     "INSERT INTO QText(rowid, Q) SELECT ID, qakb_fold(Q) FROM Main WHERE ID > ? AND ID <= ?"),
+                 range);
+            return exec(QStringLiteral(
+                            "INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"),
+                        range)
                 .numRowsAffected();
         });
         exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
@@ -526,7 +540,8 @@ void Database::upgrade(int fromVersion)
     if (fromVersion < 3) {
         // Accounts keep their digest until their owner next signs in. The column is looked for
         // first, so that a file whose version number was lowered by hand still opens.
-        QSqlQuery columns = exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Users') WHERE name = 'PassHash'"));
+        QSqlQuery columns = exec(
+            QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Users') WHERE name = 'PassHash'"));
         const bool present = columns.next() && columns.value(0).toInt() > 0;
         columns.finish();
         if (!present)
@@ -566,7 +581,9 @@ void Database::upgradeServer()
     if (missing()) {
         for (const QString &sql : ServerDialect::searchTexts())
             exec(sql);
-        fillFromMain([this](const QVariantList &range) { return exec(ServerDialect::searchTextsFill(), range).numRowsAffected(); });
+        fillFromMain([this](const QVariantList &range) {
+            return exec(ServerDialect::searchTextsFill(), range).numRowsAffected();
+        });
         for (const QString &sql : ServerDialect::searchIndexes())
             exec(sql);
         // The expression indexes the searches used before.
@@ -622,9 +639,11 @@ void Database::begin()
 {
     if (m_depth == 0) {
         if (m_readOnly)
-            throw StoreError(QStringLiteral("The knowledge base '%1' is open read-only (the file or its folder cannot be written); nothing was changed")
-                                 .arg(QDir::toNativeSeparators(filePath())),
-                             StoreError::Kind::ReadOnly);
+            throw StoreError(
+                QStringLiteral(
+                    "The knowledge base '%1' is open read-only (the file or its folder cannot be written); nothing was changed")
+                    .arg(QDir::toNativeSeparators(filePath())),
+                StoreError::Kind::ReadOnly);
         if (m_dailyHook && m_dailyHookRan != QDate::currentDate()) {
             m_dailyHook();
             m_dailyHookRan = QDate::currentDate();
@@ -639,7 +658,10 @@ void Database::begin()
                 exec(QString::fromLatin1(kWriteLockSql));
             } catch (...) {
                 m_serverTransaction = false;
-                try { exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+                try {
+                    exec(QStringLiteral("ROLLBACK"));
+                } catch (const StoreError &) {
+                }
                 throw;
             }
         } else {
@@ -673,7 +695,10 @@ void Database::commit(bool announceFailure)
         // that the next write starts afresh, and let the cursors show what is stored.
         m_depth = 0;
         if (inEngineTransaction()) {
-            try { exec(QStringLiteral("ROLLBACK")); } catch (const StoreError &) {}
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const StoreError &) {
+            }
         }
         if (announceFailure)
             emit rolledBack();
@@ -696,7 +721,10 @@ ReadSnapshot::~ReadSnapshot()
     // Nothing was written: ending it either way is the same, and ROLLBACK cannot fail for want
     // of room.
     if (m_open) {
-        try { m_db.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
     }
 }
 

@@ -33,7 +33,11 @@ public:
     // A libpq connection string or service name; empty: the SQLite file in the folder. Set
     // before open(); when it is not set, open() takes [Database] Server from the qakb.ini
     // beside the database folder, so that every program and tool follows the deployment.
-    void setServer(const QString &server) { m_server = server; m_serverSet = true; }
+    void setServer(const QString &server)
+    {
+        m_server = server;
+        m_serverSet = true;
+    }
     QString server() const { return m_server; }
     bool isServer() const { return !m_server.isEmpty(); }
     // A password for the server when libpq's password file has none (asked of the user).
@@ -159,7 +163,10 @@ public:
     ~Transaction()
     {
         if (!m_done) {
-            try { m_db.rollback(m_announce); } catch (...) {}
+            try {
+                m_db.rollback(m_announce);
+            } catch (...) {
+            }
         }
     }
     void commit()

@@ -14,8 +14,8 @@ QVariant Field::value() const
 bool Field::isNull() const
 {
     const QVariant v = value();
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()) ||
-           (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
 }
 
 QString Field::asString() const

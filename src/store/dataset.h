@@ -15,9 +15,9 @@ public:
 
     QString name() const;
     QVariant value() const;
-    bool isNull() const;           // no value, or an empty text
-    QString asString() const;      // empty text for no value
-    qint64 asInteger() const;      // 0 for no value; throws ConversionError for text that is no number
+    bool isNull() const;       // no value, or an empty text
+    QString asString() const;  // empty text for no value
+    qint64 asInteger() const;  // 0 for no value; throws ConversionError for text that is no number
     QByteArray asBytes() const;
     void setValue(const QVariant &value);
     void setAsString(const QString &value) { setValue(value); }

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QSqlRecord>
 
-
 Query::Query(Database *db, QObject *parent) : DataSet(parent), m_db(db) {}
 
 void Query::setKeyedTable(const QString &table, const QString &keyColumn)
@@ -103,9 +102,10 @@ void Query::refreshKeys()
         for (const qint64 k : part)
             values << k;
         QStringList marks(part.size(), QStringLiteral("?"));
-        QSqlQuery q = m_db->exec(QStringLiteral("SELECT %2 FROM %1 WHERE %2 IN (%3)")
-                                     .arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn), marks.join(QLatin1Char(','))),
-                                 values);
+        QSqlQuery q = m_db->exec(
+            QStringLiteral("SELECT %2 FROM %1 WHERE %2 IN (%3)")
+                .arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn), marks.join(QLatin1Char(','))),
+            values);
         while (q.next())
             present.insert(q.value(0).toLongLong());
     }
@@ -158,8 +158,9 @@ void Query::loadCurrent()
     m_current = QVector<QVariant>(m_columns.size());
     if (m_row < 0 || m_row >= m_keys.size())
         return;
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn)),
-                             {m_keys[m_row]});
+    QSqlQuery q = m_db->exec(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_keyTable), m_db->ident(m_keyColumn)),
+        {m_keys[m_row]});
     if (q.next())
         for (int i = 0; i < m_columns.size(); ++i)
             m_current[i] = q.value(i);

@@ -35,7 +35,10 @@ struct LikePattern
     std::vector<std::string> runs;  // A-Z lowered, as LIKE compares them
 };
 
-bool asciiUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+bool asciiUpper(unsigned char b)
+{
+    return b >= 'A' && b <= 'Z';
+}
 
 LikePattern likePattern(const char *text)
 {
@@ -163,12 +166,12 @@ void registerSearchFolding(const QSqlDatabase &db)
 {
     sqlite3 *handle = rawHandle(db);
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = handle ? sqlite3_create_function_v2(handle, "qakb_fold", 1, flags, nullptr, foldFunction, nullptr,
-                                                 nullptr, nullptr)
-                    : SQLITE_MISUSE;
+    int rc = handle
+        ? sqlite3_create_function_v2(handle, "qakb_fold", 1, flags, nullptr, foldFunction, nullptr, nullptr, nullptr)
+        : SQLITE_MISUSE;
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(handle, "qakb_fold_like", 2, flags, nullptr, foldLikeFunction, nullptr,
-                                        nullptr, nullptr);
+        rc = sqlite3_create_function_v2(handle, "qakb_fold_like", 2, flags, nullptr, foldLikeFunction, nullptr, nullptr,
+                                        nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));
 }

@@ -26,17 +26,23 @@ QVector<Column> columns(const QString &table)
 {
     const QString t = table.toLower();
     if (t == QLatin1String("subject"))
-        return {{"SubID", Column::Integer}, {"Title", Column::Text}, {"Parent", Column::Integer}, {"ItemOrder", Column::Integer}};
+        return {{"SubID", Column::Integer},
+                {"Title", Column::Text},
+                {"Parent", Column::Integer},
+                {"ItemOrder", Column::Integer}};
     if (t == QLatin1String("main"))
-        return {{"ID", Column::Integer}, {"P", Column::Integer}, {"Q", Column::Text}, {"A", Column::Text},
+        return {{"ID", Column::Integer}, {"P", Column::Integer}, {"Q", Column::Text},     {"A", Column::Text},
                 {"Q2", Column::Text},    {"Lang", Column::Text}, {"Mazhab", Column::Text}};
     if (t == QLatin1String("tbpic"))
-        return {{"ID", Column::Integer},       {"Login", Column::Bytes},     {"Main", Column::Bytes},
-                {"NullPage", Column::Bytes},   {"About", Column::Bytes},     {"Logo1", Column::Bytes},
-                {"Logo2", Column::Bytes},      {"TreeColor", Column::Text},  {"MainColor", Column::Text},
+        return {{"ID", Column::Integer},     {"Login", Column::Bytes},    {"Main", Column::Bytes},
+                {"NullPage", Column::Bytes}, {"About", Column::Bytes},    {"Logo1", Column::Bytes},
+                {"Logo2", Column::Bytes},    {"TreeColor", Column::Text}, {"MainColor", Column::Text},
                 {"LoginColor", Column::Text}};
     if (t == QLatin1String("users"))
-        return {{"UserID", Column::Integer}, {"UserName", Column::Text}, {"Password", Column::Text}, {"PassHash", Column::Text}};
+        return {{"UserID", Column::Integer},
+                {"UserName", Column::Text},
+                {"Password", Column::Text},
+                {"PassHash", Column::Text}};
     return {};
 }
 
@@ -71,18 +77,23 @@ QStringList schema(int version)
     QStringList s;
     s << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
     // Lengths are not enforced: the server keeps whatever the SQLite store accepted.
-    s << QStringLiteral("CREATE TABLE Subject (SubID BIGSERIAL PRIMARY KEY, Title TEXT, Parent BIGINT, ItemOrder BIGINT)")
+    s << QStringLiteral(
+        "CREATE TABLE Subject (SubID BIGSERIAL PRIMARY KEY, Title TEXT, Parent BIGINT, ItemOrder BIGINT)")
       << QStringLiteral("CREATE INDEX SubjectOrder ON Subject (Parent, ItemOrder, SubID)")
       << QStringLiteral("CREATE TABLE Main (ID BIGSERIAL PRIMARY KEY, P BIGINT, Q TEXT, A TEXT, Q2 TEXT, Lang TEXT, "
                         "Mazhab TEXT)")
       << QStringLiteral("CREATE INDEX MainBranch ON Main (P)")
       << QStringLiteral("CREATE TABLE tbPic (ID BIGSERIAL PRIMARY KEY, Login BYTEA, Main BYTEA, NullPage BYTEA, "
                         "About BYTEA, Logo1 BYTEA, Logo2 BYTEA, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)")
-      << QStringLiteral("CREATE TABLE Users (UserID BIGSERIAL PRIMARY KEY, UserName TEXT, Password TEXT, PassHash TEXT)");
+      << QStringLiteral(
+             "CREATE TABLE Users (UserID BIGSERIAL PRIMARY KEY, UserName TEXT, Password TEXT, PassHash TEXT)");
     // A key written explicitly (an import, a copy) moves the key sequence past it, as SQLite's
     // AUTOINCREMENT does, so that the next new record does not collide with it.
-    const struct { const char *table; const char *key; } keys[] = {
-        {"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}};
+    const struct
+    {
+        const char *table;
+        const char *key;
+    } keys[] = {{"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}};
     for (const auto &k : keys) {
         s << QStringLiteral("CREATE FUNCTION qakb_sync_%1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
                             "PERFORM setval('%1_%2_seq', m) FROM (SELECT max(%2) AS m FROM %1) x "
@@ -113,7 +124,8 @@ namespace {
 const char *const kSearchColumns = "ID, P, QFolded, AFolded, QLower, ALower";
 QString searchValues(const QString &prefix)
 {
-    return QStringLiteral("%1ID, %1P, qakb_lower(qakb_fold(%1Q)), qakb_lower(qakb_fold(%1A)), qakb_lower(%1Q), qakb_lower(%1A)")
+    return QStringLiteral(
+               "%1ID, %1P, qakb_lower(qakb_fold(%1Q)), qakb_lower(qakb_fold(%1A)), qakb_lower(%1Q), qakb_lower(%1A)")
         .arg(prefix);
 }
 }
@@ -140,14 +152,15 @@ QStringList searchTexts()
                         "ALTER ALower SET COMPRESSION lz4; "
                         "EXCEPTION WHEN feature_not_supported OR invalid_parameter_value THEN NULL; END$$")
       << QStringLiteral("CREATE INDEX MainSearchBranch ON MainSearch (P)")
-      << QStringLiteral("CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                        "IF TG_OP = 'DELETE' THEN DELETE FROM mainsearch WHERE id = OLD.id; RETURN NULL; END IF; "
-                        "IF TG_OP = 'UPDATE' THEN "
-                        "IF NEW.id = OLD.id AND NEW.q IS NOT DISTINCT FROM OLD.q AND NEW.a IS NOT DISTINCT FROM OLD.a THEN "
-                        "UPDATE mainsearch SET p = NEW.p WHERE id = NEW.id; RETURN NULL; END IF; "
-                        "DELETE FROM mainsearch WHERE id = OLD.id; END IF; "
-                        "INSERT INTO mainsearch (%1) VALUES (%2); RETURN NULL; END$$")
-                .arg(QLatin1String(kSearchColumns), searchValues(QStringLiteral("NEW.")))
+      << QStringLiteral(
+             "CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+             "IF TG_OP = 'DELETE' THEN DELETE FROM mainsearch WHERE id = OLD.id; RETURN NULL; END IF; "
+             "IF TG_OP = 'UPDATE' THEN "
+             "IF NEW.id = OLD.id AND NEW.q IS NOT DISTINCT FROM OLD.q AND NEW.a IS NOT DISTINCT FROM OLD.a THEN "
+             "UPDATE mainsearch SET p = NEW.p WHERE id = NEW.id; RETURN NULL; END IF; "
+             "DELETE FROM mainsearch WHERE id = OLD.id; END IF; "
+             "INSERT INTO mainsearch (%1) VALUES (%2); RETURN NULL; END$$")
+             .arg(QLatin1String(kSearchColumns), searchValues(QStringLiteral("NEW.")))
       << QStringLiteral("CREATE TRIGGER main_search AFTER INSERT OR DELETE OR UPDATE OF id, p, q, a ON main "
                         "FOR EACH ROW EXECUTE FUNCTION qakb_main_search()");
     return s;
@@ -156,7 +169,8 @@ QStringList searchTexts()
 QStringList indexes()
 {
     QStringList s = searchIndexes();
-    s << QStringLiteral("CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)")
+    s << QStringLiteral(
+        "CREATE INDEX SubjectTitleFolded ON Subject USING gin (qakb_lower(qakb_fold(Title)) gin_trgm_ops)")
       << QStringLiteral("ANALYZE Main, MainSearch, Subject");
     return s;
 }

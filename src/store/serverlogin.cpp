@@ -78,7 +78,7 @@ bool serverWantsPassword(const QString &options, const QString &password)
             // the server says with invalid_password (after a password it accepted, the
             // connection may still fail for other reasons).
             wanted = PQconnectionNeedsPassword(conn)
-                     || (PQconnectionUsedPassword(conn) && QByteArray(PQerrorMessage(conn)).contains(kInvalidPassword));
+                || (PQconnectionUsedPassword(conn) && QByteArray(PQerrorMessage(conn)).contains(kInvalidPassword));
         }
     }
     PQfinish(conn);

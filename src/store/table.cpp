@@ -7,8 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
-Table::Table(Database *db, const QString &tableName, QObject *parent)
-    : DataSet(parent), m_db(db), m_table(tableName)
+Table::Table(Database *db, const QString &tableName, QObject *parent) : DataSet(parent), m_db(db), m_table(tableName)
 {
     connect(m_db, &Database::rolledBack, this, [this] {
         if (m_active) {
@@ -129,8 +128,9 @@ void Table::loadCurrent()
         emit currentChanged();
         return;
     }
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)),
-                             {m_keys[m_row]});
+    QSqlQuery q = m_db->exec(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)),
+        {m_keys[m_row]});
     if (q.next())
         for (int i = 0; i < m_columns.size(); ++i)
             m_record[i] = q.value(i);
@@ -308,14 +308,19 @@ void Table::post()
                     unchanged += same.arg(m_db->ident(m_columns[i]));
                     values << m_record.value(i);
                 }
-                const int rows = m_db->exec(QStringLiteral("UPDATE %1 SET %2").arg(m_db->ident(m_table), sets.join(QLatin1Char(',')))
-                                                + keyed + unchanged,
-                                            values)
-                                     .numRowsAffected();
+                const int rows =
+                    m_db->exec(QStringLiteral("UPDATE %1 SET %2").arg(m_db->ident(m_table), sets.join(QLatin1Char(',')))
+                                   + keyed + unchanged,
+                               values)
+                        .numRowsAffected();
                 found = rows > 0;
-                if (!found && m_db->exec(QStringLiteral("SELECT 1 FROM %1").arg(m_db->ident(m_table)) + keyed, {k}).next())
-                    throw StoreError(QStringLiteral("The record %1 of %2 was changed by another editor since it was read").arg(k).arg(m_table),
-                                     StoreError::Kind::Conflict);
+                if (!found
+                    && m_db->exec(QStringLiteral("SELECT 1 FROM %1").arg(m_db->ident(m_table)) + keyed, {k}).next())
+                    throw StoreError(
+                        QStringLiteral("The record %1 of %2 was changed by another editor since it was read")
+                            .arg(k)
+                            .arg(m_table),
+                        StoreError::Kind::Conflict);
             }
             // A record deleted meanwhile (by another program) is not silently lost.
             if (!found)

@@ -95,8 +95,8 @@ private:
     qint64 m_filterValue = 0;
     bool m_active = false;
     QVector<qint64> m_keys;
-    QVector<QVariant> m_record;   // current record as stored
-    QVector<QVariant> m_buffer;   // record being edited or inserted
+    QVector<QVariant> m_record;  // current record as stored
+    QVector<QVariant> m_buffer;  // record being edited or inserted
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_rowBeforeInsert = 0;

@@ -14,7 +14,8 @@ Qt::LayoutDirection ownDirection(const QString &text)
     for (const char32_t c : text.toUcs4()) {
         switch (QChar::direction(c)) {
         case QChar::DirL: return Qt::LeftToRight;
-        case QChar::DirR: case QChar::DirAL: return Qt::RightToLeft;
+        case QChar::DirR:
+        case QChar::DirAL: return Qt::RightToLeft;
         default: break;
         }
     }
@@ -78,8 +79,8 @@ void DataTree::reload()
     if (!m_table)
         return;
     const qint64 keep = m_table->isActive() && m_table->recordCount() > 0 && m_table->state() == DataSet::Browse
-                            ? m_table->fieldByName(m_keyField).asInteger()
-                            : 0;
+        ? m_table->fieldByName(m_keyField).asInteger()
+        : 0;
     QSet<qint64> expandedKeys;
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
         if (it.value()->hasChildren() && isExpanded(it.value()->index()))
@@ -257,7 +258,11 @@ void DataTree::onCurrentChanged(const QModelIndex &current)
     if (!m_syncing) {
         // Lowered again even when locate throws, or the tree would stop moving the table.
         m_syncing = true;
-        const struct Lower { bool &flag; ~Lower() { flag = false; } } lower{m_syncing};
+        const struct Lower
+        {
+            bool &flag;
+            ~Lower() { flag = false; }
+        } lower{m_syncing};
         m_table->locate(m_keyField, current.data(KeyRole));
     }
     emit nodeChanged();

@@ -29,4 +29,3 @@ private:
     QImage m_picture;
     QPainterPath m_content;  // the drawn part of the program's own panel picture, else empty
 };
-

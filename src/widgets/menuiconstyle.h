@@ -6,7 +6,8 @@ class MenuIconStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
-    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr, const QWidget *widget = nullptr) const override
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override
     {
         if (metric == PM_SmallIconSize && widget && widget->inherits("QMenu"))
             return 25;

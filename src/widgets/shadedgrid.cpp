@@ -99,8 +99,7 @@ void ShadedGrid::keyPressEvent(QKeyEvent *event)
             // Whole rows: the first or the last question, not the first or last column.
             setCurrentIndex(m_model->index(event->key() == Qt::Key_Home ? 0 : rows - 1, 0));
             return;
-        default:
-            break;
+        default: break;
         }
     }
     QTableView::keyPressEvent(event);

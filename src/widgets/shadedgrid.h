@@ -17,7 +17,11 @@ public:
     void bind(DataSetModel *model);
     DataSetModel *dataSetModel() const { return m_model; }
     using Shading = std::function<QColor(int recNo, bool current)>;
-    void setShading(Shading shading) { m_shading = std::move(shading); viewport()->update(); }
+    void setShading(Shading shading)
+    {
+        m_shading = std::move(shading);
+        viewport()->update();
+    }
     QColor cellBackground(int row) const;
 
 signals:

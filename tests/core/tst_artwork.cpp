@@ -174,27 +174,27 @@ private slots:
         QCOMPARE(normal.size(), size);
         QCOMPARE(hover.size(), size);
         QVERIFY(normal != hover);
-        QVERIFY2(meanLightness(hover) > meanLightness(normal) + 0.02,
-                 qPrintable(QStringLiteral("normal %1, hover %2").arg(meanLightness(normal)).arg(meanLightness(hover))));
+        QVERIFY2(
+            meanLightness(hover) > meanLightness(normal) + 0.02,
+            qPrintable(QStringLiteral("normal %1, hover %2").arg(meanLightness(normal)).arg(meanLightness(hover))));
     }
 
     void buttonsWithTheSameShapeDiffer()
     {
         // Buttons that share a shape tell themselves apart by their glyph.
-        const QList<Button> flat = {Button::View, Button::NextQuestion, Button::PreviousQuestion, Button::BackToList,
-                                    Button::NewQuestion, Button::DeleteItem, Button::EditItem, Button::MoveToBranch,
-                                    Button::ArrowUp, Button::ArrowDown, Button::InsertBranch};
+        const QList<Button> flat = {Button::View,       Button::NextQuestion, Button::PreviousQuestion,
+                                    Button::BackToList, Button::NewQuestion,  Button::DeleteItem,
+                                    Button::EditItem,   Button::MoveToBranch, Button::ArrowUp,
+                                    Button::ArrowDown,  Button::InsertBranch};
         for (int i = 0; i < flat.size(); ++i)
             for (int j = i + 1; j < flat.size(); ++j)
-                QVERIFY(Artwork::button(flat[i], QSize(23, 22), false) != Artwork::button(flat[j], QSize(23, 22), false));
+                QVERIFY(Artwork::button(flat[i], QSize(23, 22), false)
+                        != Artwork::button(flat[j], QSize(23, 22), false));
         QVERIFY(Artwork::button(Button::NextHit, QSize(49, 22), false)
                 != Artwork::button(Button::PreviousHit, QSize(49, 22), false));
     }
 
-    void emptySizeGivesNoPicture()
-    {
-        QVERIFY(Artwork::button(Button::Exit, QSize(0, 31), false).isNull());
-    }
+    void emptySizeGivesNoPicture() { QVERIFY(Artwork::button(Button::Exit, QSize(0, 31), false).isNull()); }
 
     // A panel picture is told from an administrator's own by its tag, and one stored before the
     // tags by its likeness to the drawing.
@@ -210,7 +210,8 @@ private slots:
             return QImage::fromData(bytes, "JPEG");
         };
         QTest::newRow("tagged main") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Main)) << "Main";
-        QTest::newRow("tagged login") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Login)) << "Login";
+        QTest::newRow("tagged login") << QImage::fromData(Artwork::storedPictureBytes(Artwork::Picture::Login))
+                                      << "Login";
         QTest::newRow("untagged main") << decoded(Artwork::storedPicture(Artwork::Picture::Main)) << "Main";
         QTest::newRow("untagged login") << decoded(Artwork::storedPicture(Artwork::Picture::Login)) << "Login";
         QImage own(950, 742, QImage::Format_RGB32);

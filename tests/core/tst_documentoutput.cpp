@@ -63,17 +63,27 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("other extension") << "/tmp/notes.txt" << "/tmp/notes.rtf";
-        QTest::newRow("no extension") << "/tmp/notes" << "/tmp/notes.rtf";
-        QTest::newRow("already rtf") << "/tmp/notes.rtf" << "/tmp/notes.rtf";
-        QTest::newRow("upper case") << "/tmp/notes.RTF" << "/tmp/notes.rtf";
-        QTest::newRow("two extensions: the last goes") << "/tmp/a.tar.gz" << "/tmp/a.tar.rtf";
-        QTest::newRow("dot in a folder name") << "/home/u/my.docs/notes" << "/home/u/my.docs/notes.rtf";
-        QTest::newRow("dot in a Windows folder name") << "C:\\my.docs\\notes" << "C:\\my.docs\\notes.rtf";
-        QTest::newRow("trailing dot") << "/tmp/notes." << "/tmp/notes.rtf";
-        QTest::newRow("hidden name is no extension") << "/tmp/.notes" << "/tmp/.notes.rtf";
+        QTest::newRow("other extension") << "/tmp/notes.txt"
+                                         << "/tmp/notes.rtf";
+        QTest::newRow("no extension") << "/tmp/notes"
+                                      << "/tmp/notes.rtf";
+        QTest::newRow("already rtf") << "/tmp/notes.rtf"
+                                     << "/tmp/notes.rtf";
+        QTest::newRow("upper case") << "/tmp/notes.RTF"
+                                    << "/tmp/notes.rtf";
+        QTest::newRow("two extensions: the last goes") << "/tmp/a.tar.gz"
+                                                       << "/tmp/a.tar.rtf";
+        QTest::newRow("dot in a folder name") << "/home/u/my.docs/notes"
+                                              << "/home/u/my.docs/notes.rtf";
+        QTest::newRow("dot in a Windows folder name") << "C:\\my.docs\\notes"
+                                                      << "C:\\my.docs\\notes.rtf";
+        QTest::newRow("trailing dot") << "/tmp/notes."
+                                      << "/tmp/notes.rtf";
+        QTest::newRow("hidden name is no extension") << "/tmp/.notes"
+                                                     << "/tmp/.notes.rtf";
         QTest::newRow("persian name") << QStringLiteral("/tmp/پرسش نماز.docx") << QStringLiteral("/tmp/پرسش نماز.rtf");
-        QTest::newRow("bare name") << "notes.txt" << "notes.rtf";
+        QTest::newRow("bare name") << "notes.txt"
+                                   << "notes.rtf";
     }
     void rtfFileName()
     {
@@ -179,16 +189,18 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("persian") << QStringLiteral("احکام/نماز/نماز مسافر") << QStringLiteral("آیا نماز مسافر شکسته است؟")
-                                 << QStringLiteral("بله، در سفر شرعی نماز چهار رکعتی دو رکعت خوانده می‌شود.");
-        QTest::newRow("several lines, every line break") << QStringLiteral("اخلاق")
-                                 << QStringLiteral("خط یک\r\nخط دو\nخط سه\rخط چهار")
-                                 << QStringLiteral("پاسخ یک\n\nپاسخ سه بعد از خط خالی");
-        QTest::newRow("braces and backslashes") << QStringLiteral("شاخه {یک}/\\دو")
-                                 << QStringLiteral("{\\rtf1 \\par} \\'e9 \\u1587? {\\*\\x} \\\\ }{")
-                                 << QStringLiteral("C:\\Files\\Markaz.rtf و {پرسش}");
-        QTest::newRow("outside the basic plane") << QStringLiteral("😀") << QStringLiteral("لبخند 😀 و 𝄞")
-                                 << QStringLiteral("𝕏 پایان");
+        QTest::newRow("persian")
+            << QStringLiteral("احکام/نماز/نماز مسافر") << QStringLiteral("آیا نماز مسافر شکسته است؟")
+            << QStringLiteral(
+                   "بله، در سفر شرعی نماز چهار رکعتی دو رکعت خوانده می‌شود.");
+        QTest::newRow("several lines, every line break")
+            << QStringLiteral("اخلاق") << QStringLiteral("خط یک\r\nخط دو\nخط سه\rخط چهار")
+            << QStringLiteral("پاسخ یک\n\nپاسخ سه بعد از خط خالی");
+        QTest::newRow("braces and backslashes")
+            << QStringLiteral("شاخه {یک}/\\دو") << QStringLiteral("{\\rtf1 \\par} \\'e9 \\u1587? {\\*\\x} \\\\ }{")
+            << QStringLiteral("C:\\Files\\Markaz.rtf و {پرسش}");
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("😀") << QStringLiteral("لبخند 😀 و 𝄞") << QStringLiteral("𝕏 پایان");
         QTest::newRow("empty texts") << QString() << QString() << QString();
     }
     void composedDocumentRoundTrip()
@@ -216,7 +228,8 @@ private slots:
         RVStyle style;
         style.setTextStyle(0, QStringLiteral("Nazli"), 15, QColor(10, 20, 30));
         QTextDocument original;
-        QuestionDocument::compose(&original, style, {QStringLiteral("فقه"), QStringLiteral("پرسش"), QStringLiteral("پاسخ")});
+        QuestionDocument::compose(&original, style,
+                                  {QStringLiteral("فقه"), QStringLiteral("پرسش"), QStringLiteral("پاسخ")});
         QTextDocument copy;
         QVERIFY(RtfReader::read(RtfWriter::write(original), &copy));
         auto formatOf = [&copy](const QString &text) {
@@ -314,12 +327,12 @@ private slots:
 
         const QImage mask = PictureOutline::mask(picture);
         QCOMPARE(mask.size(), picture.size());
-        QCOMPARE(mask.pixelIndex(25, 20), 1);   // centre of the disc
-        QCOMPARE(mask.pixelIndex(75, 12), 1);   // inside the bar
-        QCOMPARE(mask.pixelIndex(2, 2), 0);     // background corner
-        QCOMPARE(mask.pixelIndex(11, 6), 0);    // outside the disc, inside its box
-        QCOMPARE(mask.pixelIndex(95, 35), 0);   // within the tolerance
-        QCOMPARE(mask.pixelIndex(75, 20), 0);   // below the bar
+        QCOMPARE(mask.pixelIndex(25, 20), 1);  // centre of the disc
+        QCOMPARE(mask.pixelIndex(75, 12), 1);  // inside the bar
+        QCOMPARE(mask.pixelIndex(2, 2), 0);    // background corner
+        QCOMPARE(mask.pixelIndex(11, 6), 0);   // outside the disc, inside its box
+        QCOMPARE(mask.pixelIndex(95, 35), 0);  // within the tolerance
+        QCOMPARE(mask.pixelIndex(75, 20), 0);  // below the bar
 
         const QRegion region = PictureOutline::region(picture);
         int inMask = 0;

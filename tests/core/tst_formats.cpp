@@ -22,11 +22,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digest");
         // RFC 1321 test suite.
-        QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
-        QTest::newRow("a") << "a" << "0cc175b9c0f1b6a831c399e269772661";
-        QTest::newRow("abc") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
-        QTest::newRow("message digest") << "message digest" << "f96b697d7cb7938d525a2f31aaf161d0";
-        QTest::newRow("alphabet") << "abcdefghijklmnopqrstuvwxyz" << "c3fcd3d76192e4007dfb496cca67e13b";
+        QTest::newRow("empty") << ""
+                               << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("a") << "a"
+                           << "0cc175b9c0f1b6a831c399e269772661";
+        QTest::newRow("abc") << "abc"
+                             << "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("message digest") << "message digest"
+                                        << "f96b697d7cb7938d525a2f31aaf161d0";
+        QTest::newRow("alphabet") << "abcdefghijklmnopqrstuvwxyz"
+                                  << "c3fcd3d76192e4007dfb496cca67e13b";
         QTest::newRow("alnum") << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
                                << "d174ab98d277d9f5a5611c2c9f419d9f";
         QTest::newRow("digits") << "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
@@ -107,20 +112,36 @@ private slots:
         const QString hashed = PasswordHash::make(QStringLiteral("ab?d"), "salt", 1);
         QTest::newRow("hash, right") << "ab?d" << hashed << "" << PasswordFit::Hash;
         QTest::newRow("hash, non-ASCII in place of ?") << "abءd" << hashed << "" << PasswordFit::None;
-        QTest::newRow("hash, with a stale digest of another password") << "old" << hashed << passwordDigest("old") << PasswordFit::None;
-        QTest::newRow("ASCII digest, right") << "secret" << "" << passwordDigest("secret") << PasswordFit::Legacy;
-        QTest::newRow("ASCII digest, wrong") << "Secret" << "" << passwordDigest("secret") << PasswordFit::None;
-        QTest::newRow("ASCII digest in capitals") << "secret" << "" << passwordDigest("secret").toUpper() << PasswordFit::None;
-        QTest::newRow("UTF-8 digest, right") << "سلام" << "" << passwordDigest("سلام") << PasswordFit::Legacy;
-        QTest::newRow("UTF-8 digest, same length") << "کتاب" << "" << passwordDigest("سلام") << PasswordFit::None;
-        QTest::newRow("old form, right") << "سلام" << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, other letters") << "کتاب" << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, question marks") << "????" << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, other length") << "سلامت" << "" << legacyPasswordDigest("سلام") << PasswordFit::None;
-        QTest::newRow("? digest, right") << "ab?d" << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("? digest, non-ASCII in place of ?") << "abءd" << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("? digest, wrong") << "abcd" << "" << passwordDigest("ab?d") << PasswordFit::None;
-        QTest::newRow("no digest, empty password") << "" << "" << "" << PasswordFit::None;
+        QTest::newRow("hash, with a stale digest of another password")
+            << "old" << hashed << passwordDigest("old") << PasswordFit::None;
+        QTest::newRow("ASCII digest, right") << "secret"
+                                             << "" << passwordDigest("secret") << PasswordFit::Legacy;
+        QTest::newRow("ASCII digest, wrong") << "Secret"
+                                             << "" << passwordDigest("secret") << PasswordFit::None;
+        QTest::newRow("ASCII digest in capitals") << "secret"
+                                                  << "" << passwordDigest("secret").toUpper() << PasswordFit::None;
+        QTest::newRow("UTF-8 digest, right") << "سلام"
+                                             << "" << passwordDigest("سلام") << PasswordFit::Legacy;
+        QTest::newRow("UTF-8 digest, same length") << "کتاب"
+                                                   << "" << passwordDigest("سلام") << PasswordFit::None;
+        QTest::newRow("old form, right") << "سلام"
+                                         << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
+        QTest::newRow("old form, other letters") << "کتاب"
+                                                 << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
+        QTest::newRow("old form, question marks") << "????"
+                                                  << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
+        QTest::newRow("old form, other length") << "سلامت"
+                                                << "" << legacyPasswordDigest("سلام") << PasswordFit::None;
+        QTest::newRow("? digest, right") << "ab?d"
+                                         << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
+        QTest::newRow("? digest, non-ASCII in place of ?")
+            << "abءd"
+            << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
+        QTest::newRow("? digest, wrong") << "abcd"
+                                         << "" << passwordDigest("ab?d") << PasswordFit::None;
+        QTest::newRow("no digest, empty password") << ""
+                                                   << ""
+                                                   << "" << PasswordFit::None;
     }
     void passwordFit()
     {
@@ -221,11 +242,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Font.ini"));
         QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Font")), QString());
-        QVERIFY(IniFile::writeString(path, QStringLiteral("NormalText"), QStringLiteral("Font"), QStringLiteral("B Koodak")));
+        QVERIFY(IniFile::writeString(path, QStringLiteral("NormalText"), QStringLiteral("Font"),
+                                     QStringLiteral("B Koodak")));
         QVERIFY(IniFile::writeString(path, QStringLiteral("NormalText"), QStringLiteral("Size"), QStringLiteral("13")));
         QVERIFY(IniFile::writeString(path, QStringLiteral("Tree"), QStringLiteral("Font"), QStringLiteral("نازلی")));
         QVERIFY(IniFile::writeString(path, QStringLiteral("normaltext"), QStringLiteral("SIZE"), QStringLiteral("14")));
-        QCOMPARE(IniFile::readString(path, QStringLiteral("NormalText"), QStringLiteral("Font")), QStringLiteral("B Koodak"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("NormalText"), QStringLiteral("Font")),
+                 QStringLiteral("B Koodak"));
         QCOMPARE(IniFile::readString(path, QStringLiteral("NormalText"), QStringLiteral("Size")), QStringLiteral("14"));
         QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Font")), QStringLiteral("نازلی"));
         QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Size")), QString());
@@ -265,12 +288,16 @@ private slots:
     {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("title");
-        QTest::newRow("blanks trimmed") << " \t\r\nسؤال \n" << "سؤال";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks trimmed") << " \t\r\nسؤال \n"
+                                        << "سؤال";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("long cut") << QString(600, QLatin1Char('x')) << QString(500, QLatin1Char('x'));
         const QString pair = QString::fromUtf16(u"\U0001F600");
-        QTest::newRow("pair not split") << QString(499, QLatin1Char('x')) + pair + "y" << QString(499, QLatin1Char('x'));
-        QTest::newRow("pair kept whole") << QString(498, QLatin1Char('x')) + pair + "y" << QString(498, QLatin1Char('x')) + pair;
+        QTest::newRow("pair not split") << QString(499, QLatin1Char('x')) + pair + "y"
+                                        << QString(499, QLatin1Char('x'));
+        QTest::newRow("pair kept whole") << QString(498, QLatin1Char('x')) + pair + "y"
+                                         << QString(498, QLatin1Char('x')) + pair;
     }
     void listTitle()
     {
@@ -294,9 +321,8 @@ private slots:
     {
         QFETCH(qint64, start);
         QFETCH(QString, path);
-        const QHash<qint64, BranchLink> branches{
-            {1, {"A", 0}}, {2, {"B", 1}}, {3, {"C/D", 2}}, {4, {"E", 3}},
-            {5, {"F", 77}}, {6, {"G", 7}}, {7, {"H", 6}}};
+        const QHash<qint64, BranchLink> branches{{1, {"A", 0}},  {2, {"B", 1}}, {3, {"C/D", 2}}, {4, {"E", 3}},
+                                                 {5, {"F", 77}}, {6, {"G", 7}}, {7, {"H", 6}}};
         int calls = 0;
         const QString got = subjectPath(start, [&](qint64 id) -> std::optional<BranchLink> {
             ++calls;

@@ -82,7 +82,7 @@ struct Para
     Qt::LayoutDirection dir;
 };
 
-} // namespace
+}  // namespace
 
 class TestRtf : public QObject
 {
@@ -113,27 +113,27 @@ void TestRtf::roundTrip_data()
         {QStringLiteral("موضوع: احکام/نماز"), rtlRight, Qt::RightToLeft},
         {kPersian, rtlRight, Qt::RightToLeft},
         {QStringLiteral("پاسخ: بله، در سفر شرعی."), rtlRight, Qt::RightToLeft}};
-    QTest::newRow("four alignments, both directions") << QVector<Para>{
-        {QStringLiteral("چپ"), Qt::AlignLeft, Qt::RightToLeft}, // mirrored: shown on the right
-        {QStringLiteral("راست"), Qt::AlignRight, Qt::RightToLeft}, // mirrored: shown on the left
-        {QStringLiteral("وسط"), Qt::AlignHCenter, Qt::RightToLeft},
-        {QStringLiteral("هم‌تراز"), Qt::AlignJustify, Qt::RightToLeft},
-        {QStringLiteral("left"), Qt::AlignLeft, Qt::LeftToRight},
-        {QStringLiteral("right"), Qt::AlignRight, Qt::LeftToRight},
-        {QStringLiteral("persian without a direction: سلام"), Qt::AlignRight | Qt::AlignAbsolute,
-         Qt::LayoutDirectionAuto}};
+    QTest::newRow("four alignments, both directions")
+        << QVector<Para>{{QStringLiteral("چپ"), Qt::AlignLeft, Qt::RightToLeft},     // mirrored: shown on the right
+                         {QStringLiteral("راست"), Qt::AlignRight, Qt::RightToLeft},  // mirrored: shown on the left
+                         {QStringLiteral("وسط"), Qt::AlignHCenter, Qt::RightToLeft},
+                         {QStringLiteral("هم‌تراز"), Qt::AlignJustify, Qt::RightToLeft},
+                         {QStringLiteral("left"), Qt::AlignLeft, Qt::LeftToRight},
+                         {QStringLiteral("right"), Qt::AlignRight, Qt::LeftToRight},
+                         {QStringLiteral("persian without a direction: سلام"), Qt::AlignRight | Qt::AlignAbsolute,
+                          Qt::LayoutDirectionAuto}};
     QTest::newRow("RTF syntax in the text") << QVector<Para>{
         {QStringLiteral("{\\rtf1 \\par} \\'e9 \\u1587? {\\*\\x} \\\\ }{"), Qt::AlignLeft, Qt::LeftToRight},
         {QStringLiteral("آکولاد {پرسش} و \\ بک‌اسلش"), rtlRight, Qt::RightToLeft}};
-    QTest::newRow("outside the basic plane") << QVector<Para>{
-        {QStringLiteral("لبخند 😀 و 𝄞 end"), rtlRight, Qt::RightToLeft},
-        {QStringLiteral("😀"), Qt::AlignLeft, Qt::LeftToRight}};
-    QTest::newRow("empty paragraphs, tabs and line breaks") << QVector<Para>{
-        {QString(), rtlRight, Qt::RightToLeft},
-        {QStringLiteral("یک\tدو") + kLineSeparator + QStringLiteral("سه"), rtlRight, Qt::RightToLeft},
-        {QString(), rtlRight, Qt::RightToLeft},
-        {QStringLiteral("Latin: café, naïve, “quotes”, €, ü"), Qt::AlignLeft, Qt::LeftToRight},
-        {QString(), Qt::AlignLeft, Qt::LeftToRight}};
+    QTest::newRow("outside the basic plane")
+        << QVector<Para>{{QStringLiteral("لبخند 😀 و 𝄞 end"), rtlRight, Qt::RightToLeft},
+                         {QStringLiteral("😀"), Qt::AlignLeft, Qt::LeftToRight}};
+    QTest::newRow("empty paragraphs, tabs and line breaks")
+        << QVector<Para>{{QString(), rtlRight, Qt::RightToLeft},
+                         {QStringLiteral("یک\tدو") + kLineSeparator + QStringLiteral("سه"), rtlRight, Qt::RightToLeft},
+                         {QString(), rtlRight, Qt::RightToLeft},
+                         {QStringLiteral("Latin: café, naïve, “quotes”, €, ü"), Qt::AlignLeft, Qt::LeftToRight},
+                         {QString(), Qt::AlignLeft, Qt::LeftToRight}};
 }
 
 void TestRtf::roundTrip()
@@ -252,8 +252,8 @@ void TestRtf::writerOutputIsWhatWordProcessorsRead()
     QVERIFY(rtf.contains("\\pard\\rtlpar\\qr"));
     QVERIFY(rtf.contains("\\pard\\ltrpar\\ql"));
     QVERIFY(rtf.contains("\\rtlch"));
-    QVERIFY(rtf.contains("\\u1662?")); // پ
-    QVERIFY(rtf.contains("\\u-10179?\\u-8704?")); // U+1F600 as its surrogate pair
+    QVERIFY(rtf.contains("\\u1662?"));             // پ
+    QVERIFY(rtf.contains("\\u-10179?\\u-8704?"));  // U+1F600 as its surrogate pair
     QVERIFY(rtf.contains("plain \\{Latin\\} \\\\ text"));
     QVERIFY(rtf.trimmed().endsWith('}'));
 }
@@ -263,35 +263,45 @@ void TestRtf::fixtureText_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("persian cp1256") << "persian-cp1256.rtf"
+    QTest::newRow("persian cp1256")
+        << "persian-cp1256.rtf"
         << QStringList{QStringLiteral("راهنماي پرسش و پاسخ"), QStringLiteral("اين متن با کدپيج 1256 نوشته شده است."),
                        QStringLiteral("گفتار\tنوشتار") + kLineSeparator + QStringLiteral("چکيده"),
                        QStringLiteral("ژرفا"), QStringLiteral("Øresund and Café")}
-        << QStringList{QStringLiteral("HIDDEN"), QStringLiteral("سربرگ"), QStringLiteral("نويسنده"),
-                       QStringLiteral("Normal"), QStringLiteral("heading"), QStringLiteral("Msftedit"),
+        << QStringList{QStringLiteral("HIDDEN"),  QStringLiteral("سربرگ"),   QStringLiteral("نويسنده"),
+                       QStringLiteral("Normal"),  QStringLiteral("heading"), QStringLiteral("Msftedit"),
                        QStringLiteral("Nazanin"), QStringLiteral(";")};
     QTest::newRow("unicode fallbacks") << "unicode-fallback.rtf"
-        << QStringList{QStringLiteral("سلام دنیا"), QStringLiteral("پچگک\u200Cی"), QStringLiteral("مهرنور"),
-                       QStringLiteral("تاب"), QStringLiteral("smile 😀 clef 𝄞\tdone") + kLineSeparator + QStringLiteral("next"),
-                       QStringLiteral("آید")}
-        << QStringList{QStringLiteral("?"), QStringLiteral("ansi copy"), QStringLiteral("Riched20")};
-    QTest::newRow("latin word processor") << "latin-cp1252.rtf"
+                                       << QStringList{QStringLiteral("سلام دنیا"),
+                                                      QStringLiteral("پچگک\u200Cی"),
+                                                      QStringLiteral("مهرنور"),
+                                                      QStringLiteral("تاب"),
+                                                      QStringLiteral("smile 😀 clef 𝄞\tdone") + kLineSeparator
+                                                          + QStringLiteral("next"),
+                                                      QStringLiteral("آید")}
+                                       << QStringList{QStringLiteral("?"), QStringLiteral("ansi copy"),
+                                                      QStringLiteral("Riched20")};
+    QTest::newRow("latin word processor")
+        << "latin-cp1252.rtf"
         << QStringList{QStringLiteral("Café “quoted” costs 5€ bold and italic and underlined."),
                        QStringLiteral("Centred red title"),
                        QStringLiteral("Right aligned\twith a tab") + kLineSeparator + QStringLiteral("and a break"),
                        QStringLiteral("Justified text with a link to example.org.")}
-        << QStringList{QStringLiteral("HIDDEN"), QStringLiteral("Jane"), QStringLiteral("Default Paragraph"),
-                       QStringLiteral("intro"), QStringLiteral("HYPERLINK"), QStringLiteral("504b03"),
-                       QStringLiteral("heading 1"), QStringLiteral("wordml"), QStringLiteral("Times New Roman"),
+        << QStringList{QStringLiteral("HIDDEN"),    QStringLiteral("Jane"),      QStringLiteral("Default Paragraph"),
+                       QStringLiteral("intro"),     QStringLiteral("HYPERLINK"), QStringLiteral("504b03"),
+                       QStringLiteral("heading 1"), QStringLiteral("wordml"),    QStringLiteral("Times New Roman"),
                        QStringLiteral(".;")};
-    QTest::newRow("libreoffice") << "libreoffice-persian.rtf"
-        << QStringList{QStringLiteral("موضوع: احکام/نماز/مسافر"), QStringLiteral("آیا نماز مسافر {شکسته} است؟ \\ 😀 می‌خواهم"),
+    QTest::newRow("libreoffice")
+        << "libreoffice-persian.rtf"
+        << QStringList{QStringLiteral("موضوع: احکام/نماز/مسافر"),
+                       QStringLiteral("آیا نماز مسافر {شکسته} است؟ \\ 😀 می‌خواهم"),
                        QStringLiteral("خط دوم\tبا تب"), QStringLiteral("بله، در سفر شرعی English words")}
         << QStringList{QStringLiteral("Normal"), QStringLiteral("Heading"), QStringLiteral("LibreOffice"),
                        QStringLiteral("Liberation"), QStringLiteral("?")};
     QTest::newRow("pictures") << "pictures.rtf"
-        << QStringList{QStringLiteral("before "), QStringLiteral(" after"), QStringLiteral("end")}
-        << QStringList{QStringLiteral("0100"), QStringLiteral("shapeType"), QStringLiteral("6f8b"), QStringLiteral("ffd8")};
+                              << QStringList{QStringLiteral("before "), QStringLiteral(" after"), QStringLiteral("end")}
+                              << QStringList{QStringLiteral("0100"), QStringLiteral("shapeType"),
+                                             QStringLiteral("6f8b"), QStringLiteral("ffd8")};
 }
 
 void TestRtf::fixtureText()
@@ -300,7 +310,7 @@ void TestRtf::fixtureText()
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     QScopedPointer<QTextDocument> doc(readFixture(file));
-    const QString text = blockTexts(*doc).join(QLatin1Char('\n')); // keeps line separators
+    const QString text = blockTexts(*doc).join(QLatin1Char('\n'));  // keeps line separators
     for (const QString &s : present)
         QVERIFY2(text.contains(s), qPrintable(QStringLiteral("missing «%1» in «%2»").arg(s, text)));
     for (const QString &s : absent)
@@ -389,11 +399,12 @@ void TestRtf::libreOfficeFixture()
         shown << (rule ? QStringLiteral("rule") : b.text().left(4)) + QLatin1Char(' ') + shownAlignment(b)
                 + QLatin1Char(' ') + direction(b);
     }
-    QCOMPARE(shown, (QStringList{QStringLiteral("موضو right rtl"), QStringLiteral("rule right rtl"),
-                                 QStringLiteral("پرسش right rtl"), QStringLiteral("آیا  right rtl"),
-                                 QStringLiteral("خط د right rtl"), QStringLiteral("rule right rtl"),
-                                 QStringLiteral("پاسخ right rtl"), QStringLiteral("بله، right rtl"),
-                                 QStringLiteral("Lati left ltr"), QStringLiteral("وسط  centre rtl")}));
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("موضو right rtl"), QStringLiteral("rule right rtl"),
+                          QStringLiteral("پرسش right rtl"), QStringLiteral("آیا  right rtl"),
+                          QStringLiteral("خط د right rtl"), QStringLiteral("rule right rtl"),
+                          QStringLiteral("پاسخ right rtl"), QStringLiteral("بله، right rtl"),
+                          QStringLiteral("Lati left ltr"), QStringLiteral("وسط  centre rtl")}));
 
     // Right-to-left runs carry their font, size and weight in the associated properties.
     const QTextCharFormat label = formatAt(*doc, QStringLiteral("پرسش"));
@@ -422,12 +433,12 @@ void TestRtf::pictures()
     const QImage png = doc->resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>();
     QCOMPARE(png.size(), QSize(4, 3));
     QCOMPARE(png.pixelColor(0, 0), QColor(255, 0, 0));
-    QCOMPARE(images[0].width(), 4.0); // 60 twips
+    QCOMPARE(images[0].width(), 4.0);  // 60 twips
     QCOMPARE(images[0].height(), 3.0);
 
     const QImage jpeg = doc->resource(QTextDocument::ImageResource, QUrl(images[1].name())).value<QImage>();
     QCOMPARE(jpeg.size(), QSize(2, 2));
-    QCOMPARE(images[1].width(), 4.0); // 30 twips at 200 %
+    QCOMPARE(images[1].width(), 4.0);  // 30 twips at 200 %
     QCOMPARE(blockTexts(*doc),
              (QStringList{QStringLiteral("before ") + QChar::ObjectReplacementCharacter + QStringLiteral(" after"),
                           QString(QChar::ObjectReplacementCharacter), QStringLiteral("end")}));

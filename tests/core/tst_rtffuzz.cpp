@@ -70,7 +70,7 @@ Laid readAndLayOut(const QByteArray &rtf)
     return laid;
 }
 
-} // namespace
+}  // namespace
 
 class TestRtfFuzz : public QObject
 {
@@ -92,9 +92,8 @@ void TestRtfFuzz::hostilePages_data()
     QTest::newRow("1,000 paragraphs at 1,355 pt") << page("\\fs2710 " + words(1000, " and more words\\par "));
     QTest::newRow("20,000 lines at 300 pt") << page("\\fs600 " + words(20000, "\\line "));
     QTest::newRow("20,000 empty paragraphs at 300 pt") << page("\\fs600 " + QByteArray("\\par ").repeated(20000));
-    QTest::newRow("tall pictures") << page(pngPicture(QImage(QSize(1, 1), QImage::Format_RGB32),
-                                                      "\\pichgoal2000000000\\picscaley1000")
-                                            .repeated(2000));
+    QTest::newRow("tall pictures") << page(
+        pngPicture(QImage(QSize(1, 1), QImage::Format_RGB32), "\\pichgoal2000000000\\picscaley1000").repeated(2000));
 }
 
 void TestRtfFuzz::hostilePages()
@@ -102,7 +101,7 @@ void TestRtfFuzz::hostilePages()
     QFETCH(QByteArray, rtf);
     const Laid laid = readAndLayOut(rtf);
     QVERIFY2(laid.height < kLayoutLimit, qPrintable(QString::number(laid.height)));
-    QVERIFY(laid.height > 1000); // the start of the page is still shown
+    QVERIFY(laid.height > 1000);  // the start of the page is still shown
 }
 
 void TestRtfFuzz::pictureBomb()
@@ -150,8 +149,8 @@ void TestRtfFuzz::sizesAreClamped()
     QTextCursor c(&doc);
     c.setPosition(text.indexOf(QChar::ObjectReplacementCharacter) + 1);
     const QTextImageFormat image = c.charFormat().toImageFormat();
-    QCOMPARE(image.width(), 31680 / 15.0); // 22 inches
-    QCOMPARE(image.height(), 2.0);         // a negative goal is no goal
+    QCOMPARE(image.width(), 31680 / 15.0);  // 22 inches
+    QCOMPARE(image.height(), 2.0);          // a negative goal is no goal
 }
 
 // Seeded mutations of pages from several word processors, as long as the time allows.
@@ -166,13 +165,50 @@ void TestRtfFuzz::mutatedPages()
     }
     QVERIFY(seeds.size() >= 5);
     const QByteArray smallPicture = pngPicture(QImage(QSize(3, 2), QImage::Format_RGB32));
-    const QList<QByteArray> tokens{
-        "{", "}", "\\", "\\par ", "\\line ", "\\pard", "\\plain ", "\\*", "\\'", "\\'ff", "\\u", "\\u-1 ",
-        "\\u99999999 ", "\\uc999999 ", "\\fs57343 ", "\\fs3276 ", "\\fs-4 ", "\\afs99999 ", "\\rtlch ",
-        "\\f999999 ", "\\cf2147483647 ", "\\bin", "\\bin99999999 ", "\\bin5 ", "\\pict", "\\pngblip ",
-        "\\jpegblip ", "\\picwgoal2147483647 ", "\\pichgoal999999999 ", "\\picscaley1000 ", "{\\fonttbl ",
-        "{\\colortbl;\\red999;", "\\upr{", "{\\*\\ud{", "\\ansicpg999999 ", "\\fcharset178 ", "\\qr ",
-        "\\rtlpar ", "\\brdrb ", "\\cell ", "\\row ", "\\~", "\\-", smallPicture};
+    const QList<QByteArray> tokens{"{",
+                                   "}",
+                                   "\\",
+                                   "\\par ",
+                                   "\\line ",
+                                   "\\pard",
+                                   "\\plain ",
+                                   "\\*",
+                                   "\\'",
+                                   "\\'ff",
+                                   "\\u",
+                                   "\\u-1 ",
+                                   "\\u99999999 ",
+                                   "\\uc999999 ",
+                                   "\\fs57343 ",
+                                   "\\fs3276 ",
+                                   "\\fs-4 ",
+                                   "\\afs99999 ",
+                                   "\\rtlch ",
+                                   "\\f999999 ",
+                                   "\\cf2147483647 ",
+                                   "\\bin",
+                                   "\\bin99999999 ",
+                                   "\\bin5 ",
+                                   "\\pict",
+                                   "\\pngblip ",
+                                   "\\jpegblip ",
+                                   "\\picwgoal2147483647 ",
+                                   "\\pichgoal999999999 ",
+                                   "\\picscaley1000 ",
+                                   "{\\fonttbl ",
+                                   "{\\colortbl;\\red999;",
+                                   "\\upr{",
+                                   "{\\*\\ud{",
+                                   "\\ansicpg999999 ",
+                                   "\\fcharset178 ",
+                                   "\\qr ",
+                                   "\\rtlpar ",
+                                   "\\brdrb ",
+                                   "\\cell ",
+                                   "\\row ",
+                                   "\\~",
+                                   "\\-",
+                                   smallPicture};
 
     QRandomGenerator rng(20261216);
     QElapsedTimer clock;
@@ -185,25 +221,25 @@ void TestRtfFuzz::mutatedPages()
         for (int e = 0; e < edits; ++e) {
             const int at = rng.bounded(int(rtf.size()) + 1);
             switch (rng.bounded(6)) {
-            case 0: // a byte changed
+            case 0:  // a byte changed
                 if (!rtf.isEmpty())
                     rtf[qMin(at, int(rtf.size()) - 1)] = char(rng.bounded(256));
                 break;
-            case 1: // a span cut out
+            case 1:  // a span cut out
                 rtf.remove(at, rng.bounded(64));
                 break;
-            case 2: // a hostile token put in
+            case 2:  // a hostile token put in
                 rtf.insert(at, tokens[rng.bounded(int(tokens.size()))]);
                 break;
-            case 3: { // a span repeated many times
+            case 3: {  // a span repeated many times
                 const QByteArray span = rtf.mid(at, 1 + rng.bounded(48));
                 rtf.insert(at, span.repeated(1 + rng.bounded(2000)));
                 break;
             }
-            case 4: // cut short
+            case 4:  // cut short
                 rtf.truncate(at);
                 break;
-            default: // digits lengthened
+            default:  // digits lengthened
                 rtf.insert(at, QByteArray::number(rng.generate()));
                 break;
             }
@@ -215,7 +251,10 @@ void TestRtfFuzz::mutatedPages()
             if (out.open(QIODevice::WriteOnly))
                 out.write(rtf);
             QFAIL(qPrintable(QStringLiteral("mutant %1 is %2 pixels tall with %3 picture pixels; kept in %4")
-                                 .arg(mutants).arg(laid.height).arg(laid.pixels).arg(path)));
+                                 .arg(mutants)
+                                 .arg(laid.height)
+                                 .arg(laid.pixels)
+                                 .arg(path)));
         }
         ++mutants;
     }

@@ -19,7 +19,8 @@ private slots:
             for (char16_t c = first; c <= last; ++c)
                 all += QChar(c);
             // A mark between two letters disappears; the letters stay.
-            QTest::newRow(name) << QStringLiteral("\u0628") + all + QStringLiteral("\u062A") << QStringLiteral("\u0628\u062A");
+            QTest::newRow(name) << QStringLiteral("\u0628") + all + QStringLiteral("\u062A")
+                                << QStringLiteral("\u0628\u062A");
         };
         removed("marks 0610-061A", 0x0610, 0x061A);
         removed("ALM 061C", 0x061C, 0x061C);
@@ -30,22 +31,35 @@ private slots:
         removed("quranic 06DF-06E8", 0x06DF, 0x06E8);
         removed("quranic 06EA-06ED", 0x06EA, 0x06ED);
         removed("ZWNJ ZWJ LRM RLM", 0x200C, 0x200F);
-        QTest::newRow("yeh forms") << QStringLiteral("\u064A\u0649\u0626\u06CC") << QStringLiteral("\u06CC\u06CC\u06CC\u06CC");
+        QTest::newRow("yeh forms") << QStringLiteral("\u064A\u0649\u0626\u06CC")
+                                   << QStringLiteral("\u06CC\u06CC\u06CC\u06CC");
         QTest::newRow("kaf") << QStringLiteral("\u0643\u06A9") << QStringLiteral("\u06A9\u06A9");
-        QTest::newRow("alef forms") << QStringLiteral("\u0622\u0623\u0625\u0671\u0627") << QStringLiteral("\u0627\u0627\u0627\u0627\u0627");
+        QTest::newRow("alef forms") << QStringLiteral("\u0622\u0623\u0625\u0671\u0627")
+                                    << QStringLiteral("\u0627\u0627\u0627\u0627\u0627");
         QTest::newRow("waw hamza") << QStringLiteral("\u0624") << QStringLiteral("\u0648");
-        QTest::newRow("teh marbuta, heh yeh") << QStringLiteral("\u0629\u06C0\u0647") << QStringLiteral("\u0647\u0647\u0647");
-        QTest::newRow("arabic-indic digits") << QStringLiteral("\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669") << "0123456789";
-        QTest::newRow("persian digits") << QStringLiteral("\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9") << "0123456789";
+        QTest::newRow("teh marbuta, heh yeh")
+            << QStringLiteral("\u0629\u06C0\u0647") << QStringLiteral("\u0647\u0647\u0647");
+        QTest::newRow("arabic-indic digits")
+            << QStringLiteral("\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669") << "0123456789";
+        QTest::newRow("persian digits") << QStringLiteral(
+            "\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9")
+                                        << "0123456789";
         // Neighbours of the ranges and everything else stay.
-        QTest::newRow("kept neighbours") << QStringLiteral("\u060F\u061B\u061F\u0641\u0660\u066A\u06D5\u06DD\u06DE\u06E9\u06EE\u200B\u2010")
-                                         << QStringLiteral("\u060F\u061B\u061F\u0641" "0" "\u066A\u06D5\u06DD\u06DE\u06E9\u06EE\u200B\u2010");
-        QTest::newRow("latin and case kept") << "Hello, World 42 %_" << "Hello, World 42 %_";
-        QTest::newRow("outside the BMP kept") << QStringLiteral("a\U0001F600\U0001D11E\u064E") << QStringLiteral("a\U0001F600\U0001D11E");
+        QTest::newRow("kept neighbours") << QStringLiteral(
+            "\u060F\u061B\u061F\u0641\u0660\u066A\u06D5\u06DD\u06DE\u06E9\u06EE\u200B\u2010")
+                                         << QStringLiteral("\u060F\u061B\u061F\u0641"
+                                                           "0"
+                                                           "\u066A\u06D5\u06DD\u06DE\u06E9\u06EE\u200B\u2010");
+        QTest::newRow("latin and case kept") << "Hello, World 42 %_"
+                                             << "Hello, World 42 %_";
+        QTest::newRow("outside the BMP kept")
+            << QStringLiteral("a\U0001F600\U0001D11E\u064E") << QStringLiteral("a\U0001F600\U0001D11E");
         QTest::newRow("a word typed two ways") << QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A")
-                                              << QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC");
-        QTest::newRow("vowelled") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632") << QStringLiteral("\u0646\u0645\u0627\u0632");
-        QTest::newRow("half space") << QStringLiteral("\u0645\u06CC\u200C\u0634\u0648\u062F") << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F");
+                                               << QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC");
+        QTest::newRow("vowelled") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632")
+                                  << QStringLiteral("\u0646\u0645\u0627\u0632");
+        QTest::newRow("half space") << QStringLiteral("\u0645\u06CC\u200C\u0634\u0648\u062F")
+                                    << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F");
         QTest::newRow("empty") << QString() << QString();
     }
     void everyRule()
@@ -70,14 +84,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("in");
         QTest::addColumn<bool>("plain");
-        QTest::newRow("persian, marks, half space") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634").toUtf8() << true;
+        QTest::newRow("persian, marks, half space")
+            << QStringLiteral("\u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634").toUtf8() << true;
         QTest::newRow("latin, emoji, U+FFFC") << QStringLiteral("Ab \U0001F600 \uFFFC").toUtf8() << true;
         QTest::newRow("empty") << QByteArray() << true;
         QTest::newRow("NUL") << QByteArray("a\0b", 3) << false;
         QTest::newRow("continuation too many") << QByteArray("\xD8\xA7\xA7") << false;
         QTest::newRow("lone continuation") << QByteArray("a\x80") << false;
         QTest::newRow("cut at the end") << QByteArray("a\xD8") << false;
-        QTest::newRow("lead without continuation") << QByteArray("\xD8" "a") << false;
+        QTest::newRow("lead without continuation") << QByteArray("\xD8"
+                                                                 "a")
+                                                   << false;
         QTest::newRow("overlong") << QByteArray("\xC0\x80") << false;
         QTest::newRow("overlong, three bytes") << QByteArray("\xE0\x82\x80") << false;
         QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
@@ -96,18 +113,23 @@ private slots:
     // The operators are found in the raw text, and only then is each term folded.
     void operatorsBeforeFolding()
     {
-        const SearchExpression e = SearchExpression::parse(QStringLiteral("\u0646\u064E\u0645\u0627\u0632\u0640\u0648\u0636\u0648*a+b-c\u00D7d"));
+        const SearchExpression e = SearchExpression::parse(
+            QStringLiteral("\u0646\u064E\u0645\u0627\u0632\u0640\u0648\u0636\u0648*a+b-c\u00D7d"));
         QStringList terms;
         QList<int> joiners;
         for (const auto &t : e.terms()) {
             terms << t.text;
             joiners << int(t.joiner);
         }
-        QCOMPARE(terms, QStringList({QStringLiteral("\u0646\u0645\u0627\u0632"), QStringLiteral("\u0648\u0636\u0648"), "a", "b", "c", "d"}));
-        QCOMPARE(joiners, QList<int>({SearchExpression::And, SearchExpression::AndNot, SearchExpression::Or,
-                                      SearchExpression::And, SearchExpression::AndNot, SearchExpression::Or}));
+        QCOMPARE(terms,
+                 QStringList({QStringLiteral("\u0646\u0645\u0627\u0632"), QStringLiteral("\u0648\u0636\u0648"), "a",
+                              "b", "c", "d"}));
+        QCOMPARE(joiners,
+                 QList<int>({SearchExpression::And, SearchExpression::AndNot, SearchExpression::Or,
+                             SearchExpression::And, SearchExpression::AndNot, SearchExpression::Or}));
         // Exact: the terms as typed, with only the editor's two letters folded.
-        const SearchExpression exact = SearchExpression::parse(QStringLiteral("\u0646\u064E\u0645\u0627\u0632\u06A9"), Letters::Exact);
+        const SearchExpression exact = SearchExpression::parse(QStringLiteral("\u0646\u064E\u0645\u0627\u0632\u06A9"),
+                                                               Letters::Exact);
         QCOMPARE(exact.terms().first().text, QStringLiteral("\u0646\u064E\u0645\u0627\u0632\u0643"));
     }
 
@@ -118,20 +140,28 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("tolerant");
         QTest::addColumn<QString>("marked");
-        const QString vowelled = QStringLiteral("\u0627\u0648\u0644 \u0646\u064E\u0645\u0627\u0632\u0650 \u0646\u0645\u0627\u0632");
-        QTest::newRow("marks inside and after") << vowelled << QStringLiteral("\u0646\u0645\u0627\u0632") << true
-                                                << QStringLiteral("\u0627\u0648\u0644 [\u0646\u064E\u0645\u0627\u0632\u0650] [\u0646\u0645\u0627\u0632]");
-        QTest::newRow("exact misses the vowelled") << vowelled << QStringLiteral("\u0646\u0645\u0627\u0632") << false
-                                                   << QStringLiteral("\u0627\u0648\u0644 \u0646\u064E\u0645\u0627\u0632\u0650 [\u0646\u0645\u0627\u0632]");
-        QTest::newRow("zwnj inside") << QStringLiteral("\u0645\u06CC\u200C\u0634\u0648\u062F") << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F") << true
+        const QString vowelled = QStringLiteral(
+            "\u0627\u0648\u0644 \u0646\u064E\u0645\u0627\u0632\u0650 \u0646\u0645\u0627\u0632");
+        QTest::newRow("marks inside and after")
+            << vowelled << QStringLiteral("\u0646\u0645\u0627\u0632") << true
+            << QStringLiteral("\u0627\u0648\u0644 [\u0646\u064E\u0645\u0627\u0632\u0650] [\u0646\u0645\u0627\u0632]");
+        QTest::newRow("exact misses the vowelled")
+            << vowelled << QStringLiteral("\u0646\u0645\u0627\u0632") << false
+            << QStringLiteral("\u0627\u0648\u0644 \u0646\u064E\u0645\u0627\u0632\u0650 [\u0646\u0645\u0627\u0632]");
+        QTest::newRow("zwnj inside") << QStringLiteral("\u0645\u06CC\u200C\u0634\u0648\u062F")
+                                     << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F") << true
                                      << QStringLiteral("[\u0645\u06CC\u200C\u0634\u0648\u062F]");
-        QTest::newRow("arabic yeh typed") << QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC") << QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A")
-                                          << true << QStringLiteral("[\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC]");
-        QTest::newRow("wildcards, ascii case") << "One Two Three" << "o_e%T" << true << "[One T]wo Three";
-        QTest::newRow("every term, not the excepted one") << "a b c a" << QStringLiteral("a\u00D7b-c") << true << "[a] [b] c [a]";
-        QTest::newRow("outside the BMP") << QStringLiteral("x\U0001F600\U0001F600y") << QStringLiteral("\U0001F600_") << true
-                                         << QStringLiteral("x[\U0001F600\U0001F600]y");
-        QTest::newRow("overlapping terms merge") << "abcdef" << "abcd+cdef" << true << "[abcdef]";
+        QTest::newRow("arabic yeh typed") << QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC")
+                                          << QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A") << true
+                                          << QStringLiteral("[\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC]");
+        QTest::newRow("wildcards, ascii case") << "One Two Three"
+                                               << "o_e%T" << true << "[One T]wo Three";
+        QTest::newRow("every term, not the excepted one")
+            << "a b c a" << QStringLiteral("a\u00D7b-c") << true << "[a] [b] c [a]";
+        QTest::newRow("outside the BMP") << QStringLiteral("x\U0001F600\U0001F600y") << QStringLiteral("\U0001F600_")
+                                         << true << QStringLiteral("x[\U0001F600\U0001F600]y");
+        QTest::newRow("overlapping terms merge") << "abcdef"
+                                                 << "abcd+cdef" << true << "[abcdef]";
     }
     void matchRangesCoverStoredCharacters()
     {
@@ -140,7 +170,8 @@ private slots:
         QFETCH(bool, tolerant);
         QFETCH(QString, marked);
         QString shown = stored;
-        const auto ranges = matchRanges(stored, SearchExpression::parse(search, tolerant ? Letters::Tolerant : Letters::Exact));
+        const auto ranges = matchRanges(stored,
+                                        SearchExpression::parse(search, tolerant ? Letters::Tolerant : Letters::Exact));
         for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
             shown.insert(it->second, QLatin1Char(']'));
             shown.insert(it->first, QLatin1Char('['));

@@ -40,9 +40,10 @@ inline QString snapshot(Fixture &fx)
     db.setDatabaseName(fx.folders().databaseFile());
     if (!db.isOpen())
         db.open();
-    for (const char *sql : {"SELECT SubID, Title, Parent, ItemOrder FROM Subject ORDER BY SubID",
-                            "SELECT ID, P, Q, A, Q2 FROM Main ORDER BY ID",
-                            "SELECT ID, length(Login), length(Main), length(Logo1), TreeColor, MainColor, LoginColor FROM tbPic"}) {
+    for (const char *sql :
+         {"SELECT SubID, Title, Parent, ItemOrder FROM Subject ORDER BY SubID",
+          "SELECT ID, P, Q, A, Q2 FROM Main ORDER BY ID",
+          "SELECT ID, length(Login), length(Main), length(Logo1), TreeColor, MainColor, LoginColor FROM tbPic"}) {
         QSqlQuery q(db);
         q.exec(QString::fromLatin1(sql));
         while (q.next()) {
@@ -77,8 +78,10 @@ public:
         case Fault::Statement:
             for (const char *table : kTables)
                 for (const char *verb : kVerbs)
-                    fx.exec(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                                .arg(QLatin1String(table), QLatin1String(verb)));
+                    fx.exec(
+                        QStringLiteral(
+                            "CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                            .arg(QLatin1String(table), QLatin1String(verb)));
             break;
         case Fault::Commit:
             // Nothing reaches the file before COMMIT writes the journal: that write fails.
@@ -100,7 +103,8 @@ public:
         if (m_fault == Fault::Statement)
             for (const char *table : kTables)
                 for (const char *verb : kVerbs)
-                    m_fx.exec(QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(QLatin1String(table), QLatin1String(verb)));
+                    m_fx.exec(
+                        QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(QLatin1String(table), QLatin1String(verb)));
     }
     Injected(const Injected &) = delete;
     Injected &operator=(const Injected &) = delete;

@@ -66,9 +66,16 @@ private slots:
         QVERIFY(scalar(dir.path(), "SELECT COUNT(*) FROM Main").toInt() >= 20);
         QCOMPARE(scalar(dir.path(), "SELECT MAX(LENGTH(Login)) > 0 AND MAX(LENGTH(Logo2)) > 0 FROM tbPic").toInt(), 1);
         // Questions are stored with folded letters, as the editor stores them.
-        QCOMPARE(scalar(dir.path(), QString::fromUtf8("SELECT COUNT(*) FROM Main WHERE Q LIKE '%\u06A9%' OR A LIKE '%\u0649%'")).toInt(), 0);
+        QCOMPARE(scalar(dir.path(),
+                        QString::fromUtf8("SELECT COUNT(*) FROM Main WHERE Q LIKE '%\u06A9%' OR A LIKE '%\u0649%'"))
+                     .toInt(),
+                 0);
 
-        const QByteArray before = [&] { QFile db(f.databaseFile()); db.open(QIODevice::ReadOnly); return db.readAll(); }();
+        const QByteArray before = [&] {
+            QFile db(f.databaseFile());
+            db.open(QIODevice::ReadOnly);
+            return db.readAll();
+        }();
         const Run again = admin({"init", "--dir", dir.path()});
         QCOMPARE(again.status, 1);
         QVERIFY(again.err.contains("already exists"));
@@ -83,19 +90,23 @@ private slots:
         QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
         QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"abc"}).status, 0);
         // Stored as the salted hash only; the old digest column stays empty.
-        QVERIFY(PasswordHash::verify("abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
+        QVERIFY(PasswordHash::verify(
+            "abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
         QCOMPARE(scalar(dir.path(), "SELECT Password FROM Users WHERE UserName = 'admin'").toString(), QString());
         QCOMPARE(admin({"user", "add", "admin", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
         // Without --password-stdin the password comes twice and must match.
         QCOMPARE(admin({"user", "add", "o'neil", "--dir", dir.path()}, {"رمز", "رمز"}).status, 0);
-        QVERIFY(PasswordHash::verify("رمز", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'o''neil'").toString()));
+        QVERIFY(PasswordHash::verify(
+            "رمز", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'o''neil'").toString()));
         QCOMPARE(admin({"user", "passwd", "admin", "--dir", dir.path()}, {"one", "two"}).status, 1);
         const Run once = admin({"user", "passwd", "admin", "--dir", dir.path()}, {"one"});
         QCOMPARE(once.status, 1);
         QVERIFY2(once.err.contains("twice"), qPrintable(once.err));
-        QVERIFY(PasswordHash::verify("abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
+        QVERIFY(PasswordHash::verify(
+            "abc", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
         QCOMPARE(admin({"user", "passwd", "admin", "--password-stdin", "--dir", dir.path()}, {"new"}).status, 0);
-        QVERIFY(PasswordHash::verify("new", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
+        QVERIFY(PasswordHash::verify(
+            "new", scalar(dir.path(), "SELECT PassHash FROM Users WHERE UserName = 'admin'").toString()));
         QCOMPARE(admin({"user", "passwd", "nobody", "--password-stdin", "--dir", dir.path()}, {"x"}).status, 1);
         QCOMPARE(admin({"user", "add", "empty", "--password-stdin", "--dir", dir.path()}, {""}).status, 1);
         const Run list = admin({"user", "list", "--dir", dir.path()});
@@ -137,7 +148,8 @@ private slots:
         QTest::newRow("two that differ") << QStringList{} << QByteArray("pw\npW\n") << 1 << "";
         QTest::newRow("only once") << QStringList{} << QByteArray("pw\n") << 1 << "";
         QTest::newRow("nothing") << QStringList{} << QByteArray() << 1 << "";
-        QTest::newRow("once with --password-stdin") << QStringList{"--password-stdin"} << QByteArray("pw\n") << 0 << "pw";
+        QTest::newRow("once with --password-stdin")
+            << QStringList{"--password-stdin"} << QByteArray("pw\n") << 0 << "pw";
     }
     void pipedPasswordOnTheRealTool()
     {
@@ -148,7 +160,8 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(admin({"init", "--dir", dir.path()}).status, 0);
         QProcess tool;
-        tool.start(QStringLiteral(QAKB_ADMIN_BINARY), QStringList{"user", "add", "admin", "--dir", dir.path()} + options);
+        tool.start(QStringLiteral(QAKB_ADMIN_BINARY),
+                   QStringList{"user", "add", "admin", "--dir", dir.path()} + options);
         QVERIFY(tool.waitForStarted());
         tool.write(input);
         tool.closeWriteChannel();
@@ -185,14 +198,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");  // "DIR": the knowledge base's folder
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("out");       // the start of what is written on standard output
+        QTest::addColumn<QString>("out");  // the start of what is written on standard output
         QTest::newRow("before the command") << QStringList{"--dir", "DIR", "user", "list"} << 0 << "";
         QTest::newRow("after it, as one word") << QStringList{"user", "list", "--dir=DIR"} << 0 << "";
-        QTest::newRow("the last one counts") << QStringList{"--dir", "/nonexistent", "export", "--dir", "DIR"} << 0
-                                             << "{\"format\":\"qakb\"";
-        QTest::newRow("between a command's options") << QStringList{"search", "--count", "--dir", "DIR", "--in", "both", "نماز"}
-                                                     << 0 << "";
-        QTest::newRow("a search text after --") << QStringList{"search", "--count", "--dir", "DIR", "--", "--dir=x"} << 0 << "0\n";
+        QTest::newRow("the last one counts")
+            << QStringList{"--dir", "/nonexistent", "export", "--dir", "DIR"} << 0 << "{\"format\":\"qakb\"";
+        QTest::newRow("between a command's options")
+            << QStringList{"search", "--count", "--dir", "DIR", "--in", "both", "نماز"} << 0 << "";
+        QTest::newRow("a search text after --")
+            << QStringList{"search", "--count", "--dir", "DIR", "--", "--dir=x"} << 0 << "0\n";
         QTest::newRow("no folder, for a command of its own") << QStringList{"backup", "--dir"} << 2 << "";
         QTest::newRow("not given: the program's folder") << QStringList{"user", "list"} << 1 << "";
     }

@@ -32,8 +32,10 @@ private:
     {
         const qint64 top = kb.addBranch(QStringLiteral("\u0641\u0642\u0647"));
         const qint64 sub = kb.addBranch(QStringLiteral("\u0646\u0645\u0627\u0632"), top);
-        kb.addQuestion(top, QStringLiteral("\u0633\u0648\u0627\u0644 \u06CC\u06A9"), QStringLiteral("\u067E\u0627\u0633\u062E"));
-        kb.addQuestion(sub, QStringLiteral("\u0633\u0648\u0627\u0644 \u062F\u0648"), QStringLiteral("\u062C\u0648\u0627\u0628"));
+        kb.addQuestion(top, QStringLiteral("\u0633\u0648\u0627\u0644 \u06CC\u06A9"),
+                       QStringLiteral("\u067E\u0627\u0633\u062E"));
+        kb.addQuestion(sub, QStringLiteral("\u0633\u0648\u0627\u0644 \u062F\u0648"),
+                       QStringLiteral("\u062C\u0648\u0627\u0628"));
         kb.addUser(QStringLiteral("admin"), QStringLiteral("0123456789abcdef0123456789abcdef"));
     }
 
@@ -58,7 +60,9 @@ private slots:
         const QString afterDelete = contents(kb);
         QStringList made = copies(kb);
         QCOMPARE(made.size(), 1);
-        QVERIFY2(made.first().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.\\d{3}_delete-branch\\.sqlite$")), qPrintable(made.first()));
+        QVERIFY2(
+            made.first().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.\\d{3}_delete-branch\\.sqlite$")),
+            qPrintable(made.first()));
 
         // Another connection stays open across the restore and then reads the restored data.
         Database reader;
@@ -70,7 +74,8 @@ private slots:
         QSqlQuery q = reader.exec(QStringLiteral("SELECT COUNT(*) FROM Main"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
-        q = reader.exec(QStringLiteral("SELECT COUNT(*) FROM QText WHERE QText MATCH ?"), {QStringLiteral("\"\u0633\u0648\u0627\"")});
+        q = reader.exec(QStringLiteral("SELECT COUNT(*) FROM QText WHERE QText MATCH ?"),
+                        {QStringLiteral("\"\u0633\u0648\u0627\"")});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);  // the word index came back with the questions
         QCOMPARE(kb.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

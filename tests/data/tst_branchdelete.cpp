@@ -142,9 +142,8 @@ private slots:
         QTest::newRow("a question far below")
             << "CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN old.Q = 'grandchild 1' "
                "BEGIN SELECT RAISE(ABORT, 'refused question'); END";
-        QTest::newRow("a branch below")
-            << "CREATE TRIGGER refuse BEFORE DELETE ON Subject WHEN old.Title = 'sibling' "
-               "BEGIN SELECT RAISE(ABORT, 'refused branch'); END";
+        QTest::newRow("a branch below") << "CREATE TRIGGER refuse BEFORE DELETE ON Subject WHEN old.Title = 'sibling' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused branch'); END";
         QTest::newRow("the branch itself, after everything below went")
             << "CREATE TRIGGER refuse BEFORE DELETE ON Subject WHEN old.Title = 'top' "
                "BEGIN SELECT RAISE(ABORT, 'refused top'); END";

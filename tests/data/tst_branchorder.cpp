@@ -19,9 +19,10 @@ class TestBranchOrder : public QObject
 
     static QString children(Fixture &fx, qint64 parent)
     {
-        return fx.scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE COALESCE(Parent, 0) = ? "
-                         "ORDER BY COALESCE(ItemOrder, 0), SubID)",
-                         {parent})
+        return fx
+            .scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE COALESCE(Parent, 0) = ? "
+                    "ORDER BY COALESCE(ItemOrder, 0), SubID)",
+                    {parent})
             .toString();
     }
 
@@ -41,7 +42,10 @@ private slots:
         QVERIFY(moveBranchAmongSiblings(db, c, -1));
         QCOMPARE(children(fx, top), QStringLiteral("a,c,b"));
         QCOMPARE(fx.scalar("SELECT group_concat(ItemOrder) FROM (SELECT ItemOrder FROM Subject WHERE Parent = ? "
-                           "ORDER BY ItemOrder)", {top}).toString(), QStringLiteral("1,2,3"));
+                           "ORDER BY ItemOrder)",
+                           {top})
+                     .toString(),
+                 QStringLiteral("1,2,3"));
         QVERIFY(moveBranchAmongSiblings(db, a, 1));
         QCOMPARE(children(fx, top), QStringLiteral("c,a,b"));
         // At either end, an only child, or an unknown branch: nothing is written.

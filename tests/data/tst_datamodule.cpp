@@ -46,16 +46,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("userId");  // 0: refused
-        QTest::newRow("right") << "admin" << "secret" << 1;
-        QTest::newRow("wrong password") << "admin" << "Secret" << 0;
-        QTest::newRow("unknown name") << "nobody" << "secret" << 0;
-        QTest::newRow("apostrophe in name") << "o'hara" << "x' or '1'='1" << 2;
-        QTest::newRow("injection refused") << "admin' --" << "" << 0;
-        QTest::newRow("name not trimmed") << " admin" << "secret" << 0;
-        QTest::newRow("several matches take the first") << "twin" << "same" << 3;
-        QTest::newRow("empty name and password") << "" << "" << 0;
-        QTest::newRow("persian password") << "fa" << "رمز" << 5;
-        QTest::newRow("other persian password of same length") << "fa" << "سیب" << 0;
+        QTest::newRow("right") << "admin"
+                               << "secret" << 1;
+        QTest::newRow("wrong password") << "admin"
+                                        << "Secret" << 0;
+        QTest::newRow("unknown name") << "nobody"
+                                      << "secret" << 0;
+        QTest::newRow("apostrophe in name") << "o'hara"
+                                            << "x' or '1'='1" << 2;
+        QTest::newRow("injection refused") << "admin' --"
+                                           << "" << 0;
+        QTest::newRow("name not trimmed") << " admin"
+                                          << "secret" << 0;
+        QTest::newRow("several matches take the first") << "twin"
+                                                        << "same" << 3;
+        QTest::newRow("empty name and password") << ""
+                                                 << "" << 0;
+        QTest::newRow("persian password") << "fa"
+                                          << "رمز" << 5;
+        QTest::newRow("other persian password of same length") << "fa"
+                                                               << "سیب" << 0;
     }
     void signIn()
     {

@@ -32,15 +32,18 @@ private slots:
     {
         Fixture source;
         const qint64 top = source.addBranch(QStringLiteral("\u0641\u0642\u0647"), 0, 2);
-        const qint64 sub = source.addBranch(QStringLiteral("\u0646\u0645\u0627\u0632 \"\u062C\u0645\u0627\u0639\u062A\""), top, 1);
+        const qint64 sub = source.addBranch(
+            QStringLiteral("\u0646\u0645\u0627\u0632 \"\u062C\u0645\u0627\u0639\u062A\""), top, 1);
         source.exec(QStringLiteral("DELETE FROM Subject WHERE SubID = ?"), {source.addBranch(QStringLiteral("gone"))});
         const qint64 later = source.addBranch(QStringLiteral("later"), sub, 0);
         source.addQuestion(sub, QStringLiteral("\u0622\u06CC\u0627 \u0646\u0645\u0627\u0632\u061F\nline two\tand tab"),
                            QStringLiteral("\u067E\u0627\u0633\u062E it's \\ back"));
         source.exec(QStringLiteral("DELETE FROM Main WHERE ID = ?"), {source.addQuestion(top, QStringLiteral("gone"))});
-        const qint64 q2 = source.addQuestion(later, QStringLiteral("\u0633\u0648\u0627\u0644 \u062F\u0648\u0645"), QString());
+        const qint64 q2 = source.addQuestion(later, QStringLiteral("\u0633\u0648\u0627\u0644 \u062F\u0648\u0645"),
+                                             QString());
         source.exec(QStringLiteral("UPDATE Main SET A = NULL, Lang = NULL WHERE ID = ?"), {q2});
-        source.exec(QStringLiteral("UPDATE tbPic SET Logo1 = ?, TreeColor = 'clRed'"), {QByteArray("\x89PNG\0\x01\xff", 7)});
+        source.exec(QStringLiteral("UPDATE tbPic SET Logo1 = ?, TreeColor = 'clRed'"),
+                    {QByteArray("\x89PNG\0\x01\xff", 7)});
         source.addUser(QStringLiteral("admin"), QStringLiteral("0123456789abcdef0123456789abcdef"));
         // Whole numbers beyond 2^53 come back exactly, and every column of Users travels.
         source.exec(QStringLiteral("UPDATE Subject SET ItemOrder = 9007199254740993 WHERE SubID = ?"), {later});
@@ -63,8 +66,10 @@ private slots:
         const QString second = target.dir() + "/second.jsonl";
         QCOMPARE(admin({"export", "-o", second, "--with-accounts"}, target.dir()).status, 0);
         QCOMPARE(readAll(second), readAll(first));
-        QCOMPARE(target.scalar(QStringLiteral("SELECT Title FROM Subject WHERE SubID = ?"), {later}).toString(), QStringLiteral("later"));
-        QCOMPARE(target.scalar(QStringLiteral("SELECT Logo1 FROM tbPic")).toByteArray(), QByteArray("\x89PNG\0\x01\xff", 7));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT Title FROM Subject WHERE SubID = ?"), {later}).toString(),
+                 QStringLiteral("later"));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT Logo1 FROM tbPic")).toByteArray(),
+                 QByteArray("\x89PNG\0\x01\xff", 7));
 
         // The imported questions are in the word index, and new keys follow the imported ones.
         TDM dm;
@@ -95,8 +100,9 @@ private slots:
         QTest::newRow("branch as text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":\"1\",\"Q\":\"x\"}") << 4;
         QTest::newRow("no branch") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"Q\":\"x\"}") << 4;
         QTest::newRow("own parent") << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":2}") << 4;
-        QTest::newRow("parents in a cycle")
-            << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":3}\n{\"table\":\"Subject\",\"SubID\":3,\"Parent\":2}") << 4;
+        QTest::newRow("parents in a cycle") << QByteArray(
+            "{\"table\":\"Subject\",\"SubID\":2,\"Parent\":3}\n{\"table\":\"Subject\",\"SubID\":3,\"Parent\":2}")
+                                            << 4;
         QTest::newRow("parent missing") << QByteArray("{\"table\":\"Subject\",\"SubID\":2,\"Parent\":77}") << 4;
         QTest::newRow("branch twice") << QByteArray("{\"table\":\"Subject\",\"SubID\":1,\"Parent\":0}") << 4;
         QTest::newRow("list title too long")
@@ -110,7 +116,8 @@ private slots:
         QTest::newRow("beyond 64 bits") << QByteArray("{\"table\":\"Main\",\"ID\":9223372036854775808,\"P\":1}") << 4;
         QTest::newRow("key twice") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"table\":\"Users\"}") << 4;
         QTest::newRow("lone surrogate") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\\ud800\"}") << 4;
-        QTest::newRow("lone low surrogate") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"\\udc00a\"}") << 4;
+        QTest::newRow("lone low surrogate")
+            << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"\\udc00a\"}") << 4;
         QTest::newRow("NUL in a text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\\u0000b\"}") << 4;
         QTest::newRow("invalid UTF-8") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":\"a\xff\"}") << 4;
         QTest::newRow("nested value") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":[1]}") << 4;
@@ -140,7 +147,9 @@ private slots:
         QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toInt(), 0);
         QCOMPARE(kb.scalar(QStringLiteral("SELECT Main FROM tbPic")).toByteArray(), picture);
         QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM QText WHERE QText MATCH ?"),
-                           {QStringLiteral("\"\u0633\u0644\u0627\"")}).toInt(), 0);
+                           {QStringLiteral("\"\u0633\u0644\u0627\"")})
+                     .toInt(),
+                 0);
     }
 
     void importNeedsAnEmptyKnowledgeBase()
@@ -159,9 +168,11 @@ private slots:
     {
         Fixture kb;
         const QString path = kb.dir() + "/accounts.jsonl";
-        writeFile(path, "{\"format\":\"qakb\",\"version\":1}\n"
-                        "{\"table\":\"Subject\",\"SubID\":1,\"Title\":\"t\",\"Parent\":0}\n"
-                        "{\"table\":\"Users\",\"UserID\":4,\"UserName\":\"intruder\",\"Password\":\"0123456789abcdef0123456789abcdef\"}\n");
+        writeFile(
+            path,
+            "{\"format\":\"qakb\",\"version\":1}\n"
+            "{\"table\":\"Subject\",\"SubID\":1,\"Title\":\"t\",\"Parent\":0}\n"
+            "{\"table\":\"Users\",\"UserID\":4,\"UserName\":\"intruder\",\"Password\":\"0123456789abcdef0123456789abcdef\"}\n");
         const Result plain = admin({"import", path}, kb.dir());
         QCOMPARE(plain.status, 0);
         QVERIFY2(plain.err.contains(QLatin1String("--with-accounts")), qPrintable(plain.err));
@@ -173,7 +184,8 @@ private slots:
         withUsers.addUser(QStringLiteral("admin"), QStringLiteral("0123456789abcdef0123456789abcdef"));
         const Result refused = admin({"import", path, "--with-accounts"}, withUsers.dir());
         QCOMPARE(refused.status, 1);
-        QVERIFY2(refused.err.contains(QLatin1String("line 3: the knowledge base has 1 account(s) already")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QLatin1String("line 3: the knowledge base has 1 account(s) already")),
+                 qPrintable(refused.err));
         QCOMPARE(withUsers.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 0);
         QCOMPARE(withUsers.scalar(QStringLiteral("SELECT UserName FROM Users")).toString(), QStringLiteral("admin"));
     }
@@ -189,12 +201,14 @@ private slots:
         for (const QString &redirect : {QStringLiteral("> '%1'"), QStringLiteral("-o '%1'")}) {
             QProcess p;
             p.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 8; exec '%1' export --dir '%2' %3")
-                                               .arg(QStringLiteral(QAKB_ADMIN_BINARY), kb.dir(), redirect.arg(file))});
+                    {QStringLiteral("-c"),
+                     QStringLiteral("trap '' XFSZ; ulimit -f 8; exec '%1' export --dir '%2' %3")
+                         .arg(QStringLiteral(QAKB_ADMIN_BINARY), kb.dir(), redirect.arg(file))});
             QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             const QByteArray why = p.readAllStandardError();
-            QVERIFY2(p.exitCode() == 1 && why.contains("cannot write"), qPrintable(redirect + QString::fromLocal8Bit(why)));
+            QVERIFY2(p.exitCode() == 1 && why.contains("cannot write"),
+                     qPrintable(redirect + QString::fromLocal8Bit(why)));
         }
         // Standard error on a pipe: progress as plain lines, no carriage returns.
         QProcess exportAll;
@@ -207,7 +221,8 @@ private slots:
         QVERIFY(import.waitForFinished(60000));
         QCOMPARE(import.exitCode(), 0);
         const QByteArray progress = import.readAllStandardError();
-        QVERIFY2(!progress.contains('\r') && progress.contains("100%\n") && progress.contains("imported 401 records"), progress.constData());
+        QVERIFY2(!progress.contains('\r') && progress.contains("100%\n") && progress.contains("imported 401 records"),
+                 progress.constData());
     }
 
     void importsStartedTogetherDoNotMerge()

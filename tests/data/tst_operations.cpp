@@ -91,16 +91,26 @@ private slots:
         QTest::addColumn<int>("orderAfter");  // -1: kept
         using K = Outcome::Kind;
         using O = SiblingOrder;
-        QTest::newRow("below a cousin") << "C2" << "R2" << O::Keep << K::Done << -1;
-        QTest::newRow("below a sibling, with its sub-branch") << "C1" << "C2" << O::Keep << K::Done << -1;
-        QTest::newRow("to the top level, order kept") << "C1" << "" << O::Keep << K::Done << -1;
-        QTest::newRow("to the top level, after the last") << "C1" << "" << O::AfterLastChild << K::Done << 3;
-        QTest::newRow("below a leaf, after the last") << "C2" << "G1" << O::AfterLastChild << K::Done << 1;
-        QTest::newRow("onto itself") << "C1" << "C1" << O::Keep << K::Refused << -1;
-        QTest::newRow("below its child") << "C1" << "G1" << O::Keep << K::Refused << -1;
-        QTest::newRow("below its grandchild") << "R1" << "G1" << O::AfterLastChild << K::Refused << -1;
-        QTest::newRow("where it is") << "C1" << "R1" << O::AfterLastChild << K::Unchanged << -1;
-        QTest::newRow("top level already") << "R2" << "" << O::AfterLastChild << K::Unchanged << -1;
+        QTest::newRow("below a cousin") << "C2"
+                                        << "R2" << O::Keep << K::Done << -1;
+        QTest::newRow("below a sibling, with its sub-branch") << "C1"
+                                                              << "C2" << O::Keep << K::Done << -1;
+        QTest::newRow("to the top level, order kept") << "C1"
+                                                      << "" << O::Keep << K::Done << -1;
+        QTest::newRow("to the top level, after the last") << "C1"
+                                                          << "" << O::AfterLastChild << K::Done << 3;
+        QTest::newRow("below a leaf, after the last") << "C2"
+                                                      << "G1" << O::AfterLastChild << K::Done << 1;
+        QTest::newRow("onto itself") << "C1"
+                                     << "C1" << O::Keep << K::Refused << -1;
+        QTest::newRow("below its child") << "C1"
+                                         << "G1" << O::Keep << K::Refused << -1;
+        QTest::newRow("below its grandchild") << "R1"
+                                              << "G1" << O::AfterLastChild << K::Refused << -1;
+        QTest::newRow("where it is") << "C1"
+                                     << "R1" << O::AfterLastChild << K::Unchanged << -1;
+        QTest::newRow("top level already") << "R2"
+                                           << "" << O::AfterLastChild << K::Unchanged << -1;
     }
     void moveBranch()
     {
@@ -188,7 +198,8 @@ private slots:
         QVERIFY(Operations::renameBranch(*dm, kb["C1"], typed).done());
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {kb["C1"]}).toString(), typed);
         QCOMPARE(current(dm->tbSubject, "SubID"), kb["C1"]);
-        QCOMPARE(dm->SubHTable->locate("SubID", kb["C1"]) ? dm->SubHTable->fieldByName("Title").asString() : QString(), typed);
+        QCOMPARE(dm->SubHTable->locate("SubID", kb["C1"]) ? dm->SubHTable->fieldByName("Title").asString() : QString(),
+                 typed);
         QCOMPARE(Operations::renameBranch(*dm, kb["C1"], typed).kind, Outcome::Unchanged);
         QCOMPARE(Operations::renameBranch(*dm, 9999, "x").kind, Outcome::Unchanged);
         QCOMPARE(posted.count(), 1);
@@ -224,11 +235,15 @@ private slots:
         const QString ask = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
         QTest::newRow("a leaf, empty") << "G1" << ask << 4 << 3;
         QTest::newRow("with a question") << "C2"
-            << ask + QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.").arg(persianNumber(0), persianNumber(1))
-            << 4 << 2;
+                                         << ask
+                + QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
+                      .arg(persianNumber(0), persianNumber(1))
+                                         << 4 << 2;
         QTest::newRow("a whole tree") << "R1"
-            << ask + QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.").arg(persianNumber(3), persianNumber(3))
-            << 1 << 0;
+                                      << ask
+                + QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
+                      .arg(persianNumber(3), persianNumber(3))
+                                      << 1 << 0;
     }
     void deleteBranch()
     {
@@ -265,14 +280,17 @@ private slots:
         // A new question: letters folded (Keheh to Kaf, Alef Maksura to Yeh), list title,
         // language and school, in the current branch.
         dm->tbMain->insert();
-        const SavedQuestion saved
-            = Operations::saveQuestion(*dm, QStringLiteral("  پرسش \u06A9تاب \u0649"), QStringLiteral("پاسخ \u06A9"));
+        const SavedQuestion saved = Operations::saveQuestion(*dm, QStringLiteral("  پرسش \u06A9تاب \u0649"),
+                                                             QStringLiteral("پاسخ \u06A9"));
         QCOMPARE(saved.question, QStringLiteral("  پرسش \u0643تاب \u064A"));
         QCOMPARE(saved.answer, QStringLiteral("پاسخ \u0643"));
         const qint64 added = fx.scalar("SELECT MAX(ID) FROM Main").toLongLong();
-        QCOMPARE(fx.scalar("SELECT P || '|' || Q || '|' || A || '|' || Q2 || '|' || Lang || '|' || Mazhab FROM Main WHERE ID = ?", {added})
-                     .toString(),
-                 QStringLiteral("%1|  پرسش \u0643تاب \u064A|پاسخ \u0643|پرسش \u0643تاب \u064A|Fa|تشیع").arg(kb["C1"]));
+        QCOMPARE(
+            fx.scalar(
+                  "SELECT P || '|' || Q || '|' || A || '|' || Q2 || '|' || Lang || '|' || Mazhab FROM Main WHERE ID = ?",
+                  {added})
+                .toString(),
+            QStringLiteral("%1|  پرسش \u0643تاب \u064A|پاسخ \u0643|پرسش \u0643تاب \u064A|Fa|تشیع").arg(kb["C1"]));
         QCOMPARE(dm->tbMain->state(), DataSet::Browse);
         QCOMPARE(current(dm->tbMain, "ID"), added);
         QCOMPARE(dm->tbMain->recordCount(), 3);
@@ -341,8 +359,8 @@ private slots:
             const char *shows;
             bool found;
         } steps[] = {
-            {S::Search, "روزه", "C1", true},  {S::Next, "", "G1", true},   {S::Next, "", "G1", false},
-            {S::Prior, "", "C1", true},       {S::Prior, "", "C1", false}, {S::Search, "زكات", "C1", false},
+            {S::Search, "روزه", "C1", true}, {S::Next, "", "G1", true},   {S::Next, "", "G1", false},
+            {S::Prior, "", "C1", true},      {S::Prior, "", "C1", false}, {S::Search, "زكات", "C1", false},
             {S::Search, "نماز", "C2", true},
         };
         for (const auto &s : steps) {
@@ -362,14 +380,22 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QString notPng = QStringLiteral("فایل انتخاب شده تصویر PNG نیست و ذخیره نشد.");
         const QString notJpeg = QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد.");
-        QTest::newRow("a logo as PNG") << "Logo1" << "p.png" << QString();
-        QTest::newRow("the second logo, column in other case") << "logo2" << "p.png" << QString();
-        QTest::newRow("the main picture as JPEG") << "Main" << "j.jpg" << QString();
-        QTest::newRow("the entry picture as JPEG") << "Login" << "j.jpg" << QString();
-        QTest::newRow("a JPEG as a logo") << "Logo1" << "j.jpg" << notPng;
-        QTest::newRow("a PNG as the main picture") << "Main" << "p.png" << notJpeg;
-        QTest::newRow("no picture at all") << "About" << "t.txt" << notJpeg;
-        QTest::newRow("a file that cannot be read") << "Main" << "" << QStringLiteral("فایل انتخاب شده خوانده نشد.");
+        QTest::newRow("a logo as PNG") << "Logo1"
+                                       << "p.png" << QString();
+        QTest::newRow("the second logo, column in other case") << "logo2"
+                                                               << "p.png" << QString();
+        QTest::newRow("the main picture as JPEG") << "Main"
+                                                  << "j.jpg" << QString();
+        QTest::newRow("the entry picture as JPEG") << "Login"
+                                                   << "j.jpg" << QString();
+        QTest::newRow("a JPEG as a logo") << "Logo1"
+                                          << "j.jpg" << notPng;
+        QTest::newRow("a PNG as the main picture") << "Main"
+                                                   << "p.png" << notJpeg;
+        QTest::newRow("no picture at all") << "About"
+                                           << "t.txt" << notJpeg;
+        QTest::newRow("a file that cannot be read") << "Main"
+                                                    << "" << QStringLiteral("فایل انتخاب شده خوانده نشد.");
     }
     void pictures()
     {
@@ -416,12 +442,24 @@ private slots:
         QTest::addColumn<QString>("main");
         QTest::addColumn<QString>("login");
         QTest::addColumn<int>("invalid");  // -1: all valid
-        QTest::newRow("names and numbers") << "clWhite" << "$00DEDCDB" << "clNavy" << -1;
-        QTest::newRow("no colour and the default") << "clNone" << "clDefault" << "123" << -1;
-        QTest::newRow("the tree's unreadable") << "white" << "clRed" << "clRed" << int(ColourField::Tree);
-        QTest::newRow("the main window's empty") << "clRed" << "" << "clRed" << int(ColourField::Main);
-        QTest::newRow("a non-ASCII digit in the entry window's") << "clRed" << "clRed" << QStringLiteral("$00DEDC\u00E9B") << int(ColourField::Login);
-        QTest::newRow("two unreadable: the first named") << "clRed" << "$XYZ" << "nine" << int(ColourField::Main);
+        QTest::newRow("names and numbers") << "clWhite"
+                                           << "$00DEDCDB"
+                                           << "clNavy" << -1;
+        QTest::newRow("no colour and the default") << "clNone"
+                                                   << "clDefault"
+                                                   << "123" << -1;
+        QTest::newRow("the tree's unreadable") << "white"
+                                               << "clRed"
+                                               << "clRed" << int(ColourField::Tree);
+        QTest::newRow("the main window's empty") << "clRed"
+                                                 << ""
+                                                 << "clRed" << int(ColourField::Main);
+        QTest::newRow("a non-ASCII digit in the entry window's")
+            << "clRed"
+            << "clRed" << QStringLiteral("$00DEDC\u00E9B") << int(ColourField::Login);
+        QTest::newRow("two unreadable: the first named") << "clRed"
+                                                         << "$XYZ"
+                                                         << "nine" << int(ColourField::Main);
     }
     void colours()
     {
@@ -441,14 +479,16 @@ private slots:
         if (invalid < 0) {
             QVERIFY(outcome.done());
             QCOMPARE(after.tree + after.main + after.login, tree + main + login);
-            QCOMPARE(fx.scalar("SELECT TreeColor || MainColor || LoginColor FROM tbPic").toString(), tree + main + login);
+            QCOMPARE(fx.scalar("SELECT TreeColor || MainColor || LoginColor FROM tbPic").toString(),
+                     tree + main + login);
             return;
         }
         QVERIFY(outcome.refused());
         QCOMPARE(int(named), invalid);
-        QCOMPARE(outcome.message, QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
-                                                 "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
-                                      .arg(Operations::colourCaption(ColourField(invalid))));
+        QCOMPARE(outcome.message,
+                 QStringLiteral("رنگ «%1» معتبر نیست. رنگ را با دکمه کنار کادر انتخاب کنید، "
+                                "یا نام رنگ (مانند clRed) یا $ و هشت رقم مبنای شانزده بنویسید.")
+                     .arg(Operations::colourCaption(ColourField(invalid))));
         QCOMPARE(after.tree + after.main + after.login, before.tree + before.main + before.login);
     }
 
@@ -456,8 +496,9 @@ private slots:
     // the same operation goes through once the fault is gone.
     void failedWriteLeavesDataAndCursors_data()
     {
-        addFaultRows({"save question", "move question", "move branch", "move branch to the top", "move branch one place",
-                      "rename branch", "insert branch", "delete branch", "store picture", "store colours"});
+        addFaultRows({"save question", "move question", "move branch", "move branch to the top",
+                      "move branch one place", "rename branch", "insert branch", "delete branch", "store picture",
+                      "store colours"});
     }
     void failedWriteLeavesDataAndCursors()
     {
@@ -472,7 +513,8 @@ private slots:
 
         using Operation = std::function<void(TDM &)>;
         const QHash<QString, Operation> operations{
-            {"save question", [](TDM &dm) {
+            {"save question",
+             [](TDM &dm) {
                  dm.tbMain->insert();
                  Operations::saveQuestion(dm, "new question", "new answer");
              }},
@@ -480,12 +522,16 @@ private slots:
             {"move branch", [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["R2"]).done()); }},
             {"move branch to the top",
              [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, 0, SiblingOrder::AfterLastChild).done()); }},
-            {"move branch one place", [&](TDM &dm) { QVERIFY(Operations::moveBranchOnePlace(dm, kb["C1"], 1).done()); }},
+            {"move branch one place",
+             [&](TDM &dm) { QVERIFY(Operations::moveBranchOnePlace(dm, kb["C1"], 1).done()); }},
             {"rename branch", [&](TDM &dm) { QVERIFY(Operations::renameBranch(dm, kb["C1"], "renamed").done()); }},
             {"insert branch", [&](TDM &dm) { Operations::insertBranch(dm, BranchPlace::Child, "added"); }},
             {"delete branch", [&](TDM &dm) { QVERIFY(Operations::deleteBranch(dm, kb["C1"]).done()); }},
             {"store picture", [&](TDM &dm) { QVERIFY(Operations::storePicture(dm, "Logo1", png).done()); }},
-            {"store colours", [](TDM &dm) { QVERIFY(Operations::storeColours(dm, {"clRed", "clLime", "clBlue"}).done()); }},
+            {"store colours",
+             [](TDM &dm) {
+                 QVERIFY(Operations::storeColours(dm, {"clRed", "clLime", "clBlue"}).done());
+             }},
         };
         const Operation run = operations.value(operation);
         QVERIFY(run);

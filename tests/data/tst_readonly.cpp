@@ -106,8 +106,9 @@ private slots:
         Fixture fx;
         fill(fx);
         // A knowledge base from before the word index: read-only, it is not upgraded.
-        for (const char *sql : {"DROP TRIGGER MainTextInsert", "DROP TRIGGER MainTextDelete", "DROP TRIGGER MainQTextUpdate",
-                                "DROP TRIGGER MainATextUpdate", "DROP TABLE QText", "DROP TABLE AText", "PRAGMA user_version=1"})
+        for (const char *sql :
+             {"DROP TRIGGER MainTextInsert", "DROP TRIGGER MainTextDelete", "DROP TRIGGER MainQTextUpdate",
+              "DROP TRIGGER MainATextUpdate", "DROP TABLE QText", "DROP TABLE AText", "PRAGMA user_version=1"})
             fx.exec(QString::fromLatin1(sql));
         Database db;
         db.setDirectory(fx.folders().databaseDir());

@@ -22,8 +22,10 @@ StoredPassword stored(Fixture &fx, const QString &name)
 
 QString allAccounts(Fixture &fx)
 {
-    return fx.scalar("SELECT group_concat(UserID || ':' || UserName || ':' || IFNULL(Password, '-') || ':' || "
-                     "IFNULL(PassHash, '-'), '|') FROM Users").toString();
+    return fx
+        .scalar("SELECT group_concat(UserID || ':' || UserName || ':' || IFNULL(Password, '-') || ':' || "
+                "IFNULL(PassHash, '-'), '|') FROM Users")
+        .toString();
 }
 
 std::unique_ptr<TDM> openModule(const Fixture &fx)
@@ -38,8 +40,8 @@ void addAccounts(Fixture &fx)
 {
     fx.addUser("new", QString(), PasswordHash::make(QStringLiteral("ab?d")));
     fx.addUser("ascii", passwordDigest("secret"));
-    fx.addUser("persian", legacyPasswordDigest(QStringLiteral("سلام")));         // made by the old program
-    fx.addUser("persian-utf8", passwordDigest(QStringLiteral("سلام")));         // made by an earlier build of ours
+    fx.addUser("persian", legacyPasswordDigest(QStringLiteral("سلام")));  // made by the old program
+    fx.addUser("persian-utf8", passwordDigest(QStringLiteral("سلام")));   // made by an earlier build of ours
     fx.addUser("question-mark", passwordDigest(QStringLiteral("ab?d")));
 }
 }
@@ -56,25 +58,39 @@ private slots:
         QTest::addColumn<bool>("renewalDue");
         QTest::addColumn<bool>("upgraded");  // otherwise the stored values stay as they were
 
-        QTest::newRow("new, right") << "new" << "ab?d" << true << false << false;
-        QTest::newRow("new, wrong") << "new" << "abcd" << false << false << false;
-        QTest::newRow("new, colliding") << "new" << "abءd" << false << false << false;
+        QTest::newRow("new, right") << "new"
+                                    << "ab?d" << true << false << false;
+        QTest::newRow("new, wrong") << "new"
+                                    << "abcd" << false << false << false;
+        QTest::newRow("new, colliding") << "new"
+                                        << "abءd" << false << false << false;
 
-        QTest::newRow("legacy ASCII, right") << "ascii" << "secret" << true << false << true;
-        QTest::newRow("legacy ASCII, wrong") << "ascii" << "Secret" << false << false << false;
-        QTest::newRow("legacy ASCII, non-ASCII letter") << "ascii" << "secreت" << false << false << false;
+        QTest::newRow("legacy ASCII, right") << "ascii"
+                                             << "secret" << true << false << true;
+        QTest::newRow("legacy ASCII, wrong") << "ascii"
+                                             << "Secret" << false << false << false;
+        QTest::newRow("legacy ASCII, non-ASCII letter") << "ascii"
+                                                        << "secreت" << false << false << false;
 
         // The old form cannot tell these apart: in, but nothing typed is stored.
-        QTest::newRow("legacy Persian, right") << "persian" << "سلام" << true << true << false;
-        QTest::newRow("legacy Persian, colliding") << "persian" << "کتاب" << true << true << false;
-        QTest::newRow("legacy Persian, wrong") << "persian" << "سلامت" << false << false << false;
+        QTest::newRow("legacy Persian, right") << "persian"
+                                               << "سلام" << true << true << false;
+        QTest::newRow("legacy Persian, colliding") << "persian"
+                                                   << "کتاب" << true << true << false;
+        QTest::newRow("legacy Persian, wrong") << "persian"
+                                               << "سلامت" << false << false << false;
 
-        QTest::newRow("legacy Persian in UTF-8, right") << "persian-utf8" << "سلام" << true << false << true;
-        QTest::newRow("legacy Persian in UTF-8, colliding") << "persian-utf8" << "کتاب" << false << false << false;
+        QTest::newRow("legacy Persian in UTF-8, right") << "persian-utf8"
+                                                        << "سلام" << true << false << true;
+        QTest::newRow("legacy Persian in UTF-8, colliding") << "persian-utf8"
+                                                            << "کتاب" << false << false << false;
 
-        QTest::newRow("legacy with ?, right") << "question-mark" << "ab?d" << true << true << false;
-        QTest::newRow("legacy with ?, colliding") << "question-mark" << "abءd" << true << true << false;
-        QTest::newRow("legacy with ?, wrong") << "question-mark" << "abcd" << false << false << false;
+        QTest::newRow("legacy with ?, right") << "question-mark"
+                                              << "ab?d" << true << true << false;
+        QTest::newRow("legacy with ?, colliding") << "question-mark"
+                                                  << "abءd" << true << true << false;
+        QTest::newRow("legacy with ?, wrong") << "question-mark"
+                                              << "abcd" << false << false << false;
     }
     void accountsTimesPasswords()
     {
@@ -136,7 +152,8 @@ private slots:
         addAccounts(fx);
         auto dm = openModule(fx);
         const auto idOf = [&](const char *name) {
-            return qint32(fx.scalar("SELECT UserID FROM Users WHERE UserName = ?", {QString::fromLatin1(name)}).toInt());
+            return qint32(
+                fx.scalar("SELECT UserID FROM Users WHERE UserName = ?", {QString::fromLatin1(name)}).toInt());
         };
         const QString everyone = allAccounts(fx);
         QVERIFY(dm->checkPassword(idOf("new"), QStringLiteral("ab?d")));

@@ -40,11 +40,17 @@ const char16_t *const kTexts[][2] = {
 };
 
 const char16_t *const kSearches[] = {
-    u"نماز", u"نمــاز", u"ركعت", u"رکعت", u"كتاب", u"یکی", u"يكي", u"آب", u"اب", u"مسئله", u"مسیله", u"خانه",
-    u"خانۀ", u"میروم", u"می‌روم", u"456", u"۴۵۶", u"٤٥٦", u"abc", u"ABC", u"aBc+DEF", u"abc-def", u"abc*نماز",
-    u"كتاب×نماز", u"école", u"ÉCOLE", u"σοφία", u"Σοφία", u"a%b", u"a_b", u"a\\b", u"\\", u"%", u"_", u"ab",
-    u"ن", u"it's", u"'", u"😀", u"a+", u"x*", u"نماز-صبح", u"نماز ", u" ", u"ایمان", u"امت", u"الله", u"ه",
-    u"ت×ب-ک", u"n_m", u"ن_ماز",
+    u"نماز",    u"نمــاز",   u"ركعت",     u"رکعت",      u"كتاب",
+    u"یکی",     u"يكي",      u"آب",       u"اب",        u"مسئله",
+    u"مسیله",   u"خانه",     u"خانۀ",     u"میروم",     u"می‌روم",
+    u"456",     u"۴۵۶",      u"٤٥٦",      u"abc",       u"ABC",
+    u"aBc+DEF", u"abc-def",  u"abc*نماز", u"كتاب×نماز", u"école",
+    u"ÉCOLE",   u"σοφία",    u"Σοφία",    u"a%b",       u"a_b",
+    u"a\\b",    u"\\",       u"%",        u"_",         u"ab",
+    u"ن",       u"it's",     u"'",        u"😀",         u"a+",
+    u"x*",      u"نماز-صبح", u"نماز ",    u" ",         u"ایمان",
+    u"امت",     u"الله",     u"ه",        u"ت×ب-ک",     u"n_m",
+    u"ن_ماز",
 };
 
 // The same branches and questions, with the same keys, in a fixture.
@@ -104,20 +110,28 @@ private slots:
                 const QString text = QString::fromUtf16(s);
                 for (Letters letters : {Letters::Tolerant, Letters::Exact}) {
                     for (int column = 0; column <= 3; ++column) {
-                        for (const std::optional<qint64> &scope : {std::optional<qint64>(), std::optional<qint64>(liteBranches[0])}) {
+                        for (const std::optional<qint64> &scope :
+                             {std::optional<qint64>(), std::optional<qint64>(liteBranches[0])}) {
                             const int n = WordSearch::run(liteQuery, lite.db(), text, column, scope, nullptr,
                                                           WordSearch::Plan::Indexed, letters);
                             const QVector<qint64> expected = keysOf(liteQuery);
                             for (WordSearch::Plan plan : {WordSearch::Plan::Indexed, WordSearch::Plan::Scan}) {
-                                const int got = WordSearch::run(serverQuery, server.db(), text, column, scope, nullptr, plan, letters);
+                                const int got = WordSearch::run(serverQuery, server.db(), text, column, scope, nullptr,
+                                                                plan, letters);
                                 const QVector<qint64> keys = keysOf(serverQuery);
                                 if (got != n || keys != expected)
-                                    QFAIL(qPrintable(QStringLiteral("%1: search \"%2\" column %3 %4 scope %5 %6: %7 on the server, %8 on SQLite")
-                                                         .arg(QLatin1String(when), text).arg(column)
-                                                         .arg(letters == Letters::Exact ? QStringLiteral("exact") : QStringLiteral("tolerant"))
-                                                         .arg(scope ? *scope : 0)
-                                                         .arg(plan == WordSearch::Plan::Scan ? QStringLiteral("scan") : QStringLiteral("indexed"))
-                                                         .arg(QString::fromLatin1(QTest::toString(keys)), QString::fromLatin1(QTest::toString(expected)))));
+                                    QFAIL(qPrintable(
+                                        QStringLiteral(
+                                            "%1: search \"%2\" column %3 %4 scope %5 %6: %7 on the server, %8 on SQLite")
+                                            .arg(QLatin1String(when), text)
+                                            .arg(column)
+                                            .arg(letters == Letters::Exact ? QStringLiteral("exact")
+                                                                           : QStringLiteral("tolerant"))
+                                            .arg(scope ? *scope : 0)
+                                            .arg(plan == WordSearch::Plan::Scan ? QStringLiteral("scan")
+                                                                                : QStringLiteral("indexed"))
+                                            .arg(QString::fromLatin1(QTest::toString(keys)),
+                                                 QString::fromLatin1(QTest::toString(expected)))));
                             }
                             ++searches;
                             nonEmpty += expected.isEmpty() ? 0 : 1;
@@ -127,7 +141,8 @@ private slots:
                 QCOMPARE(titleHits(serverQuery, text), titleHits(liteQuery, text));
             }
             // The table is no table of misses.
-            QVERIFY2(nonEmpty > searches / 4, qPrintable(QStringLiteral("%1: %2 of %3").arg(QLatin1String(when)).arg(nonEmpty).arg(searches)));
+            QVERIFY2(nonEmpty > searches / 4,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(QLatin1String(when)).arg(nonEmpty).arg(searches)));
         };
         compareAll("as made");
         if (QTest::currentTestFailed())
@@ -153,11 +168,14 @@ private slots:
         server.exec(QStringLiteral("DROP TRIGGER main_search ON Main"));
         server.exec(QStringLiteral("DROP FUNCTION qakb_main_search()"));
         server.exec(QStringLiteral("DROP TABLE MainSearch"));
-        server.exec(QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)"));
-        server.exec(QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)"));
+        server.exec(
+            QStringLiteral("CREATE INDEX MainQFolded ON Main USING gin (qakb_lower(qakb_fold(Q)) gin_trgm_ops)"));
+        server.exec(
+            QStringLiteral("CREATE INDEX MainAFolded ON Main USING gin (qakb_lower(qakb_fold(A)) gin_trgm_ops)"));
         // An upgrade that fails halfway leaves the old layout whole, and the next opening
         // makes it (a function of the same name stands in the way the first time).
-        server.exec(QStringLiteral("CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$"));
+        server.exec(QStringLiteral(
+            "CREATE FUNCTION qakb_main_search() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$"));
         serverQuery.close();
         server.db().close();
         QVERIFY_THROWS_EXCEPTION(StoreError, server.db().open());
@@ -178,7 +196,11 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("upgrade-check"));
         server.db().open();
-        QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('mainqfolded', 'mainafolded')")).toInt(), 0);
+        QCOMPARE(server
+                     .scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('mainqfolded', 'mainafolded')"))
+                     .toInt(),
+                 0);
         compareAll("after the upgrade");
         if (QTest::currentTestFailed())
             return;
@@ -196,7 +218,8 @@ private slots:
         StoreFixture lite(StoreFixture::SQLite);
         QVector<qint64> branches;
         fill(lite, branches);
-        lite.exec("INSERT INTO Users (UserName, Password, PassHash) VALUES ('ali', '', 'pbkdf2-sha256$50000$c2FsdA==$aGFzaA==')");
+        lite.exec(
+            "INSERT INTO Users (UserName, Password, PassHash) VALUES ('ali', '', 'pbkdf2-sha256$50000$c2FsdA==$aGFzaA==')");
         lite.exec("DELETE FROM Main WHERE ID = 3");  // keys with a gap stay as they are
         const QString target = lite.emptyServerDatabase();
 
@@ -205,7 +228,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, migrateToServer(lite.db(), target, QString(), {}));
         lite.exec("UPDATE Main SET P = ? WHERE ID = 4", {branches[0]});
         qint64 lastDone = -1, lastTotal = 0;
-        migrateToServer(lite.db(), target, QString(), [&](qint64 done, qint64 total) { lastDone = done; lastTotal = total; });
+        migrateToServer(lite.db(), target, QString(), [&](qint64 done, qint64 total) {
+            lastDone = done;
+            lastTotal = total;
+        });
         QVERIFY(lastTotal > 0);
         QCOMPARE(lastDone, lastTotal);
         // A second copy into a database that holds one is refused.
@@ -229,7 +255,8 @@ private slots:
             }
             QSqlQuery pic = db.exec("SELECT Login, Logo1 FROM tbPic ORDER BY ID");
             while (pic.next())
-                out << QString::number(qHash(pic.value(0).toByteArray())) + QString::number(pic.value(1).toByteArray().size());
+                out << QString::number(qHash(pic.value(0).toByteArray()))
+                        + QString::number(pic.value(1).toByteArray().size());
             return out;
         };
         const QStringList original = rows(lite.db());
@@ -254,7 +281,8 @@ private slots:
             QCOMPARE(rows(published), rows(server));
             Query a(&published), b(&server);
             for (const char16_t *s : kSearches) {
-                QCOMPARE(WordSearch::run(a, published, QString::fromUtf16(s), 2, std::nullopt), WordSearch::run(b, server, QString::fromUtf16(s), 2, std::nullopt));
+                QCOMPARE(WordSearch::run(a, published, QString::fromUtf16(s), 2, std::nullopt),
+                         WordSearch::run(b, server, QString::fromUtf16(s), 2, std::nullopt));
                 QCOMPARE(keysOf(a), keysOf(b));
             }
         }
@@ -292,7 +320,11 @@ private slots:
         QMutex mutex;
         QSet<qint64> deletedBranches;
         QVector<qint64> liveBranches = fixed;
-        struct Expected { QString text; qint64 branch; };
+        struct Expected
+        {
+            QString text;
+            qint64 branch;
+        };
         QVector<QHash<qint64, Expected>> expected(kEditors);
         QStringList failures;
         const QString dir = fx.folders().databaseDir();
@@ -312,7 +344,8 @@ private slots:
                     // Gone without this editor deleting it: only with a branch it was in.
                     QMutexLocker lock(&mutex);
                     if (!deletedBranches.contains(mine.value(key).branch))
-                        failures << QStringLiteral("editor %1: question %2 vanished from a live branch").arg(me).arg(key);
+                        failures
+                            << QStringLiteral("editor %1: question %2 vanished from a live branch").arg(me).arg(key);
                     mine.remove(key);
                 };
                 for (int n = 0; n < kChanges; ++n) {
@@ -430,7 +463,9 @@ private slots:
         // The tree is whole: every question in a branch, every branch under one, no cycle.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE COALESCE(Parent, 0) <> 0 "
-                           "AND Parent NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
+                           "AND Parent NOT IN (SELECT SubID FROM Subject)")
+                     .toInt(),
+                 0);
         QVERIFY(stored.size() > kEditors * 100);
         QVERIFY(!deletedBranches.isEmpty());
     }

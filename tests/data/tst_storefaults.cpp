@@ -70,7 +70,8 @@ private slots:
 
         // Each operation the way the windows do it; the check says what it left.
         const QHash<QString, Operation> operations{
-            {"post question", [](TDM &dm, const Kb &) {
+            {"post question",
+             [](TDM &dm, const Kb &) {
                  dm.tbMain->insert();
                  dm.tbMain->fieldByName("P").setAsInteger(dm.tbSubject->fieldByName("SubID").asInteger());
                  dm.tbMain->fieldByName("Q").setAsString("new question");
@@ -82,17 +83,20 @@ private slots:
                      throw;
                  }
              }},
-            {"move question", [](TDM &dm, const Kb &kb) {
+            {"move question",
+             [](TDM &dm, const Kb &kb) {
                  dm.tbMain->edit();
                  dm.tbMain->fieldByName("P").setAsInteger(kb.other);
                  dm.tbMain->postOrCancel();
              }},
-            {"move branch", [](TDM &dm, const Kb &kb) {
+            {"move branch",
+             [](TDM &dm, const Kb &kb) {
                  dm.tbSubject->edit();
                  dm.tbSubject->fieldByName("Parent").setAsInteger(kb.other);
                  dm.tbSubject->postOrCancel();
              }},
-            {"rename", [](TDM &dm, const Kb &) {
+            {"rename",
+             [](TDM &dm, const Kb &) {
                  dm.tbSubject->edit();
                  dm.tbSubject->fieldByName("Title").setAsString("renamed");
                  dm.tbSubject->postOrCancel();
@@ -289,7 +293,11 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const QByteArray bytes = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray bytes = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         Database db;
         db.setDirectory(dir.path());
         try {

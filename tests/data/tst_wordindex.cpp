@@ -51,11 +51,16 @@ private slots:
             QStringLiteral("\u0645\u0627\u0647\u0020\u0645\u0627\u0647\u0020\u0645\u0627\u0647"),
             QString(),
             // Every folding rule, stored in the forms other keyboards and editors leave.
-            QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A \u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634\u0648\u062F"),
-            QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC \u0646\u0645\u0627\u0632 \u0645\u06CC\u0634\u0648\u062F"),
-            QStringLiteral("\u0622\u0628 \u0623\u0645\u0631 \u0625\u0645\u0627\u0645 \u0671\u0644\u0644\u0647 \u0645\u0624\u0645\u0646 \u0641\u0627\u0637\u0645\u0629 \u062E\u0627\u0646\u06C0"),
-            QStringLiteral("\u0627\u0628 \u0627\u0645\u0631 \u0627\u0645\u0627\u0645 \u0645\u0648\u0645\u0646 \u0641\u0627\u0637\u0645\u0647 \u0631\u0626\u06CC\u0633 \u0649\u0649"),
-            QStringLiteral("\u06F1\u06F2\u06F3 \u0661\u0662\u0663 123 \u0628\u0640\u0640\u0633\u0645 \u0631\u064E\u0651\u0628\u0651 \u06D6\u0670\u0616\u200F\u061C"),
+            QStringLiteral(
+                "\u062C\u0627\u064A\u06AF\u0627\u0647\u064A \u0646\u064E\u0645\u0627\u0632 \u0645\u06CC\u200C\u0634\u0648\u062F"),
+            QStringLiteral(
+                "\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC \u0646\u0645\u0627\u0632 \u0645\u06CC\u0634\u0648\u062F"),
+            QStringLiteral(
+                "\u0622\u0628 \u0623\u0645\u0631 \u0625\u0645\u0627\u0645 \u0671\u0644\u0644\u0647 \u0645\u0624\u0645\u0646 \u0641\u0627\u0637\u0645\u0629 \u062E\u0627\u0646\u06C0"),
+            QStringLiteral(
+                "\u0627\u0628 \u0627\u0645\u0631 \u0627\u0645\u0627\u0645 \u0645\u0648\u0645\u0646 \u0641\u0627\u0637\u0645\u0647 \u0631\u0626\u06CC\u0633 \u0649\u0649"),
+            QStringLiteral(
+                "\u06F1\u06F2\u06F3 \u0661\u0662\u0663 123 \u0628\u0640\u0640\u0633\u0645 \u0631\u064E\u0651\u0628\u0651 \u06D6\u0670\u0616\u200F\u061C"),
             QStringLiteral("a\U0001F600b \U0001F600\U0001F600\U0001F600\U0001F600 \U0001D11E clef"),
         };
         for (int i = 0; i < texts.size(); ++i) {
@@ -85,11 +90,13 @@ private slots:
         QTest::newRow("three letters, exact from the index") << mah;
         QTest::newRow("three letters, and") << mah + "+" + QStringLiteral("\u0631\u0645\u0636");
         QTest::newRow("three letters, and not") << mah + "-" + QStringLiteral("\u0631\u0645\u0636");
-        QTest::newRow("three letters, or and not") << QStringLiteral("\u0632\u0643\u0627\u00D7") + mah + "-" + ruze.left(3);
+        QTest::newRow("three letters, or and not")
+            << QStringLiteral("\u0632\u0643\u0627\u00D7") + mah + "-" + ruze.left(3);
         QTest::newRow("and binds tighter") << namaz + QStringLiteral("\u00D7") + ruze + "+" + mah;
         // A group the index answers alone next to one whose candidates are checked.
         QTest::newRow("three letters or a word") << mah + QStringLiteral("\u00D7") + namaz;
-        QTest::newRow("a word and not, or three letters and not") << ruze + "-" + namaz + QStringLiteral("\u00D7") + mah + "-" + QStringLiteral("\u0631\u0645\u0636");
+        QTest::newRow("a word and not, or three letters and not")
+            << ruze + "-" + namaz + QStringLiteral("\u00D7") + mah + "-" + QStringLiteral("\u0631\u0645\u0636");
         QTest::newRow("and not") << namaz + "-" + ruze;
         QTest::newRow("leading minus") << "-" + namaz;
         QTest::newRow("lone plus") << "+";
@@ -123,7 +130,8 @@ private slots:
         QTest::newRow("no half space typed") << QStringLiteral("\u0645\u06CC\u0634\u0648\u062F");
         QTest::newRow("half space typed") << QStringLiteral("\u0645\u06CC\u200C\u0634");
         QTest::newRow("alef forms") << QStringLiteral("\u0627\u0645\u0627\u0645\u00D7\u0622\u0628");
-        QTest::newRow("waw hamza, teh marbuta") << QStringLiteral("\u0645\u0624\u0645\u0646+\u0641\u0627\u0637\u0645\u0629");
+        QTest::newRow("waw hamza, teh marbuta")
+            << QStringLiteral("\u0645\u0624\u0645\u0646+\u0641\u0627\u0637\u0645\u0629");
         QTest::newRow("heh yeh") << QStringLiteral("\u062E\u0627\u0646\u0647");
         QTest::newRow("yeh hamza, alef maksura") << QStringLiteral("\u0631\u0626\u06CC\u0633\u00D7\u06CC\u06CC");
         QTest::newRow("kaf") << QStringLiteral("\u0643\u0627\u062A");
@@ -149,13 +157,15 @@ private slots:
         QFETCH(QString, text);
         for (const Letters letters : {Letters::Tolerant, Letters::Exact}) {
             for (int column = 0; column < 3; ++column) {
-                for (const std::optional<qint64> scope : {std::optional<qint64>(), std::optional<qint64>(m_root),
-                                                          std::optional<qint64>(m_other)}) {
+                for (const std::optional<qint64> scope :
+                     {std::optional<qint64>(), std::optional<qint64>(m_root), std::optional<qint64>(m_other)}) {
                     const QVector<qint64> scan = hits(text, column, scope, WordSearch::Plan::Scan, letters);
                     const QVector<qint64> index = hits(text, column, scope, WordSearch::Plan::Indexed, letters);
-                    QVERIFY2(scan == index, qPrintable(QStringLiteral("%1, column %2, scope %3")
-                                                           .arg(letters == Letters::Exact ? "exact" : "tolerant")
-                                                           .arg(column).arg(scope.value_or(0))));
+                    QVERIFY2(scan == index,
+                             qPrintable(QStringLiteral("%1, column %2, scope %3")
+                                            .arg(letters == Letters::Exact ? "exact" : "tolerant")
+                                            .arg(column)
+                                            .arg(scope.value_or(0))));
                 }
             }
         }
@@ -181,14 +191,18 @@ private slots:
     void indexIsUsed()
     {
         bool exact = false;
-        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")), &exact).isEmpty());
+        QVERIFY(
+            !WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")), &exact).isEmpty());
         QVERIFY(exact);
         // Exact letters: the folded index only narrows.
-        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647"), Letters::Exact), &exact).isEmpty());
+        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647"), Letters::Exact),
+                                        &exact)
+                     .isEmpty());
         QVERIFY(!exact);
         // Three characters outside the BMP are one token, not six units.
-        QCOMPARE(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\U0001F600\U0001F600\U0001F600")), &exact),
-                 QStringLiteral("((\"\U0001F600\U0001F600\U0001F600\"))"));
+        QCOMPARE(
+            WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\U0001F600\U0001F600\U0001F600")), &exact),
+            QStringLiteral("((\"\U0001F600\U0001F600\U0001F600\"))"));
         QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("a\U0001F600")), &exact).isEmpty());
         QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abc")), &exact).isEmpty());
         QVERIFY(!exact);
@@ -245,7 +259,8 @@ private slots:
         const qint64 b = kb.addBranch(QStringLiteral("b"));
         QVector<qint64> keys;
         for (int i = 0; i < 2500; ++i)
-            keys << kb.addQuestion(b, QStringLiteral("q%1 \u0633\u0644\u0627\u0645").arg(i), QStringLiteral("a%1").arg(i));
+            keys << kb.addQuestion(b, QStringLiteral("q%1 \u0633\u0644\u0627\u0645").arg(i),
+                                   QStringLiteral("a%1").arg(i));
         // Back to the first schema: no index tables, no triggers.
         for (const char *t : {"MainTextInsert", "MainTextDelete", "MainQTextUpdate", "MainATextUpdate"})
             kb.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
@@ -274,14 +289,17 @@ private slots:
     {
         Fixture kb;
         const qint64 b = kb.addBranch(QStringLiteral("b"));
-        const qint64 key = kb.addQuestion(b, QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A"), QStringLiteral("x"));
+        const qint64 key = kb.addQuestion(b, QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A"),
+                                          QStringLiteral("x"));
         for (const char *t : {"MainTextInsert", "MainTextDelete", "MainQTextUpdate", "MainATextUpdate"})
             kb.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
         kb.exec(QStringLiteral("DROP TABLE QText"));
         kb.exec(QStringLiteral("DROP TABLE AText"));
         kb.exec(QStringLiteral("DROP VIEW MainFolded"));
-        kb.exec(QStringLiteral("CREATE VIRTUAL TABLE QText USING fts5(Q, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
-        kb.exec(QStringLiteral("CREATE VIRTUAL TABLE AText USING fts5(A, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
+        kb.exec(QStringLiteral(
+            "CREATE VIRTUAL TABLE QText USING fts5(Q, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
+        kb.exec(QStringLiteral(
+            "CREATE VIRTUAL TABLE AText USING fts5(A, content='Main', content_rowid='ID', tokenize='trigram', detail=none, columnsize=0)"));
         kb.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
         kb.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
         kb.exec(QStringLiteral("PRAGMA user_version=2"));

@@ -62,14 +62,16 @@ private slots:
         question(QStringLiteral("q9"), QStringLiteral("R2"), QStringLiteral("a_b"), QString());
         question(QStringLiteral("q10"), QStringLiteral("R2"), QStringLiteral("axb a*b"), QString());
         // Stored as the editor stores it: Kaf and Arabic Yeh.
-        question(QStringLiteral("q11"), QStringLiteral("R2"), QStringLiteral("\u0643\u062A\u0627\u0628 \u0639\u0644\u064A"), QString());
+        question(QStringLiteral("q11"), QStringLiteral("R2"),
+                 QStringLiteral("\u0643\u062A\u0627\u0628 \u0639\u0644\u064A"), QString());
         question(QStringLiteral("q12"), QStringLiteral("G"), QStringLiteral("ss"), QStringLiteral("tt"));
         question(QStringLiteral("q13"), QStringLiteral("R2"), QStringLiteral("ss"), QStringLiteral("tt"));
         question(QStringLiteral("q14"), QStringLiteral("C2"), QStringLiteral("uu"), QStringLiteral("ss"));
         question(QStringLiteral("q15"), QStringLiteral("C1"), QStringLiteral("tt"), QStringLiteral("pp ss"));
         // A question with no text at all matches no term, not even an empty one.
         m_ids.insert(QStringLiteral("q16"), m_kb->addQuestion(m_ids.value(QStringLiteral("R2")), QString(), QString()));
-        m_kb->exec(QStringLiteral("UPDATE Main SET Q = NULL, A = NULL WHERE ID = ?"), {m_ids.value(QStringLiteral("q16"))});
+        m_kb->exec(QStringLiteral("UPDATE Main SET Q = NULL, A = NULL WHERE ID = ?"),
+                   {m_ids.value(QStringLiteral("q16"))});
 
         for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)
             if (it.key().startsWith('q'))
@@ -94,7 +96,8 @@ private slots:
         QTest::newRow("spaces kept") << " a + b " << QStringList{" a ", " b "} << "+";
         QTest::newRow("lone plus") << "+" << QStringList{"", ""} << "+";
         QTest::newRow("doubled") << "a--b" << QStringList{"a", "", "b"} << "--";
-        QTest::newRow("star is or, tatweel is and not") << QStringLiteral("a*\u0640b") << QStringList{"a", "", "b"} << "x-";
+        QTest::newRow("star is or, tatweel is and not")
+            << QStringLiteral("a*\u0640b") << QStringList{"a", "", "b"} << "x-";
         QTest::newRow("letters folded") << QStringLiteral("\u06A9\u0649\u06CC")
                                         << QStringList{QStringLiteral("\u0643\u064A\u06CC")} << "";
     }
@@ -134,31 +137,36 @@ private slots:
         const QString none;
         QTest::newRow("one term") << "xx" << 0 << none << QStringList{"q1", "q3", "q6"};
         QTest::newRow("ascii letters ignore case") << "XX" << 0 << none << QStringList{"q1", "q3", "q6"};
-        QTest::newRow("x+y or z") << QStringLiteral("xx+yy\u00D7zz") << 0 << none << QStringList{"q2", "q3", "q4", "q6"};
-        QTest::newRow("x or y+z: and binds tighter") << QStringLiteral("xx\u00D7yy+zz") << 0 << none
-                                                    << QStringList{"q1", "q2", "q3", "q6"};
-        QTest::newRow("x-y or z") << QStringLiteral("xx-yy\u00D7zz") << 0 << none << QStringList{"q1", "q2", "q4", "q6"};
-        QTest::newRow("x or y-z: not takes one term") << QStringLiteral("xx\u00D7yy-zz") << 0 << none
-                                                     << QStringList{"q1", "q3", "q5", "q6"};
+        QTest::newRow("x+y or z") << QStringLiteral("xx+yy\u00D7zz") << 0 << none
+                                  << QStringList{"q2", "q3", "q4", "q6"};
+        QTest::newRow("x or y+z: and binds tighter")
+            << QStringLiteral("xx\u00D7yy+zz") << 0 << none << QStringList{"q1", "q2", "q3", "q6"};
+        QTest::newRow("x-y or z") << QStringLiteral("xx-yy\u00D7zz") << 0 << none
+                                  << QStringList{"q1", "q2", "q4", "q6"};
+        QTest::newRow("x or y-z: not takes one term")
+            << QStringLiteral("xx\u00D7yy-zz") << 0 << none << QStringList{"q1", "q3", "q5", "q6"};
         QTest::newRow("leading space kept") << " zz" << 0 << none << QStringList{"q2", "q6"};
         QTest::newRow("trailing space kept") << "zz " << 0 << none << QStringList{};
         QTest::newRow("spaces around operator") << "xx + yy" << 0 << none << QStringList{"q3"};
         QTest::newRow("lone plus: every question with a text")
-            << "+" << 0 << none
-            << QStringList{"q1", "q10", "q11", "q12", "q13", "q14", "q15", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "q9"};
-        QTest::newRow("leading minus") << "-y" << 0 << QStringLiteral("R1") << QStringList{"q1", "q4", "q6", "q12", "q14", "q15"};
+            << "+" << 0 << none << QStringList{"q1", "q10", "q11", "q12", "q13", "q14", "q15", "q2",
+                                               "q3", "q4",  "q5",  "q6",  "q7",  "q8",  "q9"};
+        QTest::newRow("leading minus") << "-y" << 0 << QStringLiteral("R1")
+                                       << QStringList{"q1", "q4", "q6", "q12", "q14", "q15"};
         QTest::newRow("quote is a character") << "'" << 0 << none << QStringList{"q7"};
         QTest::newRow("quote in a word") << "it's" << 0 << none << QStringList{"q7"};
         QTest::newRow("percent is a wildcard") << "5%f" << 0 << none << QStringList{"q8"};
         QTest::newRow("underscore is a wildcard") << "a_b" << 0 << none << QStringList{"q10", "q9"};
-        QTest::newRow("keheh finds kaf") << QStringLiteral("\u06A9\u062A\u0627\u0628") << 0 << none << QStringList{"q11"};
-        QTest::newRow("alef maksura finds yeh") << QStringLiteral("\u0639\u0644\u0649") << 0 << none << QStringList{"q11"};
+        QTest::newRow("keheh finds kaf") << QStringLiteral("\u06A9\u062A\u0627\u0628") << 0 << none
+                                         << QStringList{"q11"};
+        QTest::newRow("alef maksura finds yeh")
+            << QStringLiteral("\u0639\u0644\u0649") << 0 << none << QStringList{"q11"};
         QTest::newRow("farsi yeh stays") << QStringLiteral("\u0639\u0644\u06CC") << 0 << none << QStringList{};
         QTest::newRow("answer column") << "pp" << 1 << none << QStringList{"q1", "q15"};
         QTest::newRow("question column only") << "pp" << 0 << none << QStringList{};
         QTest::newRow("both columns") << "tt" << 2 << none << QStringList{"q12", "q13", "q15"};
-        QTest::newRow("both columns, scope with sub-branches") << "ss" << 2 << QStringLiteral("R1")
-                                                               << QStringList{"q12", "q14", "q15"};
+        QTest::newRow("both columns, scope with sub-branches")
+            << "ss" << 2 << QStringLiteral("R1") << QStringList{"q12", "q14", "q15"};
         QTest::newRow("scope leaves out other branches") << "ss" << 0 << QStringLiteral("C1") << QStringList{"q12"};
         QTest::newRow("scope of one leaf") << "ss" << 2 << QStringLiteral("C2") << QStringList{"q14"};
         QTest::newRow("keyword entry finds nothing") << "xx" << 3 << none << QStringList{};
@@ -174,7 +182,8 @@ private slots:
         if (!scope.isEmpty())
             branch = m_ids.value(scope);
         // The search language as it always was: the exact letters.
-        const int count = WordSearch::run(*m_dm, text, column, branch, nullptr, WordSearch::Plan::Indexed, Letters::Exact);
+        const int count = WordSearch::run(*m_dm, text, column, branch, nullptr, WordSearch::Plan::Indexed,
+                                          Letters::Exact);
         QStringList expected = hits;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(names(hitKeys()), expected);
@@ -279,17 +288,17 @@ private slots:
         const QString q14 = QString::number(m_ids.value(QStringLiteral("q14")));
         const QString q15 = QString::number(m_ids.value(QStringLiteral("q15")));
         const QString c2 = QString::number(m_ids.value(QStringLiteral("C2")));
-        QTest::newRow("hits with paths")
-            << QStringList{"search", "ss", "--in", "both", "--branch", r1} << 0
-            << QStringList{"3", q12 + "\t" + g + "\tR1/C1/G\tss", q14 + "\t" + c2 + "\tR1/C2\tuu",
-                           q15 + "\t" + c1 + "\tR1/C1\ttt"};
+        QTest::newRow("hits with paths") << QStringList{"search", "ss", "--in", "both", "--branch", r1} << 0
+                                         << QStringList{"3", q12 + "\t" + g + "\tR1/C1/G\tss",
+                                                        q14 + "\t" + c2 + "\tR1/C2\tuu",
+                                                        q15 + "\t" + c1 + "\tR1/C1\ttt"};
         QTest::newRow("count only") << QStringList{"search", "xx", "--count"} << 0 << QStringList{"3"};
         QTest::newRow("answer column") << QStringList{"search", "--in", "answer", "pp", "--count"} << 0
                                        << QStringList{"2"};
-        QTest::newRow("expression after --") << QStringList{"search", "--count", "--", "-y"} << 0
-                                             << QStringList{"12"};
+        QTest::newRow("expression after --") << QStringList{"search", "--count", "--", "-y"} << 0 << QStringList{"12"};
         // Tolerant by default: Farsi Yeh typed finds the Arabic Yeh stored; --exact does not.
-        QTest::newRow("tolerant") << QStringList{"search", QStringLiteral("\u0639\u0644\u06CC"), "--count"} << 0 << QStringList{"1"};
+        QTest::newRow("tolerant") << QStringList{"search", QStringLiteral("\u0639\u0644\u06CC"), "--count"} << 0
+                                  << QStringList{"1"};
         QTest::newRow("exact") << QStringList{"search", QStringLiteral("\u0639\u0644\u06CC"), "--exact", "--count"} << 0
                                << QStringList{"0"};
         QTest::newRow("context in the answer")

@@ -51,11 +51,11 @@ private slots:
                 .toUtf8(),
             QByteArray("Hello WORLD a_b 50%"),
             QByteArray("abc\0def", 7),
-            QByteArray("\xD8\xA7\xA7 \xD8\xA7"),         // a lead byte with one continuation too many
-            QByteArray("x\xD8\xA7\x80y"),                 // which LIKE reads as U+189C0
-            QByteArray("\xC0\x80 abc \xE0\x82\x80"),     // overlong forms
-            QByteArray("\xED\xA0\x80x \xEF\xBF\xBF"),     // a surrogate, U+FFFF
-            QByteArray("\xEF\xBF\xBD \xA7 ab\xD8"),       // U+FFFD, a lone continuation, a cut character
+            QByteArray("\xD8\xA7\xA7 \xD8\xA7"),       // a lead byte with one continuation too many
+            QByteArray("x\xD8\xA7\x80y"),              // which LIKE reads as U+189C0
+            QByteArray("\xC0\x80 abc \xE0\x82\x80"),   // overlong forms
+            QByteArray("\xED\xA0\x80x \xEF\xBF\xBF"),  // a surrogate, U+FFFF
+            QByteArray("\xEF\xBF\xBD \xA7 ab\xD8"),    // U+FFFD, a lone continuation, a cut character
             QStringLiteral("a\U0001F600b \u0627\u0627").toUtf8(),
             QByteArray(""),
         };
@@ -63,7 +63,17 @@ private slots:
             run(QStringLiteral("INSERT INTO T VALUES (CAST(? AS TEXT))"), {t});
         run(QStringLiteral("INSERT INTO T VALUES (NULL)"));
         const QStringList patterns{
-            "%", "%%", "%hello%", "%WORLD%", "%o w%", "%a_b%", "%50%%", "%def%", "%abc%", "abc%", "%ab",
+            "%",
+            "%%",
+            "%hello%",
+            "%WORLD%",
+            "%o w%",
+            "%a_b%",
+            "%50%%",
+            "%def%",
+            "%abc%",
+            "abc%",
+            "%ab",
             QStringLiteral("%ab\u0000c%"),
             QStringLiteral("%\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC%"),
             QStringLiteral("%\u0645\u06CC\u0634%\u0646\u0645\u0627\u0632%"),
@@ -80,7 +90,8 @@ private slots:
         for (const QString &p : patterns)
             run(QStringLiteral("INSERT INTO P VALUES (?)"), {p});
 
-        QSqlQuery differ = run(QStringLiteral("SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)"));
+        QSqlQuery differ = run(
+            QStringLiteral("SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)"));
         QStringList wrong;
         while (differ.next())
             wrong << differ.value(0).toString() + QLatin1Char(' ') + differ.value(1).toString();

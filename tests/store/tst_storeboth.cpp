@@ -204,7 +204,8 @@ private slots:
         }
         for (char16_t c = 0x2000; c <= 0x2010; ++c)
             texts << QStringLiteral("a%1b").arg(QChar(c));
-        texts << all << QStringLiteral("مسئلهٔ آیات ۱۲۳ و ٤٥٦ — كتاب‌ها، قرآنِ کریم")
+        texts << all
+              << QStringLiteral("مسئلهٔ آیات ۱۲۳ و ٤٥٦ — كتاب‌ها، قرآنِ کریم")
               << QStringLiteral("ABC abc ÉCOLE Σσ 😀 ي\u200Cي ـــ") << QString();
         for (const QString &text : texts) {
             const QVariant folded = fx.scalar("SELECT qakb_fold(?)", {text});
@@ -218,18 +219,30 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("A-Z fold") << "ABC xyz" << "%abc XYZ%";
-        QTest::newRow("other cases do not") << "ÉCOLE Σ" << "%école σ%";
-        QTest::newRow("other cases exact") << "ÉCOLE Σ" << "%ÉCOLE Σ%";
-        QTest::newRow("backslash is a character") << "a\\b" << "%\\b%";
-        QTest::newRow("backslash before a wildcard") << "a\\xb" << "%a\\_b%";
-        QTest::newRow("backslash does not escape") << "a%b" << "%a\\%b%";
-        QTest::newRow("underscore is one character") << "سلام" << "%س_ام%";
-        QTest::newRow("underscore and emoji") << "a😀b" << "a_b";
-        QTest::newRow("percent anywhere") << "کتاب خوب" << "%ت%و%";
-        QTest::newRow("quote") << "it's" << "%'s";
-        QTest::newRow("no match") << "abc" << "%abd%";
-        QTest::newRow("empty pattern") << "" << "";
+        QTest::newRow("A-Z fold") << "ABC xyz"
+                                  << "%abc XYZ%";
+        QTest::newRow("other cases do not") << "ÉCOLE Σ"
+                                            << "%école σ%";
+        QTest::newRow("other cases exact") << "ÉCOLE Σ"
+                                           << "%ÉCOLE Σ%";
+        QTest::newRow("backslash is a character") << "a\\b"
+                                                  << "%\\b%";
+        QTest::newRow("backslash before a wildcard") << "a\\xb"
+                                                     << "%a\\_b%";
+        QTest::newRow("backslash does not escape") << "a%b"
+                                                   << "%a\\%b%";
+        QTest::newRow("underscore is one character") << "سلام"
+                                                     << "%س_ام%";
+        QTest::newRow("underscore and emoji") << "a😀b"
+                                              << "a_b";
+        QTest::newRow("percent anywhere") << "کتاب خوب"
+                                          << "%ت%و%";
+        QTest::newRow("quote") << "it's"
+                               << "%'s";
+        QTest::newRow("no match") << "abc"
+                                  << "%abd%";
+        QTest::newRow("empty pattern") << ""
+                                       << "";
     }
     void serverLikeIsSqliteLike()
     {
@@ -242,7 +255,8 @@ private slots:
         if (!server)
             server = new StoreFixture(StoreFixture::Server);
         const bool expected = lite.scalar("SELECT ? LIKE ?", {text, pattern}).toBool();
-        QCOMPARE(server->scalar("SELECT qakb_lower(CAST(? AS text)) LIKE qakb_like(?)", {text, pattern}).toBool(), expected);
+        QCOMPARE(server->scalar("SELECT qakb_lower(CAST(? AS text)) LIKE qakb_like(?)", {text, pattern}).toBool(),
+                 expected);
     }
 };
 

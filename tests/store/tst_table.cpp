@@ -129,8 +129,9 @@ private slots:
         t.edit();
         t.fieldByName("Title").setAsString("changed");
         t.post();
-        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {t.fieldByName("SubID").asInteger()}).toString(),
-                 QStringLiteral("changed"));
+        QCOMPARE(
+            fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {t.fieldByName("SubID").asInteger()}).toString(),
+            QStringLiteral("changed"));
         // Writing outside edit or insert is refused.
         QVERIFY_THROWS_EXCEPTION(StoreError, t.fieldByName("Title").setAsString("x"));
         // Moving away from a pending edit posts it.

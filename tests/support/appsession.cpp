@@ -5,8 +5,7 @@
 #include "platform/platform.h"
 #include "support/fixture.h"
 
-DataSession::DataSession(Fixture &fx, const DeploymentSettings &settings)
-    : m_dm(std::make_unique<TDM>())
+DataSession::DataSession(Fixture &fx, const DeploymentSettings &settings) : m_dm(std::make_unique<TDM>())
 {
     m_dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
     // The platform the test installed (a FakePlatform) answers the windows.
@@ -19,8 +18,7 @@ DataSession::~DataSession()
     m_dm.reset();
 }
 
-AppSession::AppSession(Fixture &fx, Options options, const DeploymentSettings &settings)
-    : DataSession(fx, settings)
+AppSession::AppSession(Fixture &fx, Options options, const DeploymentSettings &settings) : DataSession(fx, settings)
 {
     dm().AdminUser = options.testFlag(Admin);
     m_main = std::make_unique<TfMain>(context());

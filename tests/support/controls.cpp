@@ -44,7 +44,7 @@ QString windowName(const QObject *window)
                                           : window->objectName();
 }
 
-} // namespace
+}  // namespace
 
 QObject *findObject(const QObject *window, const QString &name, const QMetaObject &type)
 {
@@ -117,7 +117,7 @@ bool press(const QObject *window, const QString &name, Qt::Key key, Qt::Keyboard
     return true;
 }
 
-} // namespace ui
+}  // namespace ui
 
 QString shape(const QStandardItem *parent)
 {

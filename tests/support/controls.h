@@ -14,7 +14,7 @@ class QWidget;
 // find returns null.
 namespace ui {
 QObject *findObject(const QObject *window, const QString &name, const QMetaObject &type);
-template <class T>
+template<class T>
 T *find(const QObject *window, const QString &name)
 {
     return static_cast<T *>(findObject(window, name, T::staticMetaObject));
@@ -23,7 +23,7 @@ T *find(const QObject *window, const QString &name)
 bool click(const QObject *window, const QString &name);
 // Clicks the button through its own click() and tells whether that threw Error: an error
 // must not unwind through the event dispatch, as a real click's would.
-template <class Error>
+template<class Error>
 bool clickThrows(const QObject *window, const QString &name)
 {
     try {
@@ -38,8 +38,7 @@ bool clickThrows(const QObject *window, const QString &name)
 // (any script, as a keyboard with that layout would; a line break is the Return key).
 bool type(const QObject *window, const QString &name, const QString &text);
 // A key press on the control (or on the window itself when name is empty).
-bool press(const QObject *window, const QString &name, Qt::Key key,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool press(const QObject *window, const QString &name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 }
 
 // A tree as text, "a(b(c) d) e": siblings in their order, children in parentheses.

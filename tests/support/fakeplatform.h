@@ -12,15 +12,15 @@ public:
     FakePlatform() { setPlatform(this); }
     ~FakePlatform() override { setPlatform(nullptr); }
 
-    QStringList messages;     // plain messages, in order
-    QStringList errors;       // general error reports
+    QStringList messages;  // plain messages, in order
+    QStringList errors;    // general error reports
     QStringList confirmations;
     QStringList openedUrls;
     QStringList clipboard;
     int keyboardSwitches = 0;
 
-    std::deque<bool> confirmAnswers;          // default Yes when empty
-    std::deque<QString> fileAnswers;          // default: cancelled
+    std::deque<bool> confirmAnswers;  // default Yes when empty
+    std::deque<QString> fileAnswers;  // default: cancelled
     std::deque<std::optional<QColor>> colorAnswers;
     std::deque<bool> printAnswers;
     QVector<QColor> colorDialogInitial;
@@ -36,8 +36,16 @@ public:
         confirmAnswers.pop_front();
         return a;
     }
-    QString openFileName(QWidget *, const QString &, const QString &filter) override { lastFilter = filter; return nextFile(); }
-    QString saveFileName(QWidget *, const QString &, const QString &filter) override { lastFilter = filter; return nextFile(); }
+    QString openFileName(QWidget *, const QString &, const QString &filter) override
+    {
+        lastFilter = filter;
+        return nextFile();
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &filter) override
+    {
+        lastFilter = filter;
+        return nextFile();
+    }
     std::optional<QColor> chooseColor(QWidget *, const QColor &initial) override
     {
         colorDialogInitial << initial;

@@ -18,16 +18,18 @@ Fixture::~Fixture()
 
 qint64 Fixture::addBranch(const QString &title, qint64 parent, int order)
 {
-    return m_db->exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (?, ?, ?)"),
-                      {title, parent, order})
+    return m_db
+        ->exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (?, ?, ?)"),
+               {title, parent, order})
         .lastInsertId()
         .toLongLong();
 }
 
 qint64 Fixture::addQuestion(qint64 branch, const QString &q, const QString &a)
 {
-    return m_db->exec(QStringLiteral("INSERT INTO Main (P, Q, A, Q2, Lang, Mazhab) VALUES (?, ?, ?, ?, 'Fa', 'تشیع')"),
-                      {branch, q, a, questionListTitle(q)})
+    return m_db
+        ->exec(QStringLiteral("INSERT INTO Main (P, Q, A, Q2, Lang, Mazhab) VALUES (?, ?, ?, ?, 'Fa', 'تشیع')"),
+               {branch, q, a, questionListTitle(q)})
         .lastInsertId()
         .toLongLong();
 }
@@ -35,8 +37,9 @@ qint64 Fixture::addQuestion(qint64 branch, const QString &q, const QString &a)
 qint64 Fixture::addUser(const QString &name, const QString &passwordDigest, const QString &passHash)
 {
     const QVariant hash = passHash.isEmpty() ? QVariant() : QVariant(passHash);
-    return m_db->exec(QStringLiteral("INSERT INTO Users (UserName, Password, PassHash) VALUES (?, ?, ?)"),
-                      {name, passwordDigest, hash})
+    return m_db
+        ->exec(QStringLiteral("INSERT INTO Users (UserName, Password, PassHash) VALUES (?, ?, ?)"),
+               {name, passwordDigest, hash})
         .lastInsertId()
         .toLongLong();
 }

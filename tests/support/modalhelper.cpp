@@ -58,7 +58,8 @@ public:
         : QObject(window), m_window(window), m_beforeClosing(std::move(beforeClosing))
     {
         window->installEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { fire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fire(); }, Qt::QueuedConnection);
     }
 
 protected:
@@ -181,8 +182,9 @@ private:
             try {
                 run->action(window);
             } catch (const std::exception &e) {
-                QTest::qFail(qPrintable(QStringLiteral("the modal action threw: %1").arg(QString::fromLocal8Bit(e.what()))),
-                             __FILE__, __LINE__);
+                QTest::qFail(
+                    qPrintable(QStringLiteral("the modal action threw: %1").arg(QString::fromLocal8Bit(e.what()))),
+                    __FILE__, __LINE__);
             } catch (...) {
                 QTest::qFail("the modal action threw", __FILE__, __LINE__);
             }
@@ -263,11 +265,11 @@ void installDispatcher()
     Dispatcher::instance();
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installDispatcher)
 
-} // namespace modalhelper
+}  // namespace modalhelper
 
 using modalhelper::Run;
 
@@ -281,10 +283,22 @@ ModalAction::~ModalAction()
         modalhelper::Dispatcher::instance().disarm(m_run.get());
 }
 
-bool ModalAction::ran() const { return m_run->ran; }
-bool ModalAction::timedOut() const { return m_run->state == Run::TimedOut; }
-bool ModalAction::leftOpen() const { return m_run->leftOpen; }
-QString ModalAction::windowName() const { return m_run->windowName; }
+bool ModalAction::ran() const
+{
+    return m_run->ran;
+}
+bool ModalAction::timedOut() const
+{
+    return m_run->state == Run::TimedOut;
+}
+bool ModalAction::leftOpen() const
+{
+    return m_run->leftOpen;
+}
+QString ModalAction::windowName() const
+{
+    return m_run->windowName;
+}
 
 const char *ModalAction::why() const
 {

@@ -59,7 +59,7 @@ inline QStringList cutWords(QTextDocument &doc, int *checked)
                 ++to;
             // Only the words near a piece's end can be cut; checking them all would be slow.
             const bool near = (from % LongText::kShapedPieceLength) > LongText::kShapedPieceLength - 16
-                              || (to % LongText::kShapedPieceLength) < 16;
+                || (to % LongText::kShapedPieceLength) < 16;
             if (to > from && near) {
                 QTextCursor at(&doc);
                 at.setPosition(block.position() + from + 1);

@@ -50,7 +50,9 @@ StoreFixture::StoreFixture(Store store)
 {
     createKnowledgeBase(m_dir.path(), false);
     if (store == Server) {
-        m_databaseName = QStringLiteral("qakb_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(fixtureCounter.fetchAndAddRelaxed(1));
+        m_databaseName = QStringLiteral("qakb_test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(fixtureCounter.fetchAndAddRelaxed(1));
         adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_databaseName));
         // libpq takes the last of a repeated keyword.
         m_server = testServer() + QStringLiteral(" dbname=") + m_databaseName;
@@ -87,7 +89,9 @@ StoreFixture::~StoreFixture()
 
 QString StoreFixture::emptyServerDatabase()
 {
-    const QString name = QStringLiteral("qakb_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(fixtureCounter.fetchAndAddRelaxed(1));
+    const QString name = QStringLiteral("qakb_test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(fixtureCounter.fetchAndAddRelaxed(1));
     adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
     m_extraDatabases << name;
     return testServer() + QStringLiteral(" dbname=") + name;
@@ -104,8 +108,8 @@ qint64 StoreFixture::insert(const QString &sql, const QString &key, const QVaria
 
 qint64 StoreFixture::addBranch(const QString &title, qint64 parent, int order)
 {
-    return insert(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (?, ?, ?)"), QStringLiteral("SubID"),
-                  {title, parent, order});
+    return insert(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (?, ?, ?)"),
+                  QStringLiteral("SubID"), {title, parent, order});
 }
 
 qint64 StoreFixture::addQuestion(qint64 branch, const QString &q, const QString &a)

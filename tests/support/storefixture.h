@@ -52,8 +52,8 @@ private:
 };
 
 // Fetches the "server" column and makes fx on that store; skips the row when no server is set.
-#define QAKB_STORE_FIXTURE(fx)                                                                               \
-    QFETCH(bool, server);                                                                                   \
-    if (server && StoreFixture::testServer().isEmpty())                                                     \
-        QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");  \
+#define QAKB_STORE_FIXTURE(fx)                                                                                         \
+    QFETCH(bool, server);                                                                                              \
+    if (server && StoreFixture::testServer().isEmpty())                                                                \
+        QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");             \
     StoreFixture fx(server ? StoreFixture::Server : StoreFixture::SQLite)

@@ -61,7 +61,6 @@ private:
     QTimer m_timer;
 };
 
-
 // An in-place editor is open on one of the tree's nodes.
 bool editingTitle(DataTree *tree)
 {
@@ -88,8 +87,8 @@ QString titleOf(TDM &dm, qint64 subId)
 {
     Table *t = dm.tbSubject;
     return t->isActive() && t->recordCount() > 0 && t->fieldByName("SubID").asInteger() == subId
-               ? t->fieldByName("Title").asString()
-               : QString();
+        ? t->fieldByName("Title").asString()
+        : QString();
 }
 
 QByteArray encoded(const QSize &size, const char *format, const QColor &color)
@@ -128,17 +127,28 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<int>("left");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("new question") << "RzToolbarButton3" << "ToolsPanel" << 5 << "سوال جدید";
-        QTest::newRow("delete question") << "RzToolbarButton4" << "ToolsPanel" << 34 << "حذف سوال";
-        QTest::newRow("edit question") << "RzToolbarButton5" << "ToolsPanel" << 63 << "ویرایش";
-        QTest::newRow("move question") << "RzToolbarButton6" << "ToolsPanel" << 96 << "انتقال به شاخه دیگر";
-        QTest::newRow("up arrow") << "RzToolbarButton11" << "TreePanel" << 6 << "انتقال به بالا";
-        QTest::newRow("down arrow") << "RzToolbarButton12" << "TreePanel" << 31 << "انتقال به پایین";
-        QTest::newRow("move branch") << "RzToolbarButton10" << "TreePanel" << 56 << "انتقال به شاخه دیگر";
-        QTest::newRow("right arrow") << "RzToolbarButton7" << "TreePanel" << 82 << "انتقال به ریشه";
-        QTest::newRow("delete branch") << "RzToolbarButton8" << "TreePanel" << 108 << "حذف شاخه";
-        QTest::newRow("edit title") << "RzToolbarButton9" << "TreePanel" << 136 << "ویرایش";
-        QTest::newRow("insert menu") << "RzMenuToolbarButton1" << "TreePanel" << 162 << "درج شاخه";
+        QTest::newRow("new question") << "RzToolbarButton3"
+                                      << "ToolsPanel" << 5 << "سوال جدید";
+        QTest::newRow("delete question") << "RzToolbarButton4"
+                                         << "ToolsPanel" << 34 << "حذف سوال";
+        QTest::newRow("edit question") << "RzToolbarButton5"
+                                       << "ToolsPanel" << 63 << "ویرایش";
+        QTest::newRow("move question") << "RzToolbarButton6"
+                                       << "ToolsPanel" << 96 << "انتقال به شاخه دیگر";
+        QTest::newRow("up arrow") << "RzToolbarButton11"
+                                  << "TreePanel" << 6 << "انتقال به بالا";
+        QTest::newRow("down arrow") << "RzToolbarButton12"
+                                    << "TreePanel" << 31 << "انتقال به پایین";
+        QTest::newRow("move branch") << "RzToolbarButton10"
+                                     << "TreePanel" << 56 << "انتقال به شاخه دیگر";
+        QTest::newRow("right arrow") << "RzToolbarButton7"
+                                     << "TreePanel" << 82 << "انتقال به ریشه";
+        QTest::newRow("delete branch") << "RzToolbarButton8"
+                                       << "TreePanel" << 108 << "حذف شاخه";
+        QTest::newRow("edit title") << "RzToolbarButton9"
+                                    << "TreePanel" << 136 << "ویرایش";
+        QTest::newRow("insert menu") << "RzMenuToolbarButton1"
+                                     << "TreePanel" << 162 << "درج شاخه";
     }
     void toolButtons()
     {
@@ -222,14 +232,30 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("new question") << "RzToolbarButton3" << "fZelkEdit" << "TabEdit";
-        QTest::newRow("edit question") << "RzToolbarButton5" << "fZelkEdit" << "TabEdit";
-        QTest::newRow("view question") << "RzToolbarButton13" << "fZelkEdit" << "TabQView";
-        QTest::newRow("move question") << "RzToolbarButton6" << "MoveForm" << "MoveZelk";
-        QTest::newRow("move branch") << "RzToolbarButton10" << "MoveForm" << "MoveTree";
-        QTest::newRow("insert at the top") << "N20" << "fInsTree" << "Root";
-        QTest::newRow("insert below") << "N21" << "fInsTree" << "Child";
-        QTest::newRow("password") << "N11" << "fPassword" << "";
+        QTest::newRow("new question") << "RzToolbarButton3"
+                                      << "fZelkEdit"
+                                      << "TabEdit";
+        QTest::newRow("edit question") << "RzToolbarButton5"
+                                       << "fZelkEdit"
+                                       << "TabEdit";
+        QTest::newRow("view question") << "RzToolbarButton13"
+                                       << "fZelkEdit"
+                                       << "TabQView";
+        QTest::newRow("move question") << "RzToolbarButton6"
+                                       << "MoveForm"
+                                       << "MoveZelk";
+        QTest::newRow("move branch") << "RzToolbarButton10"
+                                     << "MoveForm"
+                                     << "MoveTree";
+        QTest::newRow("insert at the top") << "N20"
+                                           << "fInsTree"
+                                           << "Root";
+        QTest::newRow("insert below") << "N21"
+                                      << "fInsTree"
+                                      << "Child";
+        QTest::newRow("password") << "N11"
+                                  << "fPassword"
+                                  << "";
     }
     void commandsThatOpenWindows()
     {
@@ -303,7 +329,8 @@ private slots:
         const QString current = dm.tbMain->fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
         QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(current));
-        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
+                 yes ? QStringLiteral("تعداد سوالات : ۲") : QStringLiteral("تعداد سوالات : ۳"));
     }
 
     void deletingTheOnlyQuestionShowsTheEmptyPage()
@@ -399,9 +426,11 @@ private slots:
         QTest::addColumn<int>("posts");
         for (const char *button : {"RzToolbarButton7"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, sub-branch").arg(button)))
-                << button << "child" << "top(other) child(grandchild)" << 1;
+                << button << "child"
+                << "top(other) child(grandchild)" << 1;
             QTest::newRow(qPrintable(QStringLiteral("%1, top-level").arg(button)))
-                << button << "top" << "top(child(grandchild) other)" << 0;
+                << button << "top"
+                << "top(child(grandchild) other)" << 0;
         }
     }
     void moveToTheTopLevel()
@@ -450,8 +479,11 @@ private slots:
         QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
         QCOMPARE(s.tree()->selectedKey(), b);
         // Every sibling is numbered in the new order; nothing leaves its parent.
-        QCOMPARE(fx.scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE Parent = ? ORDER BY ItemOrder)", {top})
-                     .toString(), QStringLiteral("b,a,c"));
+        QCOMPARE(
+            fx.scalar("SELECT group_concat(Title) FROM (SELECT Title FROM Subject WHERE Parent = ? ORDER BY ItemOrder)",
+                      {top})
+                .toString(),
+            QStringLiteral("b,a,c"));
         // First already: nothing changes.
         ui::click(main, "RzToolbarButton11");
         QCOMPARE(shape(s.tree()), QStringLiteral("top(b a c) other"));
@@ -559,7 +591,8 @@ private slots:
         QCOMPARE(dm.tbMain->filter(), QStringLiteral("P = %1").arg(selected));
         const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
         QCOMPARE(dm.tbMain->recordCount(), count);
-        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
+                 QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void deletingTheLastBranchEmptiesTreeAndList()
@@ -700,15 +733,19 @@ private slots:
         const qint64 parent = command == "N21" ? b : 0;
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {added}).toLongLong(), parent);
         // After its last sibling.
-        const int lastSibling = fx.scalar("SELECT COALESCE(MAX(ItemOrder), 0) FROM Subject WHERE COALESCE(Parent, 0) = ? "
-                                          "AND SubID <> ?", {parent, added}).toInt();
+        const int lastSibling = fx.scalar(
+                                      "SELECT COALESCE(MAX(ItemOrder), 0) FROM Subject WHERE COALESCE(Parent, 0) = ? "
+                                      "AND SubID <> ?",
+                                      {parent, added})
+                                    .toInt();
         QCOMPARE(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {added}).toInt(), lastSibling + 1);
         QCOMPARE(shape(s.tree()), treeAfter);
         // The new branch is selected and the branch change ran for it.
         QCOMPARE(s.tree()->selectedKey(), added);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
-        QCOMPARE(dm.ShowTreePath(QString::number(added)), command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
+        QCOMPARE(dm.ShowTreePath(QString::number(added)),
+                 command == "N21" && b ? QStringLiteral("a/b/new") : QStringLiteral("new"));
     }
 
     void insertedTitleIsStoredAsTyped()
@@ -829,12 +866,30 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("control");  // the picture shown at once; empty: none
-        QTest::newRow("entry window") << "N8" << "Login" << "JPEG" << "";
-        QTest::newRow("main background") << "N9" << "Main" << "JPEG" << "ImageMain";
-        QTest::newRow("empty page") << "N4041" << "NullPage" << "JPEG" << "ImageNull";
-        QTest::newRow("about window") << "N16" << "About" << "JPEG" << "RzFormShape1";
-        QTest::newRow("logo") << "N18" << "Logo1" << "PNG" << "Image1";
-        QTest::newRow("logo hover") << "N19" << "Logo2" << "PNG" << "Image2";
+        QTest::newRow("entry window") << "N8"
+                                      << "Login"
+                                      << "JPEG"
+                                      << "";
+        QTest::newRow("main background") << "N9"
+                                         << "Main"
+                                         << "JPEG"
+                                         << "ImageMain";
+        QTest::newRow("empty page") << "N4041"
+                                    << "NullPage"
+                                    << "JPEG"
+                                    << "ImageNull";
+        QTest::newRow("about window") << "N16"
+                                      << "About"
+                                      << "JPEG"
+                                      << "RzFormShape1";
+        QTest::newRow("logo") << "N18"
+                              << "Logo1"
+                              << "PNG"
+                              << "Image1";
+        QTest::newRow("logo hover") << "N19"
+                                    << "Logo2"
+                                    << "PNG"
+                                    << "Image2";
     }
     void storePicture()
     {
@@ -896,12 +951,22 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray text = "not a picture at all\n";
-        QTest::newRow("text for the background") << "N9" << "Main" << "main.jpg" << text;
-        QTest::newRow("PNG for the background") << "N9" << "Main" << "main.png" << encoded({8, 8}, "PNG", Qt::red);
-        QTest::newRow("JPEG for the logo") << "N18" << "Logo1" << "logo.jpg" << encoded({8, 8}, "JPEG", Qt::red);
-        QTest::newRow("empty file for the entry window") << "N8" << "Login" << "login.jpg" << QByteArray();
+        QTest::newRow("text for the background") << "N9"
+                                                 << "Main"
+                                                 << "main.jpg" << text;
+        QTest::newRow("PNG for the background") << "N9"
+                                                << "Main"
+                                                << "main.png" << encoded({8, 8}, "PNG", Qt::red);
+        QTest::newRow("JPEG for the logo") << "N18"
+                                           << "Logo1"
+                                           << "logo.jpg" << encoded({8, 8}, "JPEG", Qt::red);
+        QTest::newRow("empty file for the entry window") << "N8"
+                                                         << "Login"
+                                                         << "login.jpg" << QByteArray();
         QTest::newRow("cut-off JPEG for the about window")
-            << "N16" << "About" << "about.jpg" << encoded({64, 64}, "JPEG", Qt::red).left(20);
+            << "N16"
+            << "About"
+            << "about.jpg" << encoded({64, 64}, "JPEG", Qt::red).left(20);
     }
     void fileThatIsNotAPictureOfTheKindIsRefused()
     {

@@ -82,7 +82,9 @@ private slots:
         const QStringList made = copies(fx);
         QCOMPARE(made.size(), 1);
         QVERIFY(made.first().endsWith("_replace-picture.sqlite"));
-        QCOMPARE(scalarIn(fx.folders().databaseDir() + "/Backups/" + made.first(), "SELECT Main FROM tbPic").toByteArray(), old);
+        QCOMPARE(
+            scalarIn(fx.folders().databaseDir() + "/Backups/" + made.first(), "SELECT Main FROM tbPic").toByteArray(),
+            old);
     }
 
     void noCopyNoDelete()

@@ -42,7 +42,8 @@ struct ColorSession : AppSession
 
     QStringList stored(Fixture &fx) const
     {
-        return {fx.scalar("SELECT TreeColor FROM tbPic").toString(), fx.scalar("SELECT MainColor FROM tbPic").toString(),
+        return {fx.scalar("SELECT TreeColor FROM tbPic").toString(),
+                fx.scalar("SELECT MainColor FROM tbPic").toString(),
                 fx.scalar("SELECT LoginColor FROM tbPic").toString()};
     }
     // What the tree shows: it has no branches here, so every pixel is background.
@@ -159,11 +160,21 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
-        QTest::newRow("name without prefix") << "TreeEdit" << "blue" << "پنل موضوعات";
-        QTest::newRow("empty") << "MainEdit" << "" << "رنگ زمینه صفحه اصلی";
-        QTest::newRow("bad hex") << "LoginEdit" << "$GG0000" << "رنگ زمینه صفحه ورود";
-        QTest::newRow("trailing blank") << "LoginEdit" << "clRed " << "رنگ زمینه صفحه ورود";
-        QTest::newRow("nine hex digits") << "MainEdit" << "$000000000" << "رنگ زمینه صفحه اصلی";
+        QTest::newRow("name without prefix") << "TreeEdit"
+                                             << "blue"
+                                             << "پنل موضوعات";
+        QTest::newRow("empty") << "MainEdit"
+                               << ""
+                               << "رنگ زمینه صفحه اصلی";
+        QTest::newRow("bad hex") << "LoginEdit"
+                                 << "$GG0000"
+                                 << "رنگ زمینه صفحه ورود";
+        QTest::newRow("trailing blank") << "LoginEdit"
+                                        << "clRed "
+                                        << "رنگ زمینه صفحه ورود";
+        QTest::newRow("nine hex digits") << "MainEdit"
+                                         << "$000000000"
+                                         << "رنگ زمینه صفحه اصلی";
     }
 
     void textThatIsNoColourIsRefused()

@@ -30,14 +30,13 @@ QString titleOf(const QStandardItem *item)
     return item ? item->text() : QStringLiteral("-");
 }
 
-
 struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx) : AppSession(fx, AppSession::Admin | AppSession::ShowMain) {}
     DataTree *tree() const { return ui::find<DataTree>(&main(), "dxDBTreeView1"); }
 };
 
-} // namespace
+}  // namespace
 
 class TestDataTree : public QObject
 {
@@ -173,7 +172,12 @@ void TestDataTree::titlesTakeTheirOwnDirection()
     MainSession s(fx);
     DataTree *tree = s.tree();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
-    struct Case { qint64 key; Qt::LayoutDirection own; QChar opens; };
+    struct Case
+    {
+        qint64 key;
+        Qt::LayoutDirection own;
+        QChar opens;
+    };
     for (const Case &c : {Case{latin, Qt::LeftToRight, QChar(0x2066)}, Case{persian, Qt::RightToLeft, QChar()},
                           Case{digits, Qt::LayoutDirectionAuto, QChar()}}) {
         const QModelIndex index = tree->nodeOf(c.key)->index();

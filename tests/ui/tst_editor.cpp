@@ -52,11 +52,21 @@ private slots:
 
         const QString typed = QStringLiteral("مسئله ") + kAlefMaksura + kKeheh + kFarsiYeh;
         const QString folded = QStringLiteral("مسئله ") + kYeh + kKaf + kFarsiYeh;
-        QTest::newRow("letters folded, Farsi Yeh kept") << typed << kKeheh + kAlefMaksura << folded << kKaf + kYeh << folded;
+        QTest::newRow("letters folded, Farsi Yeh kept")
+            << typed << kKeheh + kAlefMaksura << folded << kKaf + kYeh << folded;
         const QString longQ = QString(600, QChar(0x0628));
-        QTest::newRow("long question: Q whole, list title 500") << longQ << "a" << longQ << "a" << QString(500, QChar(0x0628));
-        QTest::newRow("blank-led question") << "\n\n  \tسوال  \n" << "" << "\n\n  \tسوال  \n" << "" << "سوال";
-        QTest::newRow("empty texts") << "" << "" << "" << "" << "";
+        QTest::newRow("long question: Q whole, list title 500")
+            << longQ << "a" << longQ << "a" << QString(500, QChar(0x0628));
+        QTest::newRow("blank-led question") << "\n\n  \tسوال  \n"
+                                            << ""
+                                            << "\n\n  \tسوال  \n"
+                                            << ""
+                                            << "سوال";
+        QTest::newRow("empty texts") << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
         const QString pair = QString::fromUtf8("\xF0\x9F\x93\x96");  // one character, two UTF-16 units
         const QString cut = QString(499, QLatin1Char('x')) + pair + "tail";
         QTest::newRow("no half surrogate pair") << cut << "" << cut << "" << QString(499, QLatin1Char('x'));
@@ -347,7 +357,8 @@ private slots:
         QVERIFY(previewText.contains(QStringLiteral("احکام/نماز")));
         QVERIFY(tabsHidden);
         QVERIFY(!boxesShown);
-        QCOMPARE(ui::find<RichView>(editor, "PreviewView")->styleSheetObject(), ui::find<RichView>(main, "RichView1")->styleSheetObject());
+        QCOMPARE(ui::find<RichView>(editor, "PreviewView")->styleSheetObject(),
+                 ui::find<RichView>(main, "RichView1")->styleSheetObject());
         QCOMPARE(dm.tbMain->state(), DataSet::Browse);
         QCOMPARE(fake.clipboard.size(), 1);
         QVERIFY(fake.clipboard.first().contains("second"));

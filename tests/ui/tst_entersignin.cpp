@@ -61,25 +61,27 @@ using PromptStep = std::pair<QString, QString>;  // new password, repetition
 std::shared_ptr<PromptSeen> answerPrompt(FakePlatform &fake, const QList<PromptStep> &steps, int timeoutMs = 5000)
 {
     auto seen = std::make_shared<PromptSeen>();
-    seen->fired = whenModalShows([&fake, steps, seen](QWidget *w) {
-        seen->objectName = w->objectName();
-        auto *prompt = qobject_cast<NewPasswordPrompt *>(w);
-        if (prompt) {
-            for (const PromptStep &step : steps) {
-                ui::find<QLineEdit>(prompt, "NewPassEdit1")->clear();
-                ui::find<QLineEdit>(prompt, "NewPassEdit2")->clear();
-                typeText(ui::find<QLineEdit>(prompt, "NewPassEdit1"), step.first);
-                typeText(ui::find<QLineEdit>(prompt, "NewPassEdit2"), step.second);
-                QTest::keyClick(ui::find<QLineEdit>(prompt, "NewPassEdit2"), Qt::Key_Return);
-                seen->messagesWhileOpen = fake.messages;
-                if (!prompt->isVisible())
-                    return;
+    seen->fired = whenModalShows(
+        [&fake, steps, seen](QWidget *w) {
+            seen->objectName = w->objectName();
+            auto *prompt = qobject_cast<NewPasswordPrompt *>(w);
+            if (prompt) {
+                for (const PromptStep &step : steps) {
+                    ui::find<QLineEdit>(prompt, "NewPassEdit1")->clear();
+                    ui::find<QLineEdit>(prompt, "NewPassEdit2")->clear();
+                    typeText(ui::find<QLineEdit>(prompt, "NewPassEdit1"), step.first);
+                    typeText(ui::find<QLineEdit>(prompt, "NewPassEdit2"), step.second);
+                    QTest::keyClick(ui::find<QLineEdit>(prompt, "NewPassEdit2"), Qt::Key_Return);
+                    seen->messagesWhileOpen = fake.messages;
+                    if (!prompt->isVisible())
+                        return;
+                }
+                ui::click(prompt, "LaterButton");
             }
-            ui::click(prompt, "LaterButton");
-        }
-        if (w->isVisible())
-            w->close();
-    }, timeoutMs);
+            if (w->isVisible())
+                w->close();
+        },
+        timeoutMs);
     return seen;
 }
 }
@@ -96,8 +98,9 @@ private slots:
         EnterSession s(fx);
         TDM &dm = s.dm();
         // One mistyped repetition first: the prompt says so and stays.
-        auto seen = answerPrompt(fake, {{QStringLiteral("تازه۱"), QStringLiteral("تازه")},
-                                        {QStringLiteral("تازه۱"), QStringLiteral("تازه۱")}});
+        auto seen = answerPrompt(
+            fake,
+            {{QStringLiteral("تازه۱"), QStringLiteral("تازه")}, {QStringLiteral("تازه۱"), QStringLiteral("تازه۱")}});
         s.signIn("admin", QStringLiteral("abءd"));
         QVERIFY(*seen->fired);
         QCOMPARE(seen->objectName, QStringLiteral("NewPasswordPrompt"));
@@ -139,9 +142,12 @@ private slots:
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("salted hash") << "" << PasswordHash::make("ab?d") << "ab?d" << false << true;
-        QTest::newRow("old ASCII digest, upgraded quietly") << passwordDigest("secret") << "" << "secret" << false << true;
-        QTest::newRow("ambiguous on a read-only knowledge base") << passwordDigest("ab?d") << "" << "abءd" << true << true;
-        QTest::newRow("wrong password") << passwordDigest("ab?d") << "" << "abcd" << false << false;
+        QTest::newRow("old ASCII digest, upgraded quietly") << passwordDigest("secret") << ""
+                                                            << "secret" << false << true;
+        QTest::newRow("ambiguous on a read-only knowledge base") << passwordDigest("ab?d") << ""
+                                                                 << "abءd" << true << true;
+        QTest::newRow("wrong password") << passwordDigest("ab?d") << ""
+                                        << "abcd" << false << false;
     }
     void noPromptWithoutAmbiguity()
     {

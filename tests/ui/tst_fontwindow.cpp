@@ -82,7 +82,8 @@ struct FontSession : AppSession
 bool sameValues(const std::array<FontSetting, 4> &a, const std::array<FontSetting, 4> &b)
 {
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].section != b[i].section || a[i].font != b[i].font || a[i].color != b[i].color || a[i].size != b[i].size)
+        if (a[i].section != b[i].section || a[i].font != b[i].font || a[i].color != b[i].color
+            || a[i].size != b[i].size)
             return false;
     return true;
 }
@@ -107,7 +108,8 @@ private slots:
         TfMain *main = &s.main();
         QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 20);
         // A question on show in the main window takes the new styles without being recomposed.
-        QuestionDocument::compose(ui::find<RichView>(main, "RichView1")->document(), *ui::find<RichView>(main, "RichView1")->styleSheetObject(), {"p", "q", "a"});
+        QuestionDocument::compose(ui::find<RichView>(main, "RichView1")->document(),
+                                  *ui::find<RichView>(main, "RichView1")->styleSheetObject(), {"p", "q", "a"});
 
         std::array<FontSetting, 4> filled;
         QByteArray beforeConfirming;
@@ -133,7 +135,8 @@ private slots:
         QCOMPARE(style.textStyle(1).fontName, QStringLiteral("B Davat"));
         QCOMPARE(style.textStyle(1).size, 14);
         QCOMPARE(style.textStyle(1).color, QColor(Qt::blue));
-        for (QWidget *w : {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1"))}) {
+        for (QWidget *w : {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")),
+                           static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1"))}) {
             QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(w->font().pointSize(), 8);
             QCOMPARE(w->palette().color(QPalette::Text), QColor(Qt::black));
@@ -220,13 +223,24 @@ private slots:
         QTest::addColumn<QString>("colorBox");
         QTest::addColumn<QString>("message");
         const QString sizeText = QStringLiteral("اندازه فونت «%1» باید عدد صحیح بزرگ\u200cتر از صفر باشد");
-        QTest::newRow("letters") << "TextSizeEdit" << "abc" << "" << sizeText.arg(QStringLiteral("متن"));
-        QTest::newRow("fraction") << "TreeSizeEdit" << "12.5" << "" << sizeText.arg(QStringLiteral("درخت"));
-        QTest::newRow("empty") << "ListSizeEdit" << "" << "" << sizeText.arg(QStringLiteral("ليست"));
-        QTest::newRow("zero") << "TitrSizeEdit" << "0" << "" << sizeText.arg(QStringLiteral("تيتر"));
-        QTest::newRow("negative") << "TitrSizeEdit" << "-3" << "" << sizeText.arg(QStringLiteral("تيتر"));
-        QTest::newRow("no colour") << "" << "" << "TreeColorCmb"
-                                   << QStringLiteral("رنگ فونت «درخت» را انتخاب کنید");
+        QTest::newRow("letters") << "TextSizeEdit"
+                                 << "abc"
+                                 << "" << sizeText.arg(QStringLiteral("متن"));
+        QTest::newRow("fraction") << "TreeSizeEdit"
+                                  << "12.5"
+                                  << "" << sizeText.arg(QStringLiteral("درخت"));
+        QTest::newRow("empty") << "ListSizeEdit"
+                               << ""
+                               << "" << sizeText.arg(QStringLiteral("ليست"));
+        QTest::newRow("zero") << "TitrSizeEdit"
+                              << "0"
+                              << "" << sizeText.arg(QStringLiteral("تيتر"));
+        QTest::newRow("negative") << "TitrSizeEdit"
+                                  << "-3"
+                                  << "" << sizeText.arg(QStringLiteral("تيتر"));
+        QTest::newRow("no colour") << ""
+                                   << ""
+                                   << "TreeColorCmb" << QStringLiteral("رنگ فونت «درخت» را انتخاب کنید");
     }
 
     void refusedValuesWriteNothing()

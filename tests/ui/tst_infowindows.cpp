@@ -107,9 +107,12 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("N1") << "N1" << "Markaz.rtf" << QStringLiteral("معرفی Vesdarin");
-        QTest::newRow("N2") << "N2" << "Site.rtf" << QStringLiteral("سایتهای مرکز");
-        QTest::newRow("N4") << "N4" << "Pasokh.rtf" << QStringLiteral("عرصه های پاسخگویی");
+        QTest::newRow("N1") << "N1"
+                            << "Markaz.rtf" << QStringLiteral("معرفی Vesdarin");
+        QTest::newRow("N2") << "N2"
+                            << "Site.rtf" << QStringLiteral("سایتهای مرکز");
+        QTest::newRow("N4") << "N4"
+                            << "Pasokh.rtf" << QStringLiteral("عرصه های پاسخگویی");
     }
     void informationPages()
     {
@@ -198,7 +201,8 @@ private slots:
         TfMain *main = &s.main();
         TfView *page = &s.main().pageWindow();
         openPage(ui::find<QAction>(main, "N2"));
-        const QTextCharFormat f = ui::find<RichView>(page, "RichView1")->document()->begin().begin().fragment().charFormat();
+        const QTextCharFormat f =
+            ui::find<RichView>(page, "RichView1")->document()->begin().begin().fragment().charFormat();
         QCOMPARE(f.foreground().color(), QColor(200, 0, 0));
         QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Nazli"));
         QCOMPARE(f.fontPointSize(), 20.0);
@@ -239,9 +243,9 @@ private slots:
         const QRegion mask = about->mask();
         QVERIFY(mask.contains(QPoint(400, 100)));   // the banner
         QVERIFY(mask.contains(QPoint(19, 19)));     // the seat of the close button
-        QVERIFY(!mask.contains(QPoint(5, 200)));     // white
-        QVERIFY(!mask.contains(QPoint(800, 100)));   // white
-        QVERIFY(!mask.contains(QPoint(400, 20)));    // white above the banner
+        QVERIFY(!mask.contains(QPoint(5, 200)));    // white
+        QVERIFY(!mask.contains(QPoint(800, 100)));  // white
+        QVERIFY(!mask.contains(QPoint(400, 20)));   // white above the banner
         QVERIFY(mask.boundingRect().right() < 720);
 
         // The outline is cut once: a picture stored later is drawn within the first outline.
@@ -347,9 +351,11 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(surface, &press);
         const QPoint moved = global + QPoint(40, -25);
-        QMouseEvent move(QEvent::MouseMove, surface->mapFromGlobal(moved), moved, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, surface->mapFromGlobal(moved), moved, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(surface, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, surface->mapFromGlobal(moved), moved, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, surface->mapFromGlobal(moved), moved, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(surface, &release);
         QCOMPARE(about->pos(), start + QPoint(40, -25));
         about->hide();

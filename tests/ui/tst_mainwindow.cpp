@@ -36,8 +36,7 @@ struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx, bool admin = false)
         : AppSession(fx, (admin ? AppSession::Admin : AppSession::Reader) | AppSession::ShowMain, sites())
-    {
-    }
+    {}
     static DeploymentSettings sites()
     {
         DeploymentSettings settings;
@@ -57,8 +56,9 @@ private slots:
         RVStyle style;
         QTextDocument doc;
         QuestionDocument::compose(&doc, style, {"احکام/نماز", "خط یک\r\nخط دو", "پاسخ {با} \\ نشانه"});
-        QCOMPARE(paragraphs(&doc), QStringList({"موضوع: احکام/نماز", "<rule>", "پرسش:", "خط یک", "خط دو", "<rule>",
-                                                "پاسخ:", "پاسخ {با} \\ نشانه"}));
+        QCOMPARE(paragraphs(&doc),
+                 QStringList({"موضوع: احکام/نماز", "<rule>", "پرسش:", "خط یک", "خط دو", "<rule>",
+                              "پاسخ:", "پاسخ {با} \\ نشانه"}));
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             QCOMPARE(b.blockFormat().layoutDirection(), Qt::RightToLeft);
             QCOMPARE(b.blockFormat().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
         QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("لیست سوالات"));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱۲"));
-        QVERIFY(tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
+        QVERIFY(tabs->isTabVisible(
+            ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), 12);
 
         // From the view page of a full branch to an empty one: no page in between composes.
@@ -149,8 +150,10 @@ private slots:
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
         QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("بدون       سوال"));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
-        QVERIFY(!tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
-        QVERIFY(!tabs->isTabVisible(ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabView"))));
+        QVERIFY(!tabs->isTabVisible(
+            ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabList"))));
+        QVERIFY(!tabs->isTabVisible(
+            ui::find<QTabWidget>(main, "AdvOfficePager1")->indexOf(ui::find<QWidget>(main, "TabView"))));
         QVERIFY(ui::find<ImageBox>(main, "ImageNull")->hasPicture());
 
         // Moving the table selects the node, which runs the same change.
@@ -176,7 +179,8 @@ private slots:
         // Walking the list with the view hidden composes nothing.
         dm.tbMain->next();
         QVERIFY(!ui::find<RichView>(main, "RichView1")->toPlainText().contains("second"));
-        ui::find<ShadedGrid>(main, "DBGrid1")->setCurrentIndex(ui::find<ShadedGrid>(main, "DBGrid1")->model()->index(0, 0));
+        ui::find<ShadedGrid>(main, "DBGrid1")
+            ->setCurrentIndex(ui::find<ShadedGrid>(main, "DBGrid1")->model()->index(0, 0));
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));
         QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("نمایش  سوال"));
@@ -231,11 +235,15 @@ private slots:
         fx.exec("UPDATE tbPic SET Main = x'0102', Logo1 = NULL, TreeColor = 'nonsense'");
         MainSession s(fx);
         TfMain *main = &s.main();
-        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).fontName, QStringLiteral("Nazli"));
-        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size, 13);                // bad size: initial value
-        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).color, QColor(Qt::black));  // bad colour: initial value
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).fontName,
+                 QStringLiteral("Nazli"));
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).size,
+                 13);  // bad size: initial value
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(0).color,
+                 QColor(Qt::black));  // bad colour: initial value
         QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).size, 20);
-        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).fontName, QStringLiteral("B Davat"));
+        QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).fontName,
+                 QStringLiteral("B Davat"));
         QCOMPARE(ui::find<RichView>(main, "RichView1")->styleSheetObject()->textStyle(1).color, QColor(Qt::red));
         QVERIFY(!ui::find<ImageBox>(main, "ImageMain")->hasPicture());
         QVERIFY(!ui::find<ImageBox>(main, "Image1")->hasPicture());
@@ -255,11 +263,13 @@ private slots:
         TDM &dm = s.dm();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(70));  // a cycle still shows at the top
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
-        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()).first(), QStringLiteral("موضوع: loop-b/loop-a"));
+        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()).first(),
+                 QStringLiteral("موضوع: loop-b/loop-a"));
         // A new record has no branch yet: one message, labels with empty texts.
         dm.tbMain->insert();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
-        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()), QStringList({"موضوع: ", "<rule>", "پرسش:", "", "<rule>", "پاسخ:", ""}));
+        QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()),
+                 QStringList({"موضوع: ", "<rule>", "پرسش:", "", "<rule>", "پاسخ:", ""}));
         dm.tbMain->cancel();
     }
 };

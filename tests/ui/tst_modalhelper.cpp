@@ -46,7 +46,7 @@ struct SampleDialog : QDialog
 
 constexpr char kChildVariable[] = "QAKB_MODALHELPER_CHILD";
 
-} // namespace
+}  // namespace
 
 // Run only in a child process of this test: each function fails on purpose, and the parent
 // checks that the child ends soon, reports the failure and goes on to the next function.

@@ -81,7 +81,9 @@ public:
             for (int c = 0; c < columns; ++c) {
                 const int i = r * columns + c;
                 if (before.cells[i] != after.cells[i] && !m_rows.contains(r))
-                    return QStringLiteral("row %1 went from \"%2\" to \"%3\"").arg(r).arg(before.cells[i], after.cells[i]);
+                    return QStringLiteral("row %1 went from \"%2\" to \"%3\"")
+                        .arg(r)
+                        .arg(before.cells[i], after.cells[i]);
             }
             if (before.rowHeaders[r] != after.rowHeaders[r] && !m_headers.contains(r))
                 return QStringLiteral("the header of row %1 went from \"%2\" to \"%3\"")
@@ -112,10 +114,12 @@ QStringList column(Database &db, const QString &sql, const QVariantList &values 
     QStringList out;
     QSqlQuery q = db.exec(sql, values);
     while (q.next())
-        out << q.value(0).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        out << q.value(0)
+                   .toString()
+                   .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                   .replace(QLatin1Char('\r'), QLatin1Char(' '));
     return out;
 }
-
 
 struct Knowledge
 {
@@ -138,7 +142,7 @@ struct Knowledge
     Database db;
 };
 
-} // namespace
+}  // namespace
 
 class TestModels : public QObject
 {
@@ -181,36 +185,49 @@ void TestModels::questionListOverTheTableCursor()
     QCOMPARE(step(model, [&] { questions.refresh(); }), QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
 
-    QCOMPARE(step(model, [&] {
-        questions.insert();
-        questions.fieldByName(QStringLiteral("P")).setAsInteger(kb.c);
-        questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("c4"));
-    }), QString());
+    QCOMPARE(step(model,
+                  [&] {
+                      questions.insert();
+                      questions.fieldByName(QStringLiteral("P")).setAsInteger(kb.c);
+                      questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("c4"));
+                  }),
+             QString());
     QCOMPARE(step(model, [&] { questions.post(); }), QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
 
     QVERIFY(questions.locate(QStringLiteral("Q2"), QStringLiteral("c2")));
-    QCOMPARE(step(model, [&] {
-        questions.edit();
-        questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("c2 edited"));
-    }), QString());
+    QCOMPARE(step(model,
+                  [&] {
+                      questions.edit();
+                      questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("c2 edited"));
+                  }),
+             QString());
     QCOMPARE(step(model, [&] { questions.post(); }), QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
 
-    QCOMPARE(step(model, [&] {
-        questions.edit();
-        questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("dropped"));
-        questions.cancel();
-    }), QString());
-    QCOMPARE(step(model, [&] {
-        questions.insert();
-        questions.cancel();
-    }), QString());
+    QCOMPARE(step(model,
+                  [&] {
+                      questions.edit();
+                      questions.fieldByName(QStringLiteral("Q2")).setAsString(QStringLiteral("dropped"));
+                      questions.cancel();
+                  }),
+             QString());
+    QCOMPARE(step(model,
+                  [&] {
+                      questions.insert();
+                      questions.cancel();
+                  }),
+             QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
 
     QCOMPARE(step(model, [&] { questions.remove(); }), QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
-    QCOMPARE(step(model, [&] { questions.first(); questions.remove(); }), QString());
+    QCOMPARE(step(model,
+                  [&] {
+                      questions.first();
+                      questions.remove();
+                  }),
+             QString());
     QCOMPARE(shown(model).cells, listed(kb.c));
 
     // An empty branch, and back.
@@ -237,14 +254,16 @@ void TestModels::hitListOverTheSearchQuery()
     const QString titles = QStringLiteral("SELECT Q2 FROM Main WHERE Q LIKE ? OR A LIKE ? ORDER BY ID");
 
     QCOMPARE(model.rowCount(), 0);
-    QCOMPARE(step(model, [&] { QCOMPARE(WordSearch::run(hits, kb.db, QStringLiteral("نماز"), both, std::nullopt), 2); }),
-             QString());
+    QCOMPARE(
+        step(model, [&] { QCOMPARE(WordSearch::run(hits, kb.db, QStringLiteral("نماز"), both, std::nullopt), 2); }),
+        QString());
     QCOMPARE(shown(model).cells, column(kb.db, titles, {QStringLiteral("%نماز%"), QStringLiteral("%نماز%")}));
     QCOMPARE(step(model, [&] { hits.next(); }), QString());
 
     // Another search over the open list, then one that finds nothing.
-    QCOMPARE(step(model, [&] { QCOMPARE(WordSearch::run(hits, kb.db, QStringLiteral("روزه"), both, std::nullopt), 1); }),
-             QString());
+    QCOMPARE(
+        step(model, [&] { QCOMPARE(WordSearch::run(hits, kb.db, QStringLiteral("روزه"), both, std::nullopt), 1); }),
+        QString());
     QCOMPARE(shown(model).cells, column(kb.db, titles, {QStringLiteral("%روزه%"), QStringLiteral("%روزه%")}));
     QCOMPARE(step(model, [&] { QCOMPARE(WordSearch::run(hits, kb.db, QStringLiteral("هیچ"), both, std::nullopt), 0); }),
              QString());
@@ -257,8 +276,8 @@ void TestModels::hitListOverTheSearchQuery()
 
     // Hits found on another connection are shown through the keys.
     QString par;
-    const auto sql = WordSearch::prepare(kb.db, QStringLiteral("c"), both, std::nullopt, &par, WordSearch::Plan::Indexed,
-                                         Letters::Tolerant);
+    const auto sql = WordSearch::prepare(kb.db, QStringLiteral("c"), both, std::nullopt, &par,
+                                         WordSearch::Plan::Indexed, Letters::Tolerant);
     QVERIFY(sql);
     QVector<qint64> keys;
     QSqlQuery found = kb.db.exec(sql->text(), sql->values);

@@ -39,8 +39,9 @@ struct Tree
 
 QString subjectRows(Fixture &fx)
 {
-    return fx.scalar("SELECT group_concat(SubID || ':' || Title || ':' || COALESCE(Parent, ''), '|') FROM "
-                     "(SELECT * FROM Subject ORDER BY SubID)")
+    return fx
+        .scalar("SELECT group_concat(SubID || ':' || Title || ':' || COALESCE(Parent, ''), '|') FROM "
+                "(SELECT * FROM Subject ORDER BY SubID)")
         .toString();
 }
 
@@ -83,13 +84,20 @@ private slots:
         QTest::addColumn<QString>("moving");
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("onto itself") << "C1" << "C1" << true;
-        QTest::newRow("onto its child") << "C1" << "G1" << true;
-        QTest::newRow("onto its grandchild") << "R1" << "G1" << true;
-        QTest::newRow("onto its present parent") << "C1" << "R1" << false;
-        QTest::newRow("onto a sibling") << "C1" << "C2" << false;
-        QTest::newRow("onto another top-level branch") << "C1" << "R2" << false;
-        QTest::newRow("a top-level branch below another") << "R1" << "R2" << false;
+        QTest::newRow("onto itself") << "C1"
+                                     << "C1" << true;
+        QTest::newRow("onto its child") << "C1"
+                                        << "G1" << true;
+        QTest::newRow("onto its grandchild") << "R1"
+                                             << "G1" << true;
+        QTest::newRow("onto its present parent") << "C1"
+                                                 << "R1" << false;
+        QTest::newRow("onto a sibling") << "C1"
+                                        << "C2" << false;
+        QTest::newRow("onto another top-level branch") << "C1"
+                                                       << "R2" << false;
+        QTest::newRow("a top-level branch below another") << "R1"
+                                                          << "R2" << false;
     }
     void moveTree()
     {
@@ -166,7 +174,8 @@ private slots:
         // The list and the count follow.
         QCOMPARE(dm.tbMain->recordCount(), leftInList);
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), leftInList);
-        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
+                 QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
         // The main tree did not move.
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), t.ids["C1"]);
         QVERIFY(fake.messages.isEmpty());
@@ -314,7 +323,8 @@ private slots:
         QCOMPARE(picker->windowTitle(), QStringLiteral("انتخاب شاخه"));
         QCOMPARE(picker->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(ui::find<QLabel>(picker, "Label1")->text(), QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
+        QCOMPARE(ui::find<QLabel>(picker, "Label1")->text(),
+                 QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
         QCOMPARE(ui::find<QPushButton>(picker, "OkButton")->text(), QStringLiteral("تأييد"));
         QCOMPARE(ui::find<QPushButton>(picker, "CancelButton")->text(), QStringLiteral("صرفنظر"));
         auto *ok = ui::find<QPushButton>(picker, "OkButton");

@@ -28,8 +28,9 @@
 #include <memory>
 
 namespace {
-const QString kConflictQuestion = QStringLiteral("این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
-                                                 "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟");
+const QString kConflictQuestion = QStringLiteral(
+    "این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
+    "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟");
 
 // A program with its main window shown, as after entry, on its own connection.
 struct Program
@@ -50,7 +51,10 @@ struct Program
         context.reset();
     }
     qint64 questionId() { return dm.tbMain->fieldByName(QStringLiteral("ID")).asInteger(); }
-    QStandardItem *node(qint64 key) { return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1"))->nodeOf(key); }
+    QStandardItem *node(qint64 key)
+    {
+        return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1"))->nodeOf(key);
+    }
 
     TDM dm;
     std::unique_ptr<AppContext> context;
@@ -159,8 +163,10 @@ private slots:
         TfMain &m = *reader.main;
         QVERIFY(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         QVERIFY(reader.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[1]));
-        ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))->setCurrentWidget(ui::find<QWidget>(&m, QStringLiteral("TabView")));
-        QVERIFY(ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پرسش دوم")));
+        ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))
+            ->setCurrentWidget(ui::find<QWidget>(&m, QStringLiteral("TabView")));
+        QVERIFY(
+            ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پرسش دوم")));
 
         OtherEditor other(fx);
         const qint64 added = other.addBranch(tree.top, QStringLiteral("خمس"));
@@ -171,13 +177,15 @@ private slots:
         QTRY_VERIFY(reader.node(added));
         QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
         QTRY_COMPARE(reader.dm.tbMain->recordCount(), 4);
-        QTRY_VERIFY(ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
+        QTRY_VERIFY(
+            ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
         // Where the reader was stays: the open branch, the branch, the question, the page.
         QCOMPARE(reader.node(added)->parent(), reader.node(tree.top));
         QVERIFY(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->isExpanded(reader.node(tree.top)->index()));
         QCOMPARE(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectedKey(), tree.prayer);
         QCOMPARE(reader.questionId(), tree.questions[1]);
-        QCOMPARE(ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))->currentWidget(), ui::find<QWidget>(&m, QStringLiteral("TabView")));
+        QCOMPARE(ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))->currentWidget(),
+                 ui::find<QWidget>(&m, QStringLiteral("TabView")));
         QVERIFY(fake.errors.isEmpty());
 
         // The branch on show goes: the window moves to the branch the tree now selects.
@@ -210,7 +218,8 @@ private slots:
             modal::click(w, "SearchButton");
             listed = QTest::qWaitFor([&] { return hits->recordCount() == 3; });
             movedToSecond = listed && hits->moveTo(1);
-            ui::find<QTabWidget>(&search, QStringLiteral("RzPageControl1"))->setCurrentWidget(ui::find<QWidget>(&search, QStringLiteral("SearchViewTab")));
+            ui::find<QTabWidget>(&search, QStringLiteral("RzPageControl1"))
+                ->setCurrentWidget(ui::find<QWidget>(&search, QStringLiteral("SearchViewTab")));
             other.saveQuestion(tree.prayer, tree.questions[1], QStringLiteral("پرسش دوم"), QStringLiteral("پاسخ تازه"));
             auto *view = ui::find<RichView>(&search, QStringLiteral("RichViewEdit1"));
             editShown = QTest::qWaitFor([&] { return view->toPlainText().contains(QStringLiteral("پاسخ تازه")); });
@@ -285,7 +294,8 @@ private slots:
             auto *question = modal::find<QPlainTextEdit>(w, "QuestionMemo");
             auto *answer = modal::find<QPlainTextEdit>(w, "AnswerMemo");
             modal::type(w, "QuestionMemo", QStringLiteral("پرسش بازنوشته"));
-            other.saveQuestion(tree.prayer, tree.questions[0], QStringLiteral("پرسش اول"), QStringLiteral("پاسخ دیگری"));
+            other.saveQuestion(tree.prayer, tree.questions[0], QStringLiteral("پرسش اول"),
+                               QStringLiteral("پاسخ دیگری"));
             modal::click(w, "SaveButton");
             openAfterNo = w->isVisible();
             questionAfterNo = question->toPlainText();
@@ -308,8 +318,10 @@ private slots:
         QVERIFY(openAfterYes);
         QCOMPARE(questionAfterYes, QStringLiteral("پرسش بازنوشته"));
         QCOMPARE(answerAfterYes, QStringLiteral("پاسخ دیگری"));
-        QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), QStringLiteral("پرسش بازنوشته"));
-        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), QStringLiteral("پاسخ دیگری"));
+        QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
+                 QStringLiteral("پرسش بازنوشته"));
+        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
+                 QStringLiteral("پاسخ دیگری"));
         QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
         QVERIFY(fake.errors.isEmpty());
     }
@@ -364,7 +376,8 @@ private slots:
             QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
             QTRY_VERIFY(!admin.node(tree.prayer));
         } else {
-            QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(), tree.prayer);
+            QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(),
+                     tree.prayer);
             QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.prayer}).toLongLong(), tree.beliefs);
             QTRY_COMPARE(admin.node(tree.prayer)->parent(), admin.node(tree.beliefs));
         }
@@ -386,8 +399,9 @@ private slots:
         QVERIFY(view->selectKey(tree.beliefs));
         OtherEditor other(fx);
         const QString typed = QStringLiteral("باورها");
-        const QString question = QStringLiteral("عنوان این شاخه را ویرایشگر دیگری در این میان به «اعتقادات» تغییر داده است. "
-                                                "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟");
+        const QString question = QStringLiteral(
+            "عنوان این شاخه را ویرایشگر دیگری در این میان به «اعتقادات» تغییر داده است. "
+            "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟");
 
         ui::click(admin.main.get(), QStringLiteral("RzToolbarButton9"));
         QVERIFY(typeTitle(view, typed));
@@ -399,7 +413,8 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             settle();
             QCOMPARE(fake.confirmations, QStringList(asked, question));
-            QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("اعتقادات"));
+            QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(),
+                     QStringLiteral("اعتقادات"));
             editor = titleEditor(view);
             QVERIFY(editor);
             QCOMPARE(editor->text(), typed);
@@ -423,7 +438,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         settle();
         QCOMPARE(fake.confirmations.size(), 2);
-        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), QStringLiteral("عقاید"));
+        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(),
+                 QStringLiteral("عقاید"));
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.beliefs}).toLongLong(), tree.top);
         QVERIFY(fake.errors.isEmpty());
     }
@@ -441,7 +457,8 @@ private slots:
             for (const char *command : {"picker", "RootButton", "RzToolbarButton7", "RzToolbarButton11"})
                 QTest::addRow("%s, %s, moved", store, command) << server << QString::fromLatin1(command) << false;
             QTest::addRow("%s, picker, deleted", store) << server << QStringLiteral("picker") << true;
-            QTest::addRow("%s, RzToolbarButton7, deleted", store) << server << QStringLiteral("RzToolbarButton7") << true;
+            QTest::addRow("%s, RzToolbarButton7, deleted", store)
+                << server << QStringLiteral("RzToolbarButton7") << true;
         }
     }
     void moveMeetsAnotherEditorsChange()
@@ -455,9 +472,11 @@ private slots:
         auto *view = ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"));
         QVERIFY(view->selectKey(tree.fasting));
         OtherEditor other(fx);
-        const QString kMoved = QStringLiteral("ویرایشگر دیگری این شاخه را در این میان جابجا کرده است و جابجایی شما انجام نشد. "
-                                              "درخت از نو بارگذاری شد تا جای کنونی شاخه را ببینید؛ اگر هنوز لازم است، دوباره آن را جابجا کنید.");
-        const QString kDeleted = QStringLiteral("ویرایشگر دیگری این شاخه را در این میان حذف کرده است و جابجایی انجام نشد. درخت از نو بارگذاری شد.");
+        const QString kMoved = QStringLiteral(
+            "ویرایشگر دیگری این شاخه را در این میان جابجا کرده است و جابجایی شما انجام نشد. "
+            "درخت از نو بارگذاری شد تا جای کنونی شاخه را ببینید؛ اگر هنوز لازم است، دوباره آن را جابجا کنید.");
+        const QString kDeleted = QStringLiteral(
+            "ویرایشگر دیگری این شاخه را در این میان حذف کرده است و جابجایی انجام نشد. درخت از نو بارگذاری شد.");
         auto otherEdit = [&] {
             if (deleted)
                 other.deleteBranch(tree.fasting);

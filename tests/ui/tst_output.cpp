@@ -69,8 +69,9 @@ struct View
     explicit View(const QString &answer = QStringLiteral("پاسخ کوتاه"))
     {
         view.setStyleSheetObject(&style);
-        QuestionDocument::compose(view.document(), style,
-                                  {QStringLiteral("احکام/نماز"), QStringLiteral("آیا {نماز} مسافر \\ شکسته است؟"), answer});
+        QuestionDocument::compose(
+            view.document(), style,
+            {QStringLiteral("احکام/نماز"), QStringLiteral("آیا {نماز} مسافر \\ شکسته است؟"), answer});
         view.resize(400, 300);
     }
     RVStyle style;
@@ -165,9 +166,12 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("notes.txt") << "notes.txt" << "notes.rtf";
-        QTest::newRow("notes") << "notes" << "notes.rtf";
-        QTest::newRow("notes.rtf") << "notes.rtf" << "notes.rtf";
+        QTest::newRow("notes.txt") << "notes.txt"
+                                   << "notes.rtf";
+        QTest::newRow("notes") << "notes"
+                               << "notes.rtf";
+        QTest::newRow("notes.rtf") << "notes.rtf"
+                                   << "notes.rtf";
     }
     void saveWritesWholeDocument()
     {
@@ -222,7 +226,8 @@ private slots:
         fake.fileAnswers.push_back(dir.filePath(chosen));
         QCOMPARE(OutputCommands::saveAsRtf(platform(), &v.view, &owner), yes);
         QCOMPARE(fake.confirmations.size(), 1);
-        QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")), qPrintable(fake.confirmations.first()));
+        QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")),
+                 qPrintable(fake.confirmations.first()));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("notes.rtf"))) == "old", !yes);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
 
@@ -296,7 +301,8 @@ private slots:
         QVERIFY(FontSettings::write(fx.folders().fontIni(), fonts));
         const qint64 top = fx.addBranch(QStringLiteral("احکام"));
         const qint64 leaf = fx.addBranch(QStringLiteral("نماز/روزه"), top);
-        const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"), QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
+        const qint64 key = fx.addQuestion(leaf, QStringLiteral("پرسش {یک}\nخط دوم 😀"),
+                                          QStringLiteral("پاسخ \\ یک\nپاسخ دو"));
         AppSession s(fx);
         TfMain *main = &s.main();
         main->show();
@@ -567,7 +573,8 @@ private slots:
         press(ui::find<QComboBox>(&form, "cmbZoom"), Qt::Key_Return);
         QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(150));
         QTest::qWait(20);
-        QScrollBar *bar = ui::find<QPrintPreviewWidget>(&form, "rvpp")->findChild<QGraphicsView *>()->horizontalScrollBar();
+        QScrollBar *bar =
+            ui::find<QPrintPreviewWidget>(&form, "rvpp")->findChild<QGraphicsView *>()->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
 
@@ -576,7 +583,9 @@ private slots:
             ui::find<QComboBox>(&form, "cmbZoom")->setCurrentIndex(8);
             emit ui::find<QComboBox>(&form, "cmbZoom")->activated(8);
             QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitInView);
-            QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), TPreviewForm::percentText(qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100)));
+            QCOMPARE(
+                ui::find<QComboBox>(&form, "cmbZoom")->currentText(),
+                TPreviewForm::percentText(qRound(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor() * 100)));
         }
         QVERIFY(fake.errors.isEmpty());
     }

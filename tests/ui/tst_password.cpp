@@ -60,15 +60,33 @@ private slots:
         QTest::addColumn<QString>("oldPassword");
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("how");
-        QTest::newRow("click") << "secret" << "n3w pass" << "click";
-        QTest::newRow("enter in the first box") << "secret" << "n3w" << "old";
-        QTest::newRow("enter in the second box") << "secret" << "n3w" << "new1";
-        QTest::newRow("enter in the third box") << "secret" << "n3w" << "new2";
-        QTest::newRow("keypad enter") << "secret" << "n3w" << "keypad";
-        QTest::newRow("empty new password") << "secret" << "" << "click";
-        QTest::newRow("same as the old one") << "secret" << "secret" << "click";
-        QTest::newRow("quote marks") << "o'ld" << "x' or '1'='1" << "click";
-        QTest::newRow("persian") << "رمز" << "گذرواژه" << "click";
+        QTest::newRow("click") << "secret"
+                               << "n3w pass"
+                               << "click";
+        QTest::newRow("enter in the first box") << "secret"
+                                                << "n3w"
+                                                << "old";
+        QTest::newRow("enter in the second box") << "secret"
+                                                 << "n3w"
+                                                 << "new1";
+        QTest::newRow("enter in the third box") << "secret"
+                                                << "n3w"
+                                                << "new2";
+        QTest::newRow("keypad enter") << "secret"
+                                      << "n3w"
+                                      << "keypad";
+        QTest::newRow("empty new password") << "secret"
+                                            << ""
+                                            << "click";
+        QTest::newRow("same as the old one") << "secret"
+                                             << "secret"
+                                             << "click";
+        QTest::newRow("quote marks") << "o'ld"
+                                     << "x' or '1'='1"
+                                     << "click";
+        QTest::newRow("persian") << "رمز"
+                                 << "گذرواژه"
+                                 << "click";
     }
     void change()
     {
@@ -98,7 +116,8 @@ private slots:
         QCOMPARE(fake.messages, QStringList{kChanged});
         QVERIFY(!s.window->isVisible());
         // Always stored as the salted hash; the old digest goes.
-        QVERIFY(PasswordHash::verify(newPassword, fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString()));
+        QVERIFY(PasswordHash::verify(newPassword,
+                                     fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString()));
         QCOMPARE(fx.scalar("SELECT Password FROM Users WHERE UserID = ?", {id}).toString(), QString());
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserName = 'other'").toString(),
                  passwordDigest("other") + "-");
@@ -115,12 +134,24 @@ private slots:
         QTest::addColumn<QString>("new1");
         QTest::addColumn<QString>("new2");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong present password") << "Secret" << "a" << "a" << kWrongOld;
-        QTest::newRow("wrong present password and differing repetition") << "wrong" << "a" << "b" << kWrongOld;
-        QTest::newRow("differing repetition") << "secret" << "a" << "A" << kWrongRepeat;
-        QTest::newRow("repetition with a trailing blank") << "secret" << "a" << "a " << kWrongRepeat;
-        QTest::newRow("empty present password") << "" << "" << "" << kWrongOld;
-        QTest::newRow("text that would close a literal") << "' or '1'='1" << "a" << "a" << kWrongOld;
+        QTest::newRow("wrong present password") << "Secret"
+                                                << "a"
+                                                << "a" << kWrongOld;
+        QTest::newRow("wrong present password and differing repetition") << "wrong"
+                                                                         << "a"
+                                                                         << "b" << kWrongOld;
+        QTest::newRow("differing repetition") << "secret"
+                                              << "a"
+                                              << "A" << kWrongRepeat;
+        QTest::newRow("repetition with a trailing blank") << "secret"
+                                                          << "a"
+                                                          << "a " << kWrongRepeat;
+        QTest::newRow("empty present password") << ""
+                                                << ""
+                                                << "" << kWrongOld;
+        QTest::newRow("text that would close a literal") << "' or '1'='1"
+                                                         << "a"
+                                                         << "a" << kWrongOld;
     }
     void refusals()
     {
@@ -132,14 +163,16 @@ private slots:
         Fixture fx;
         const qint64 id = fx.addUser("admin", passwordDigest("secret"));
         PasswordSession s(fx, "admin", "secret");
-        const QString signedInAs = fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString();
+        const QString signedInAs =
+            fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString();
         s.type(old, new1, new2);
         QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{message});
         QVERIFY(s.window->isVisible());
         QCOMPARE(ui::find<QLineEdit>(s.window.get(), "OldPassEdit")->text(), old);
         QCOMPARE(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2")->text(), new2);
-        QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString(), signedInAs);
+        QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users WHERE UserID = ?", {id}).toString(),
+                 signedInAs);
         QVERIFY(canSignIn(fx, "admin", "secret"));
     }
 

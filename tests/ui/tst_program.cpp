@@ -37,7 +37,12 @@ private slots:
         QString second;
         std::shared_ptr<bool> later;
         auto entered = onNextModal([&](QWidget *w) {
-            later = whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 3000);
+            later = whenModalShows(
+                [&](QWidget *m) {
+                    second = m->objectName();
+                    m->close();
+                },
+                3000);
             QTest::keyClick(w, Qt::Key_Return);
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
@@ -55,7 +60,12 @@ private slots:
         std::shared_ptr<bool> later;
         auto entered = onNextModal([&](QWidget *w) {
             // A later modal window would be the main window.
-            later = whenModalShows([&](QWidget *m) { second = m->objectName(); m->close(); }, 300);
+            later = whenModalShows(
+                [&](QWidget *m) {
+                    second = m->objectName();
+                    m->close();
+                },
+                300);
             QTest::keyClick(w, Qt::Key_Escape);
         });
         QCOMPARE(runProgram(fx.dir(), fake), 0);
@@ -114,7 +124,8 @@ private slots:
             openAfterRefusal = enter->isVisible();
             ui::click(enter, "ClosePanel");
             ui::click(enter, "OpenPanel");
-            keptTexts << ui::find<QLineEdit>(enter, "UserEdit")->text() << ui::find<QLineEdit>(enter, "PassEdit")->text();
+            keptTexts << ui::find<QLineEdit>(enter, "UserEdit")->text()
+                      << ui::find<QLineEdit>(enter, "PassEdit")->text();
             mainShown = whenModalShows([&](QWidget *m) { closeMainWindow(m, &main, &admin); });
             ui::click(enter, "Image2");
         });

@@ -46,8 +46,7 @@ struct MainSession : AppSession
 {
     explicit MainSession(Fixture &fx, bool admin = false)
         : AppSession(fx, (admin ? AppSession::Admin : AppSession::Reader) | AppSession::ShowMain)
-    {
-    }
+    {}
 };
 
 // The style option a reading-order delegate prepares for an item.
@@ -95,7 +94,8 @@ QWidget *nextTabStop(QWidget *from)
 void sendWheel(QWidget *w, int delta)
 {
     const QPointF at = w->rect().center();
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
     QApplication::sendEvent(w, &e);
 }
 }
@@ -113,8 +113,9 @@ private slots:
         MainSession s(fx);
         TfMain *main = &s.main();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        for (QWidget *target : {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")),
-                                static_cast<QWidget *>(main)}) {
+        for (QWidget *target :
+             {static_cast<QWidget *>(ui::find<ShadedGrid>(main, "DBGrid1")),
+              static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")), static_cast<QWidget *>(main)}) {
             target->setFocus();
             QTest::keyClick(target, Qt::Key_Escape);
             QVERIFY2(main->isVisible(), qPrintable(target->objectName()));
@@ -143,7 +144,8 @@ private slots:
             QCOMPARE(align & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute);
             const QStyleOptionViewItem option = probe.optionFor(index);
             QCOMPARE(option.direction, option.text.startsWith(QLatin1Char('W')) ? Qt::LeftToRight : Qt::RightToLeft);
-            QCOMPARE(QStyle::visualAlignment(option.direction, option.displayAlignment) & (Qt::AlignLeft | Qt::AlignRight),
+            QCOMPARE(QStyle::visualAlignment(option.direction, option.displayAlignment)
+                         & (Qt::AlignLeft | Qt::AlignRight),
                      Qt::AlignRight);
         }
     }
@@ -187,9 +189,11 @@ private slots:
         MainSession s(fx);
         TfMain *main = &s.main();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        QCOMPARE(nextTabStop(ui::find<QLineEdit>(main, "SearchEdit")), static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")));
+        QCOMPARE(nextTabStop(ui::find<QLineEdit>(main, "SearchEdit")),
+                 static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")));
         QWidget *next = nextTabStop(ui::find<DataTree>(main, "dxDBTreeView1"));
-        QVERIFY(next == ui::find<QTabWidget>(main, "AdvOfficePager1") || next == ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar());
+        QVERIFY(next == ui::find<QTabWidget>(main, "AdvOfficePager1")
+                || next == ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar());
     }
 
     void hiddenPageIsNeverReached()
@@ -225,8 +229,11 @@ private slots:
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(empty));
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
         QVERIFY(ui::find<QLabel>(main, "CountLabel")->isVisible());
-        QVERIFY(ui::find<QTabWidget>(main, "AdvOfficePager1")->rect().contains(ui::find<QLabel>(main, "CountLabel")->geometry()));
-        QVERIFY(ui::find<QLabel>(main, "CountLabel")->width() >= ui::find<QLabel>(main, "CountLabel")->sizeHint().width());
+        QVERIFY(ui::find<QTabWidget>(main, "AdvOfficePager1")
+                    ->rect()
+                    .contains(ui::find<QLabel>(main, "CountLabel")->geometry()));
+        QVERIFY(ui::find<QLabel>(main, "CountLabel")->width()
+                >= ui::find<QLabel>(main, "CountLabel")->sizeHint().width());
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
 
         auto fired = whenModalShows([&](QWidget *) {
@@ -284,7 +291,8 @@ private slots:
         TfMain *main = &s.main();
         TfZelkEdit *editor = &s.main().editor();
         TfView *page = &s.main().pageWindow();
-        for (RichView *view : {ui::find<RichView>(main, "RichView1"), ui::find<RichView>(page, "RichView1"), ui::find<RichView>(editor, "PreviewView")}) {
+        for (RichView *view : {ui::find<RichView>(main, "RichView1"), ui::find<RichView>(page, "RichView1"),
+                               ui::find<RichView>(editor, "PreviewView")}) {
             QCOMPARE(view->cursorWidth(), 0);
             QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
         }
@@ -296,7 +304,8 @@ private slots:
         Fixture fx;
         QString answer;
         for (int i = 0; i < 60; ++i)
-            answer += QStringLiteral("پاسخی بلند با واژه‌های فراوان برای پر کردن سطر ");
+            answer += QStringLiteral(
+                "پاسخی بلند با واژه‌های فراوان برای پر کردن سطر ");
         fx.addQuestion(fx.addBranch("b"), QStringLiteral("پرسش"), answer);
         MainSession s(fx);
         TfMain *main = &s.main();
@@ -324,7 +333,8 @@ private slots:
         Fixture fx;
         MainSession s(fx);
         TfMain *main = &s.main();
-        for (const QString &text : {QStringLiteral("clDefault"), QStringLiteral("clNone"), QStringLiteral("$1FFFFFFF")}) {
+        for (const QString &text :
+             {QStringLiteral("clDefault"), QStringLiteral("clNone"), QStringLiteral("$1FFFFFFF")}) {
             const QColor c = ColorText::parse(text);
             s.context().applyBackgroundColors(c, c);
             QCOMPARE(main->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
@@ -408,8 +418,8 @@ private slots:
     void keyboardLayoutsAreKept()
     {
         using L = QtPlatform::KeyboardLayouts;
-        const L user = QtPlatform::parseKeyboardQuery(
-            QStringLiteral("rules:      evdev\nmodel:      pc105\nlayout:     us,de\nvariant:    ,nodeadkeys\noptions:    grp:alt_shift_toggle\n"));
+        const L user = QtPlatform::parseKeyboardQuery(QStringLiteral(
+            "rules:      evdev\nmodel:      pc105\nlayout:     us,de\nvariant:    ,nodeadkeys\noptions:    grp:alt_shift_toggle\n"));
         QCOMPARE(user, (L{QStringLiteral("us,de"), QStringLiteral(",nodeadkeys")}));
         QVERIFY(QtPlatform::parseKeyboardQuery(QStringLiteral("layout: -rules x\n")).isEmpty());
         QVERIFY(QtPlatform::parseKeyboardQuery(QString()).isEmpty());
@@ -420,7 +430,8 @@ private slots:
         QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir(pes_keypad)"), QStringLiteral("xcb"),
                                                    L{QStringLiteral("us,ir"), QStringLiteral(",pes_keypad")}),
                  (QStringList{"setxkbmap", "-layout", "ir,us", "-variant", "pes_keypad,"}));
-        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("offscreen"), user), QStringList());
+        QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("offscreen"), user),
+                 QStringList());
         QCOMPARE(QtPlatform::keyboardSwitchCommand(QStringLiteral("ir"), QStringLiteral("xcb"), L{}),
                  (QStringList{"setxkbmap", "-layout", "ir"}));
         QCOMPARE(QtPlatform::keyboardRestoreCommand(user),
@@ -485,7 +496,8 @@ private slots:
             ui::click(main, "AdvGlowButton1");
             QVERIFY(*fired);
             const QPoint screenCentre = about->screen()->availableGeometry().center();
-            QVERIFY2((centre - screenCentre).manhattanLength() < 4, qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+            QVERIFY2((centre - screenCentre).manhattanLength() < 4,
+                     qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
         }
     }
 

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(fake.messages, QStringList{count(hits.size())});
         QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(hits.size()));
         QCOMPARE(listed(search), hits);
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchListTab"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(),
+                 ui::find<QWidget>(search, "SearchListTab"));
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -189,12 +190,23 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("after");
-        QTest::newRow("and") << "a" << "AndButton" << "a+";
-        QTest::newRow("or") << "a" << "OrButton" << QStringLiteral("a\u00D7");
-        QTest::newRow("except") << "a " << "ExceptButton" << "a -";
-        QTest::newRow("empty box and") << "" << "AndButton" << "";
-        QTest::newRow("empty box or") << "" << "OrButton" << "";
-        QTest::newRow("empty box except") << "" << "ExceptButton" << "";
+        QTest::newRow("and") << "a"
+                             << "AndButton"
+                             << "a+";
+        QTest::newRow("or") << "a"
+                            << "OrButton" << QStringLiteral("a\u00D7");
+        QTest::newRow("except") << "a "
+                                << "ExceptButton"
+                                << "a -";
+        QTest::newRow("empty box and") << ""
+                                       << "AndButton"
+                                       << "";
+        QTest::newRow("empty box or") << ""
+                                      << "OrButton"
+                                      << "";
+        QTest::newRow("empty box except") << ""
+                                          << "ExceptButton"
+                                          << "";
     }
     void operatorButtons()
     {
@@ -225,10 +237,12 @@ private slots:
         search->show();
         QVERIFY(QTest::qWaitForWindowExposed(search));
         runSearch(search, QStringLiteral("نماز"));
-        const QStringList h1 = document(QStringLiteral("احکام/نماز"), QStringLiteral("حکم نماز مسافر"), QStringLiteral("شکسته است"));
+        const QStringList h1 = document(QStringLiteral("احکام/نماز"), QStringLiteral("حکم نماز مسافر"),
+                                        QStringLiteral("شکسته است"));
         const QStringList h2 = document(QStringLiteral("احکام/نماز/نماز جمعه"), QStringLiteral("نماز جمعه واجب است؟"),
                                         QStringLiteral("تخییری"));
-        const QStringList h3 = document(QStringLiteral("اعتقادات"), QStringLiteral("نماز و اعتقاد"), QStringLiteral("سطر یک\nسطر دو"));
+        const QStringList h3 = document(QStringLiteral("اعتقادات"), QStringLiteral("نماز و اعتقاد"),
+                                        QStringLiteral("سطر یک\nسطر دو"));
 
         // The full view shows a hit only once its tab is shown.
         QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->document()->isEmpty());
@@ -237,9 +251,11 @@ private slots:
         // A real double click: a click, then the double-click event.
         QTest::mouseClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(),
+                 ui::find<QWidget>(search, "SearchViewTab"));
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h2);
-        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->styleSheetObject(), ui::find<RichView>(main, "RichView1")->styleSheetObject());
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->styleSheetObject(),
+                 ui::find<RichView>(main, "RichView1")->styleSheetObject());
 
         ui::click(search, "LastButton");
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
@@ -256,7 +272,8 @@ private slots:
 
         // A row chosen in the list is the one the full view shows next.
         ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchListTab"));
-        ui::find<ShadedGrid>(search, "DBGrid1")->setCurrentIndex(ui::find<ShadedGrid>(search, "DBGrid1")->model()->index(2, 0));
+        ui::find<ShadedGrid>(search, "DBGrid1")
+            ->setCurrentIndex(ui::find<ShadedGrid>(search, "DBGrid1")->model()->index(2, 0));
         ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
         QVERIFY(fake.messages.size() == 1 && fake.errors.isEmpty());
@@ -270,7 +287,8 @@ private slots:
         Kb kb(fx);
         AppSession w(fx);
         TfSearch *search = &w.main().searchWindow();
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchListTab"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(),
+                 ui::find<QWidget>(search, "SearchListTab"));
         ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
         for (const char *name : {"FirstButton", "PriorButton", "NextButton", "LastButton"})
             ui::click(search, name);
@@ -327,7 +345,8 @@ private slots:
         QCOMPARE(search->scopeBranch(), std::optional<qint64>(kb.ids["C1"]));
 
         runSearch(search, QStringLiteral("نماز"), 2);
-        QCOMPARE(listed(search), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
+        QCOMPARE(listed(search),
+                 QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
         QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
 
         // Showing a hit moves the picker'search table to the top of its path; the scope stays.
@@ -422,7 +441,8 @@ private slots:
         QCOMPARE(again.listed, 4);
         QCOMPARE(again.recNo, 4);
         QCOMPARE(again.paragraphs, shown);
-        QCOMPARE(shown, document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
+        QCOMPARE(shown,
+                 document(QStringLiteral("احکام/روزه"), QStringLiteral("روزه مسافر"), QStringLiteral("نماز ندارد")));
     }
 
     // Tolerant by default; the check box gives the exact search and is remembered.
@@ -479,7 +499,8 @@ private slots:
         const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
         QTest::mouseClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
         QTest::mouseDClick(ui::find<ShadedGrid>(search, "DBGrid1")->viewport(), Qt::LeftButton, {}, row);
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(), ui::find<QWidget>(search, "SearchViewTab"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(),
+                 ui::find<QWidget>(search, "SearchViewTab"));
         QCOMPARE(search->matches().size(), 2);
         QCOMPARE(search->matches()[0].selectedText(), QStringLiteral("نَماز"));
         QCOMPARE(search->matches()[1].selectedText(), QStringLiteral("نماز"));
@@ -488,7 +509,8 @@ private slots:
         // Scrolled to the match at the end of the long answer.
         QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->verticalScrollBar()->value() > 0);
         const QRect first = ui::find<RichView>(search, "RichViewEdit1")->cursorRect(search->matches()[0]);
-        QVERIFY(first.top() >= 0 && first.bottom() <= ui::find<RichView>(search, "RichViewEdit1")->viewport()->height());
+        QVERIFY(first.top() >= 0
+                && first.bottom() <= ui::find<RichView>(search, "RichViewEdit1")->viewport()->height());
         QTest::keyClick(search, Qt::Key_F3);
         QCOMPARE(search->currentMatch(), 1);
         QTest::keyClick(search, Qt::Key_F3);
@@ -496,7 +518,8 @@ private slots:
         QTest::keyClick(search, Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(search->currentMatch(), 1);
         // The marks stay until another question is shown; the document itself is unchanged.
-        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->document()->toPlainText().count(QStringLiteral("نماز")), 1);
+        QCOMPARE(ui::find<RichView>(search, "RichViewEdit1")->document()->toPlainText().count(QStringLiteral("نماز")),
+                 1);
         ui::click(search, "NextButton");
         QCOMPARE(search->matches().size(), 2);
         runSearch(search, QStringLiteral("بی‌ربط"), 0);
@@ -606,7 +629,8 @@ private slots:
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(0), QStringLiteral("ليست نتايج"));
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(1), QStringLiteral("نمايش كامل"));
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabPosition(), QTabWidget::South);
-        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("پرسش"));
+        QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("پرسش"));
         QCOMPARE(ui::find<QToolButton>(search, "FirstButton")->toolTip(), QStringLiteral("اولين پرسش"));
         QCOMPARE(ui::find<QToolButton>(search, "LastButton")->toolTip(), QStringLiteral("آخرين پرسش"));
         QCOMPARE(ui::find<QAction>(search, "N5")->text(), QStringLiteral("کپی"));

@@ -109,7 +109,9 @@ private slots:
         QFETCH(QString, extra);
         QFETCH(int, kind);
         if (language != QLatin1String("en")
-            && QDir(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES").arg(language)).entryList({"libpq5*.mo"}).isEmpty())
+            && QDir(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES").arg(language))
+                   .entryList({"libpq5*.mo"})
+                   .isEmpty())
             QSKIP("libpq's translation for this language is not installed");
         PasswordServer server;
         // gettext follows LANGUAGE under any locale but plain C; the tests run under C.UTF-8.

@@ -21,8 +21,14 @@ namespace {
 struct Windows : AppSession
 {
     explicit Windows(Fixture &fx) : AppSession(fx) {}
-    QString mainSelection() const { return ui::find<DataTree>(&main(), "dxDBTreeView1")->currentIndex().data().toString(); }
-    QString pickerSelection() const { return ui::find<DataTree>(&main().picker(), "dxDBTreeView2")->currentIndex().data().toString(); }
+    QString mainSelection() const
+    {
+        return ui::find<DataTree>(&main(), "dxDBTreeView1")->currentIndex().data().toString();
+    }
+    QString pickerSelection() const
+    {
+        return ui::find<DataTree>(&main().picker(), "dxDBTreeView2")->currentIndex().data().toString();
+    }
 };
 
 const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
@@ -36,8 +42,8 @@ void addBranches(Fixture &fx, QHash<QString, qint64> *ids)
     const qint64 ebadat = fx.addBranch(QStringLiteral("عبادات"), ahkam);
     auto add = [&](const QString &title, qint64 parent) { ids->insert(title, fx.addBranch(title, parent)); };
     add(QStringLiteral("نماز یومیه"), ebadat);
-    add(QStringLiteral("علي"), 0);                          // Arabic Yeh
-    add(QStringLiteral("\u0643\u062A\u0627\u0628"), 0);      // Kaf
+    add(QStringLiteral("علي"), 0);                                    // Arabic Yeh
+    add(QStringLiteral("\u0643\u062A\u0627\u0628"), 0);               // Kaf
     add(QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647\u0627"), 0);  // Keheh, as typed
     add(QStringLiteral("it's"), 0);
     add(QStringLiteral("50% off"), 0);
@@ -57,12 +63,12 @@ private slots:
         QTest::newRow("empty text finds the first titled branch") << QString() << QStringLiteral("احکام");
         QTest::newRow("Alef Maksura finds Arabic Yeh") << QStringLiteral("عل\u0649") << QStringLiteral("علي");
         // Tolerant: a title is found however its letters were typed or stored.
-        QTest::newRow("Keheh finds Kaf first") << QStringLiteral("\u06A9\u062A\u0627\u0628")
-                                               << QStringLiteral("\u0643\u062A\u0627\u0628");
+        QTest::newRow("Keheh finds Kaf first")
+            << QStringLiteral("\u06A9\u062A\u0627\u0628") << QStringLiteral("\u0643\u062A\u0627\u0628");
         QTest::newRow("a title stored with Keheh is found") << QStringLiteral("\u0643\u062A\u0627\u0628 \u0647")
                                                             << QStringLiteral("\u06A9\u062A\u0627\u0628 \u0647\u0627");
-        QTest::newRow("Arabic Yeh typed finds Farsi Yeh") << QStringLiteral("\u064A\u0648\u0645\u064A\u0647")
-                                                          << QStringLiteral("نماز یومیه");
+        QTest::newRow("Arabic Yeh typed finds Farsi Yeh")
+            << QStringLiteral("\u064A\u0648\u0645\u064A\u0647") << QStringLiteral("نماز یومیه");
         QTest::newRow("a vowel typed") << QStringLiteral("\u0646\u064E\u0645\u0627\u0632 \u062C")
                                        << QStringLiteral("نماز جمعه");
         QTest::newRow("a quote is searched for literally") << QStringLiteral("it's") << QStringLiteral("it's");
@@ -101,7 +107,8 @@ private slots:
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
         QCOMPARE(dm.tbMain->recordCount(), count);
-        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
+        QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
+                 QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
 
     void nextAndPreviousWalkWithoutWrapping()
@@ -255,14 +262,20 @@ private slots:
         QTest::addColumn<QString>("platformName");
         QTest::addColumn<QStringList>("command");
         const QStringList none;
-        QTest::newRow("configured on X") << "ir" << "xcb" << QStringList{"setxkbmap", "-layout", "ir"};
-        QTest::newRow("layout list with variant") << "ir(pes_keypad),us" << "xcb"
-                                                  << QStringList{"setxkbmap", "-layout", "ir(pes_keypad),us"};
-        QTest::newRow("not configured") << "" << "xcb" << none;
-        QTest::newRow("offscreen") << "ir" << "offscreen" << none;
-        QTest::newRow("wayland") << "ir" << "wayland" << none;
-        QTest::newRow("an option is no layout") << "-rules" << "xcb" << none;
-        QTest::newRow("spaces are no layout") << "ir -option x" << "xcb" << none;
+        QTest::newRow("configured on X") << "ir"
+                                         << "xcb" << QStringList{"setxkbmap", "-layout", "ir"};
+        QTest::newRow("layout list with variant") << "ir(pes_keypad),us"
+                                                  << "xcb" << QStringList{"setxkbmap", "-layout", "ir(pes_keypad),us"};
+        QTest::newRow("not configured") << ""
+                                        << "xcb" << none;
+        QTest::newRow("offscreen") << "ir"
+                                   << "offscreen" << none;
+        QTest::newRow("wayland") << "ir"
+                                 << "wayland" << none;
+        QTest::newRow("an option is no layout") << "-rules"
+                                                << "xcb" << none;
+        QTest::newRow("spaces are no layout") << "ir -option x"
+                                              << "xcb" << none;
     }
     void keyboardCommand()
     {
