@@ -29,7 +29,7 @@ function(qakb_library name)
 endfunction()
 
 # Every tst_*.cpp in a test folder becomes one QtTest binary registered with CTest,
-# run on the offscreen platform. Shared fakes and fixtures come from qakb_testsupport.
+# run on the offscreen platform. Fixtures come from qakb_storefixtures, window helpers from qakb_windowsupport.
 function(qakb_test_folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -38,7 +38,7 @@ function(qakb_test_folder)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
     # Header-only helpers (support/filesizelimit.h) are open to every test, even without the library.
-    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/qakb_testsupport)
+    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/qakb_storefixtures)
     target_compile_definitions(${name} PRIVATE QAKB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})

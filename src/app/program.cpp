@@ -10,6 +10,7 @@
 #include "store/storeerror.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFont>
@@ -47,6 +48,15 @@ int runProgram(const QString &baseDir, Platform &platform)
     // outlive the windows made below.
     TDM dm;
     AppContext context(dm, platform, folders, settings);
+    // The general error report (an error a handler ran into) goes to the same desktop.
+    Application *app = Application::instance();
+    Platform *earlierReport = app ? app->errorReport() : nullptr;
+    if (app)
+        app->setErrorReport(&platform);
+    const auto restoreReport = qScopeGuard([app, earlierReport] {
+        if (app)
+            app->setErrorReport(earlierReport);
+    });
 
     auto enter = std::make_unique<TfEnter>(context);
     std::unique_ptr<QProgressDialog> progress;
@@ -96,7 +106,7 @@ int runProgram(const QString &baseDir, Platform &platform)
     } catch (const AppError &e) {
         progress.reset();
         // Without a knowledge base there is nothing to show: report and end.
-        Application::reportError(e.userText());
+        platform.showError(nullptr, e.userText());
         return 1;
     }
     const int result = enter->exec();
@@ -107,7 +117,7 @@ int runProgram(const QString &baseDir, Platform &platform)
         TfMain main(context);
         main.exec();
     } catch (const AppError &e) {
-        Application::reportError(e.userText());
+        platform.showError(nullptr, e.userText());
         return 1;
     }
     return 0;

@@ -55,8 +55,6 @@ Outcome branchChangedMeanwhile(TDM &dm, qint64 subId, bool branchMoved)
     t->refresh();
     if (exists)
         makeCurrent(t, QStringLiteral("SubID"), subId);
-    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
-        dm.SubHTable->refresh();
     if (!exists)
         return Outcome::refusal(kBranchDeletedMeanwhile);
     return Outcome::refusal(branchMoved ? kBranchMovedMeanwhile : kTargetChangedMeanwhile);
@@ -102,10 +100,11 @@ SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answ
     return saved;
 }
 
-Outcome moveQuestion(TDM &dm, qint64 branch)
+Outcome moveQuestion(TDM &dm, qint64 questionId, qint64 branch)
 {
     Table *t = dm.tbMain;
-    if (!hasRecord(t) || t->fieldByName(QStringLiteral("P")).asInteger() == branch)
+    if (!hasRecord(t) || !makeCurrent(t, QStringLiteral("ID"), questionId)
+        || t->fieldByName(QStringLiteral("P")).asInteger() == branch)
         return Outcome::nothing();
     t->edit();
     t->fieldByName(QStringLiteral("P")).setAsInteger(branch);
@@ -116,12 +115,11 @@ Outcome moveQuestion(TDM &dm, qint64 branch)
     return Outcome::ok();
 }
 
-Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
+Outcome moveBranch(TDM &dm, qint64 moving, qint64 newParent, SiblingOrder order)
 {
     Table *t = dm.tbSubject;
-    if (!hasRecord(t))
+    if (!hasRecord(t) || !makeCurrent(t, QStringLiteral("SubID"), moving))
         return Outcome::nothing();
-    const qint64 moving = t->fieldByName(QStringLiteral("SubID")).asInteger();
     // The parent the tree shows: the branch moves from there, or not at all.
     const QVariant seenParent = t->fieldByName(QStringLiteral("Parent")).value();
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
@@ -173,8 +171,6 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
     // The tree follows tbSubject's new order; the moved branch stays the current one.
     t->refresh();
     makeCurrent(t, QStringLiteral("SubID"), subId);
-    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
-        dm.SubHTable->refresh();
     return Outcome::ok();
 }
 
@@ -243,7 +239,7 @@ Outcome deleteBranch(TDM &dm, qint64 subId)
     return Outcome::ok();
 }
 
-Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QString &text)
+TitleHit titleSearchStep(TDM &dm, TitleSearchStep step, const QString &text)
 {
     Query &hits = *dm.QryTreeSearch;
     std::optional<qint64> hit;
@@ -252,10 +248,15 @@ Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QS
     case TitleSearchStep::Next: hit = TitleSearch::nextHit(hits); break;
     case TitleSearchStep::Prior: hit = TitleSearch::priorHit(hits); break;
     }
-    if (!hit)
-        return Outcome::refusal(kNotFound);
-    // A branch deleted since the search is passed over quietly, as the tree no longer has it.
-    return TitleSearch::selectBranch(branches, *hit) ? Outcome::ok() : Outcome::nothing();
+    TitleHit found;
+    if (!hit) {
+        found.kind = Outcome::Refused;
+        found.message = kNotFound;
+        return found;
+    }
+    found.kind = Outcome::Done;
+    found.branch = *hit;
+    return found;
 }
 
 QImage storedPicture(TDM &dm, const QString &column)

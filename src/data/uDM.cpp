@@ -16,9 +16,6 @@ TDM::TDM(QObject *parent) : QObject(parent)
     tbSubject = new Table(Database, QStringLiteral("Subject"), this);
     tbSubject->setObjectName(QStringLiteral("tbSubject"));
     tbSubject->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
-    SubHTable = new Table(Database, QStringLiteral("Subject"), this);
-    SubHTable->setObjectName(QStringLiteral("SubHTable"));
-    SubHTable->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
     tbMain = new Table(Database, QStringLiteral("Main"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setFilter(QStringLiteral("P = -1"));
@@ -38,17 +35,6 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
     connect(tbMain, &DataSet::afterScroll, this, &TDM::tbMainAfterScroll);
     connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
-    // The path walk finds a branch through SubHTable: a branch added or changed through
-    // tbSubject must be there too.
-    connect(tbSubject, &Table::afterPost, this, [this] {
-        if (SubHTable->isActive() && SubHTable->state() == DataSet::Browse)
-            SubHTable->refresh();
-    });
-}
-
-QString TDM::MD5(const QString &text)
-{
-    return passwordDigest(text);
 }
 
 bool TDM::branchExists(qint64 subId)
@@ -93,7 +79,6 @@ void TDM::openTables()
 {
     tbMain->open();
     tbSubject->open();
-    SubHTable->open();
 }
 
 bool TDM::signIn(const QString &userName, const QString &password)
@@ -200,21 +185,12 @@ QString TDM::ShowTreePath(const QString &subId)
     const qint64 id = subId.trimmed().toLongLong(&ok);
     if (!ok)
         return QString();
-    qint64 last = 0;
-    const QString path = subjectPath(id, [this, &last](qint64 branch) -> std::optional<BranchLink> {
+    return subjectPath(id, [this](qint64 branch) -> std::optional<BranchLink> {
         BranchLink link;
         if (!findBranch(branch, &link.title, &link.parent))
             return std::nullopt;
-        last = branch;
         return link;
     });
-    // SubHTable is left on the last branch walked, the top of the path, as the picker expects.
-    if (last) {
-        if (!SubHTable->isActive())
-            SubHTable->open();
-        SubHTable->locate(QStringLiteral("SubID"), last);
-    }
-    return path;
 }
 
 void TDM::tbMainAfterScroll(DataSet *)

@@ -18,7 +18,6 @@ public:
     Session Session1;
     ::Database *Database;
     Table *tbSubject;
-    Table *SubHTable;
     Table *tbMain;
     Table *tbPic;
     Query *QrySearch;
@@ -28,12 +27,10 @@ public:
     qint32 UserID = 0;
     bool AdminUser = false;
 
-    static QString MD5(const QString &text);
-
     // Opens the session, registers the table password, points the database at the folder and
     // opens it, then opens tbPic. Throws StoreError when any step fails.
     void openKnowledgeBase(const QString &databaseDir, const QString &tablePassword);
-    // Opens tbMain, tbSubject and SubHTable, in that order.
+    // Opens tbMain and tbSubject, in that order.
     void openTables();
 
     // Looks the account up by name and checks the password; on success sets UserID and
@@ -50,7 +47,7 @@ public:
     // Stores the password as a salted hash and clears the account's old digest.
     void setPassword(qint32 userId, const QString &password);
 
-    // Titles from the top level down to the branch, joined by "/". Moves SubHTable.
+    // Titles from the top level down to the branch, joined by "/". Moves no cursor.
     QString ShowTreePath(const QString &subId);
 
     // Whether the branch is stored now (another program may have deleted it).

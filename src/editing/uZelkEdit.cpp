@@ -2,6 +2,7 @@
 #include "context/appcontext.h"
 #include "core/letterfolding.h"
 #include "output/outputcommands.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "core/questiontext.h"
 #include "widgets/richview.h"
@@ -134,14 +135,16 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
     PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
     PrintAction->setObjectName(QStringLiteral("PrintAction"));
     OutputCommands::attach(m_context.platform(), PreviewView, CopyAction, SaveRtfAction, PrintAction, this);
-    connect(PreviewView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
+    connectGuarded(PreviewView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
 
-    connect(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
-    connect(QuestionMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
-    connect(AnswerMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
-    connect(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
+    connectGuarded(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
+    connectGuarded(QuestionMemo, &QPlainTextEdit::textChanged, this,
+                   [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
+    connectGuarded(AnswerMemo, &QPlainTextEdit::textChanged, this,
+                   [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
+    connectGuarded(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
         if (isVisible())
             loadBoxes();
     });
@@ -180,7 +183,7 @@ QWidget *TfZelkEdit::currentPage() const
 void TfZelkEdit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    Application::guarded([this] { FormShow(); });
 }
 
 void TfZelkEdit::FormShow()
@@ -284,7 +287,8 @@ void TfZelkEdit::done(int result)
         && !m_context.platform().confirm(
             this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
         return;
-    FormClose();
+    // A cancel that fails leaves the record as the store rolled it back; the window closes.
+    Application::guarded([this] { FormClose(); });
     QDialog::done(result);
 }
 

@@ -1,4 +1,5 @@
 #include "entry/newpasswordprompt.h"
+#include "platform/application.h"
 #include "entry/promptparts.h"
 #include "widgets/passwordstyle.h"
 #include "platform/platform.h"
@@ -43,8 +44,8 @@ NewPasswordPrompt::NewPasswordPrompt(AppContext &context, QWidget *parent) : QDi
     LaterButton->setObjectName(QStringLiteral("LaterButton"));
     addPromptButtons(layout, 3, OkButton, LaterButton);
 
-    connect(OkButton, &QPushButton::clicked, this, &NewPasswordPrompt::OkButtonClick);
-    connect(LaterButton, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(OkButton, &QPushButton::clicked, this, &NewPasswordPrompt::OkButtonClick);
+    connectGuarded(LaterButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void NewPasswordPrompt::OkButtonClick()

@@ -1,4 +1,5 @@
 #include "entry/uEnter.h"
+#include "platform/application.h"
 #include "core/appearance.h"
 #include "core/artwork.h"
 #include "widgets/centredpanel.h"
@@ -52,7 +53,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     Image2->setGeometry(254, 459, 62, 23);
     Image2->setPictures(Artwork::button(Artwork::Button::Enter, QSize(62, 23), false),
                         Artwork::button(Artwork::Button::Enter, QSize(62, 23), true));
-    connect(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
+    connectGuarded(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
 
     LoginPanel = new QWidget(RzPanel1);
     LoginPanel->setObjectName(QStringLiteral("LoginPanel"));
@@ -86,7 +87,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     setTabOrder(UserEdit, PassEdit);
     setTabOrder(PassEdit, AdvGlowButton1);
     LoginPanel->hide();
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
+    connectGuarded(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
     UserEdit->installEventFilter(this);
     PassEdit->installEventFilter(this);
 
@@ -94,13 +95,13 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     OpenPanel->setObjectName(QStringLiteral("OpenPanel"));
     OpenPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     OpenPanel->setShortcutContext(Qt::WindowShortcut);
-    connect(OpenPanel, &QAction::triggered, this, &TfEnter::OpenPanelExecute);
+    connectGuarded(OpenPanel, &QAction::triggered, this, &TfEnter::OpenPanelExecute);
     addAction(OpenPanel);
     ClosePanel = new QAction(this);
     ClosePanel->setObjectName(QStringLiteral("ClosePanel"));
     ClosePanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     ClosePanel->setShortcutContext(Qt::WindowShortcut);
-    connect(ClosePanel, &QAction::triggered, this, &TfEnter::ClosePanelExecute);
+    connectGuarded(ClosePanel, &QAction::triggered, this, &TfEnter::ClosePanelExecute);
     addAction(ClosePanel);
 }
 
@@ -132,7 +133,7 @@ void TfEnter::showReadOnlyNotice()
 void TfEnter::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    Application::guarded([this] { FormShow(); });
 }
 
 void TfEnter::FormShow()

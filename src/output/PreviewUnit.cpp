@@ -1,4 +1,5 @@
 #include "output/PreviewUnit.h"
+#include "platform/application.h"
 #include "core/appearance.h"
 #include "core/artwork.h"
 #include "core/documentoutput.h"
@@ -115,7 +116,7 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
                               QStringLiteral("صفحه آخر"));
     for (QToolButton *b : {btnPrintFirst, btnPrintPrior, btnPrintNext, btnPrintLast}) {
         bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
     }
 
     cmbZoom = new QComboBox(Panel1);
@@ -132,13 +133,13 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     cmbZoom->setCompleter(nullptr);
     cmbZoom->installEventFilter(this);
     cmbZoom->lineEdit()->installEventFilter(this);
-    connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
+    connectGuarded(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
     bar->addWidget(cmbZoom);
 
     btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(Artwork::MenuIcon::Print))),
                           QStringLiteral("چاپ"));
     btnPrint->setIconSize(QSize(25, 25));
-    connect(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
+    connectGuarded(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
     bar->addWidget(btnPrint);
     bar->addStretch(1);
 
@@ -153,11 +154,11 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
         view->verticalScrollBar()->setSingleStep(20);
         view->viewport()->installEventFilter(this);
     }
-    connect(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+    connectGuarded(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         QPainter painter(printer);
         RVPrint->drawPages(&painter, printer, 1, RVPrint->pagesCount(), DocumentPrint::Drawing::Glyphs);
     });
-    connect(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
+    connectGuarded(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
 
     if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,4 +1,5 @@
 #include "output/uAbout.h"
+#include "platform/application.h"
 #include "core/artwork.h"
 #include "widgets/imagebox.h"
 #include "core/pictureoutline.h"
@@ -34,9 +35,9 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     CloseButton->setCursor(Qt::PointingHandCursor);
     CloseButton->setToolTip(QStringLiteral("بستن"));
     CloseButton->setFocusPolicy(Qt::NoFocus);
-    connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
+    connectGuarded(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
-    connect(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
+    connectGuarded(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();
 }
 

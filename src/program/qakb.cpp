@@ -17,7 +17,5 @@ int main(int argc, char *argv[])
     QtPlatform desktop;
     desktop.setPersianKeyboardLayout(
         DeploymentSettings::load(AppFolders(baseDir).deploymentSettings()).persianKeyboardLayout);
-    // The general error report (an error no window caught) goes to the same desktop.
-    setPlatform(&desktop);
     return runProgram(baseDir, desktop);
 }

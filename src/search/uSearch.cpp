@@ -113,18 +113,18 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
     buildMenu();
 
     m_search = new BackgroundSearch(this);
-    connect(m_search, &BackgroundSearch::finished, this,
-            [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
-    connect(m_search, &BackgroundSearch::failed, this,
-            [this](int, const QString &text, bool unavailable) { searchFailed(text, unavailable); });
+    connectGuarded(m_search, &BackgroundSearch::finished, this,
+                   [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
+    connectGuarded(m_search, &BackgroundSearch::failed, this,
+                   [this](int, const QString &text, bool unavailable) { searchFailed(text, unavailable); });
     m_cancelDelay = new QTimer(this);
     m_cancelDelay->setSingleShot(true);
     m_cancelDelay->setInterval(200);
-    connect(m_cancelDelay, &QTimer::timeout, this, [this] {
+    connectGuarded(m_cancelDelay, &QTimer::timeout, this, [this] {
         if (isSearching())
             CancelButton->show();
     });
-    connect(m_context.dm().Database, &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
+    connectGuarded(m_context.dm().Database, &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
 }
 
 void TfSearch::buildControls()
@@ -292,35 +292,36 @@ void TfSearch::buildControls()
     new SearchFieldWatcher(
         SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
     new SearchFieldWatcher(ComboBox1, nullptr, [this](int key) { SearchEditKeyPress(key); });
-    connect(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
-    connect(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
-    connect(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
-    connect(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfSearch::CancelButtonClick);
-    connect(FoldLettersCheck, &QCheckBox::toggled, this, [](bool on) { userSettings().setValue(kFoldSetting, on); });
+    connectGuarded(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
+    connectGuarded(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
+    connectGuarded(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
+    connectGuarded(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfSearch::CancelButtonClick);
+    connectGuarded(FoldLettersCheck, &QCheckBox::toggled, this,
+                   [](bool on) { userSettings().setValue(kFoldSetting, on); });
     // Typing a new search stops the one running: its hits would answer another question.
-    connect(SearchEdit, &QLineEdit::textEdited, this, [this] {
+    connectGuarded(SearchEdit, &QLineEdit::textEdited, this, [this] {
         if (isSearching())
             CancelButtonClick();
     });
     auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(next, &QShortcut::activated, this, &TfSearch::nextMatch);
+    connectGuarded(next, &QShortcut::activated, this, &TfSearch::nextMatch);
     auto *prior = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
-    connect(prior, &QShortcut::activated, this, &TfSearch::priorMatch);
-    connect(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(prior, &QShortcut::activated, this, &TfSearch::priorMatch);
+    connectGuarded(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RzRadioButton1Click();
     });
-    connect(RzRadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(RzRadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RzRadioButton2Click();
     });
-    connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfSearch::DBGrid1DblClick);
-    connect(RzPageControl1, &QTabWidget::currentChanged, this, &TfSearch::RzPageControl1Change);
-    connect(FirstButton, &QToolButton::clicked, this, &TfSearch::FirstButtonClick);
-    connect(PriorButton, &QToolButton::clicked, this, &TfSearch::PriorButtonClick);
-    connect(NextButton, &QToolButton::clicked, this, &TfSearch::NextButtonClick);
-    connect(LastButton, &QToolButton::clicked, this, &TfSearch::LastButtonClick);
+    connectGuarded(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfSearch::DBGrid1DblClick);
+    connectGuarded(RzPageControl1, &QTabWidget::currentChanged, this, &TfSearch::RzPageControl1Change);
+    connectGuarded(FirstButton, &QToolButton::clicked, this, &TfSearch::FirstButtonClick);
+    connectGuarded(PriorButton, &QToolButton::clicked, this, &TfSearch::PriorButtonClick);
+    connectGuarded(NextButton, &QToolButton::clicked, this, &TfSearch::NextButtonClick);
+    connectGuarded(LastButton, &QToolButton::clicked, this, &TfSearch::LastButtonClick);
 }
 
 void TfSearch::buildMenu()
@@ -340,8 +341,8 @@ void TfSearch::buildMenu()
     rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), Artwork::MenuIcon::Save);
     N6 = item("N6", QStringLiteral("چاپ"), Artwork::MenuIcon::Print);
     OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
-    connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
+    connectGuarded(RichViewEdit1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
 
     // Beyond the output commands: the hit in its place among the subjects, with its matches marked.
     PopupMenu2->addSeparator();
@@ -350,13 +351,13 @@ void TfSearch::buildMenu()
     ShowInBranchAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     ShowInBranchAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ShowInBranchAction);
-    connect(ShowInBranchAction, &QAction::triggered, this, &TfSearch::showCurrentInBranch);
+    connectGuarded(ShowInBranchAction, &QAction::triggered, this, &TfSearch::showCurrentInBranch);
     auto *listMenu = new QMenu(this);
     listMenu->setObjectName(QStringLiteral("ListMenu"));
     listMenu->setLayoutDirection(Qt::RightToLeft);
     listMenu->addAction(ShowInBranchAction);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint &pos) {
+    connectGuarded(DBGrid1, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint &pos) {
         // The row under the mouse becomes the current hit first, as a click would make it.
         const QModelIndex row = DBGrid1->indexAt(pos);
         if (row.isValid())
@@ -433,9 +434,6 @@ void TfSearch::SearchButtonClick()
         // No branch chosen (an empty subject table): branch 0 names no branch and finds nothing.
         scope = m_scopeBranch.value_or(0);
         Par.clear();
-        // The picker opens on the scope branch again, whatever hit was shown since.
-        if (m_context.dm().SubHTable->isActive() && *scope != 0)
-            m_context.dm().SubHTable->locate(QStringLiteral("SubID"), *scope);
     }
     const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
     const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(),
@@ -528,11 +526,14 @@ void TfSearch::RzRadioButton1Click()
 void TfSearch::RzRadioButton2Click()
 {
     TMoveForm &chooser = picker();
-    chooser.ActType = QStringLiteral("Search");
-    if (chooser.exec() == QDialog::Accepted)
-        RzRadioButton2->setText(chooser.chosenTitle());
+    if (const auto chosen = chooser.chooseBranch(TMoveForm::Purpose::SearchScope, m_scopeBranch.value_or(0))) {
+        QString title;
+        qint64 parent = 0;
+        m_context.dm().findBranch(*chosen, &title, &parent);
+        RzRadioButton2->setText(title);
+    }
     // Confirmed or not, the branch the picker closed on is the scope.
-    const qint64 chosen = chooser.chosenBranch();
+    const qint64 chosen = chooser.closedOn();
     m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
     const QString title = RzRadioButton2->text();
     const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth)

@@ -1,4 +1,3 @@
-#include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
@@ -38,7 +37,6 @@ private slots:
         QCOMPARE(dm->tbMain->recordCount(), 0);
         QVERIFY(dm->tbPic->isActive());
         QVERIFY(dm->tbSubject->isActive());
-        QVERIFY(dm->SubHTable->isActive());
     }
 
     void signIn_data()
@@ -107,7 +105,6 @@ private slots:
         auto dm = openModule(fx);
         QSignalSpy messages(dm.get(), &TDM::message);
         QCOMPARE(dm->ShowTreePath(QString::number(leaf)), QStringLiteral("احکام/نماز/نماز/مسافر"));
-        QCOMPARE(dm->SubHTable->fieldByName("SubID").asInteger(), top);  // left on the top branch
         QCOMPARE(dm->ShowTreePath(QString::number(top)), QStringLiteral("احکام"));
         QCOMPARE(dm->ShowTreePath("50"), QStringLiteral("null parent"));
         QCOMPARE(dm->ShowTreePath("60"), QStringLiteral("y/x"));

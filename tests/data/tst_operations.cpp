@@ -129,7 +129,7 @@ private slots:
         const auto dm = openOn(fx, id);
         QSignalSpy posted(dm->tbSubject, &Table::afterPost);
 
-        const Outcome outcome = Operations::moveBranch(*dm, parent, order);
+        const Outcome outcome = Operations::moveBranch(*dm, id, parent, order);
 
         QCOMPARE(outcome.kind, kind);
         QCOMPARE(outcome.message, kind == Outcome::Refused ? QStringLiteral("شاخه انتخابی صحیح نمی باشد") : QString());
@@ -144,8 +144,6 @@ private slots:
         QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
         QCOMPARE(current(dm->tbSubject, "SubID"), id);
         QCOMPARE(current(dm->tbSubject, "Parent"), parentOf(fx, id));
-        QVERIFY(dm->SubHTable->locate("SubID", id));
-        QCOMPARE(current(dm->SubHTable, "Parent"), parentOf(fx, id));
     }
 
     void moveBranchOnePlace_data()
@@ -198,8 +196,7 @@ private slots:
         QVERIFY(Operations::renameBranch(*dm, kb["C1"], typed).done());
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {kb["C1"]}).toString(), typed);
         QCOMPARE(current(dm->tbSubject, "SubID"), kb["C1"]);
-        QCOMPARE(dm->SubHTable->locate("SubID", kb["C1"]) ? dm->SubHTable->fieldByName("Title").asString() : QString(),
-                 typed);
+        QCOMPARE(dm->tbSubject->fieldByName("Title").asString(), typed);
         QCOMPARE(Operations::renameBranch(*dm, kb["C1"], typed).kind, Outcome::Unchanged);
         QCOMPARE(Operations::renameBranch(*dm, 9999, "x").kind, Outcome::Unchanged);
         QCOMPARE(posted.count(), 1);
@@ -216,7 +213,6 @@ private slots:
         QCOMPARE(orderOf(fx, top), 3);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {top}).toString(), QString());
         QCOMPARE(current(dm->tbSubject, "SubID"), top);
-        QVERIFY(dm->SubHTable->locate("SubID", top));
 
         // With no branch at all a child goes to the top level.
         Fixture empty;
@@ -304,17 +300,18 @@ private slots:
 
         // Moved to another branch it leaves the list; the list goes on at the next question.
         recomposed.clear();
-        QVERIFY(dm->tbMain->locate("ID", kb["q1"]));
-        QCOMPARE(Operations::moveQuestion(*dm, kb["C1"]).kind, Outcome::Unchanged);
-        QVERIFY(Operations::moveQuestion(*dm, kb["G1"]).done());
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q1"], kb["C1"]).kind, Outcome::Unchanged);
+        QVERIFY(Operations::moveQuestion(*dm, kb["q1"], kb["G1"]).done());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {kb["q1"]}).toLongLong(), kb["G1"]);
         QCOMPARE(dm->tbMain->recordCount(), 2);
         QCOMPARE(dm->tbMain->state(), DataSet::Browse);
         QCOMPARE(current(dm->tbMain, "P"), kb["C1"]);
         QVERIFY(recomposed.count() > 0);
-        // With no question on show there is nothing to move.
+        // A question the list does not show is not moved, nor one in an empty list.
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q3"], kb["R2"]).kind, Outcome::Unchanged);
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {kb["q3"]}).toLongLong(), kb["C2"]);
         showBranch(*dm, kb["R2"]);
-        QCOMPARE(Operations::moveQuestion(*dm, kb["C1"]).kind, Outcome::Unchanged);
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q2"], kb["R2"]).kind, Outcome::Unchanged);
     }
 
     void questionWithoutABranchStaysPending()
@@ -331,46 +328,34 @@ private slots:
         QCOMPARE(dm->Database->transactionDepth(), 0);
     }
 
-    void titleSearchSteps_data()
-    {
-        QTest::addColumn<bool>("picker");
-        QTest::newRow("main tree") << false;
-        QTest::newRow("picker") << true;
-    }
     void titleSearchSteps()
     {
-        QFETCH(bool, picker);
         Fixture fx;
         const Kb kb = build(fx);
         const auto dm = openOn(fx, kb["R2"]);
-        QVERIFY(dm->SubHTable->locate("SubID", kb["R2"]));
-        Table *branches = picker ? dm->SubHTable : dm->tbSubject;
-        Table *other = picker ? dm->tbSubject : dm->SubHTable;
         const QString notFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
         using S = TitleSearchStep;
 
         // Before any search there are no hits to walk.
-        QCOMPARE(Operations::titleSearchStep(*dm, *branches, S::Next).message, notFound);
-        // The steps a user takes, each with the branch it shows; a refused step keeps the branch.
+        QCOMPARE(Operations::titleSearchStep(*dm, S::Next).message, notFound);
+        // The steps a user takes, each with the hit it gives; a refused step keeps the position.
         const struct
         {
             S step;
             const char *text;
-            const char *shows;
-            bool found;
+            const char *hit;
         } steps[] = {
-            {S::Search, "روزه", "C1", true}, {S::Next, "", "G1", true},   {S::Next, "", "G1", false},
-            {S::Prior, "", "C1", true},      {S::Prior, "", "C1", false}, {S::Search, "زكات", "C1", false},
-            {S::Search, "نماز", "C2", true},
+            {S::Search, "روزه", "C1"}, {S::Next, "", "G1"},          {S::Next, "", nullptr},    {S::Prior, "", "C1"},
+            {S::Prior, "", nullptr},   {S::Search, "زكات", nullptr}, {S::Search, "نماز", "C2"},
         };
         for (const auto &s : steps) {
-            const Outcome outcome = Operations::titleSearchStep(*dm, *branches, s.step, QString::fromUtf8(s.text));
-            QCOMPARE(outcome.kind, s.found ? Outcome::Done : Outcome::Refused);
-            QCOMPARE(outcome.message, s.found ? QString() : notFound);
-            QCOMPARE(current(branches, "SubID"), kb[s.shows]);
+            const TitleHit hit = Operations::titleSearchStep(*dm, s.step, QString::fromUtf8(s.text));
+            QCOMPARE(hit.kind, s.hit ? Outcome::Done : Outcome::Refused);
+            QCOMPARE(hit.message, s.hit ? QString() : notFound);
+            QCOMPARE(hit.branch, s.hit ? kb[s.hit] : 0);
         }
-        // The other tree's cursor never moved.
-        QCOMPARE(current(other, "SubID"), kb["R2"]);
+        // The hits are values: no cursor moved.
+        QCOMPARE(current(dm->tbSubject, "SubID"), kb["R2"]);
     }
 
     void pictures_data()
@@ -518,10 +503,10 @@ private slots:
                  dm.tbMain->insert();
                  Operations::saveQuestion(dm, "new question", "new answer");
              }},
-            {"move question", [&](TDM &dm) { QVERIFY(Operations::moveQuestion(dm, kb["C2"]).done()); }},
-            {"move branch", [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["R2"]).done()); }},
+            {"move question", [&](TDM &dm) { QVERIFY(Operations::moveQuestion(dm, kb["q2"], kb["C2"]).done()); }},
+            {"move branch", [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["C1"], kb["R2"]).done()); }},
             {"move branch to the top",
-             [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, 0, SiblingOrder::AfterLastChild).done()); }},
+             [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["C1"], 0, SiblingOrder::AfterLastChild).done()); }},
             {"move branch one place",
              [&](TDM &dm) { QVERIFY(Operations::moveBranchOnePlace(dm, kb["C1"], 1).done()); }},
             {"rename branch", [&](TDM &dm) { QVERIFY(Operations::renameBranch(dm, kb["C1"], "renamed").done()); }},

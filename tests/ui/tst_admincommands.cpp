@@ -1,11 +1,12 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "core/persiandigits.h"
 #include "widgets/picturebutton.h"
 #include "widgets/richview.h"
@@ -243,16 +244,16 @@ private slots:
                                        << "TabQView";
         QTest::newRow("move question") << "RzToolbarButton6"
                                        << "MoveForm"
-                                       << "MoveZelk";
+                                       << "question";
         QTest::newRow("move branch") << "RzToolbarButton10"
                                      << "MoveForm"
-                                     << "MoveTree";
+                                     << "branch";
         QTest::newRow("insert at the top") << "N20"
                                            << "fInsTree"
-                                           << "Root";
+                                           << "top level";
         QTest::newRow("insert below") << "N21"
                                       << "fInsTree"
-                                      << "Child";
+                                      << "child";
         QTest::newRow("password") << "N11"
                                   << "fPassword"
                                   << "";
@@ -275,17 +276,17 @@ private slots:
         s.select(b);
         auto *pages = ui::find<QTabWidget>(editor, "PageControl");
         pages->setCurrentWidget(ui::find<QWidget>(editor, mode == "TabEdit" ? "TabQView" : "TabEdit"));
-        picker->ActType = "Search";
-        inserter->InsType = "?";
         QString shown, seenMode;
         auto fired = whenModalShows([&](QWidget *w) {
             shown = w->objectName();
             if (w == editor)
                 seenMode = ui::find<QTabWidget>(editor, "PageControl")->currentWidget()->objectName();
             else if (w == picker)
-                seenMode = picker->ActType;
+                seenMode = picker->purpose() == TMoveForm::Purpose::MoveQuestion ? "question"
+                    : picker->purpose() == TMoveForm::Purpose::MoveBranch        ? "branch"
+                                                                                 : "scope";
             else if (w == inserter)
-                seenMode = inserter->InsType;
+                seenMode = inserter->place() == Operations::BranchPlace::Child ? "child" : "top level";
             w->close();
         });
         ui::click(main, command);
@@ -521,12 +522,11 @@ private slots:
         QCOMPARE(shape(s.tree()), QStringLiteral("top last child"));
         // Moving a question offers no top level.
         fx.addQuestion(child, "q");
-        picker->ActType = "MoveZelk";
         auto shown = whenModalShows([&](QWidget *) {
             rootOffered = ui::find<QPushButton>(picker, "RootButton")->isVisible();
             picker->close();
         });
-        picker->exec();
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::MoveQuestion, child), std::nullopt);
         QVERIFY(*shown);
         QVERIFY(!rootOffered);
     }
@@ -627,7 +627,8 @@ private slots:
         TfMain *main = &s.main();
         TDM &dm = s.dm();
         s.select(top);
-        QVERIFY_THROWS_EXCEPTION(StoreError, ui::find<PictureButton>(main, "RzToolbarButton8")->click());
+        QVERIFY(fake.reportsError([&] { ui::click(main, "RzToolbarButton8"); }));
+        QVERIFY(fake.errors.last().contains(QStringLiteral("no")));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
@@ -826,7 +827,7 @@ private slots:
         QString keptText;
         auto insert = onNextModal([&](QWidget *w) {
             ui::type(w, "InsertEdit", QStringLiteral("boom"));
-            threw = ui::clickThrows<StoreError>(w, "InsertButton");
+            threw = fake.reportsError([&] { ui::click(w, "InsertButton"); });
             openAfterFailure = w->isVisible();
             stateAfterFailure = dm.tbSubject->state();
             keptText = ui::find<QLineEdit>(w, "InsertEdit")->text();
@@ -1022,5 +1023,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminCommands)
+QAKB_TEST_MAIN(TestAdminCommands)
 #include "tst_admincommands.moc"

@@ -1,14 +1,15 @@
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/appsession.h"
 #include "widgets/buttonedit.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "store/storeerror.h"
 #include "settings/uColor.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -217,7 +218,7 @@ private slots:
         DataSet::State state = DataSet::Inactive;
         s.open([&](QWidget *c) {
             ui::type(c, "TreeEdit", QStringLiteral("clLime"));
-            threw = ui::clickThrows<StoreError>(c, "SaveButton");
+            threw = fake.reportsError([&] { ui::click(c, "SaveButton"); });
             openAfterFailure = c->isVisible();
             state = dm.tbPic->state();
         });
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColorWindow)
+QAKB_TEST_MAIN(TestColorWindow)
 #include "tst_colorwindow.moc"

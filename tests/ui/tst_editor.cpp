@@ -1,9 +1,10 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/richview.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
@@ -284,7 +285,7 @@ private slots:
             auto *answer = ui::find<QPlainTextEdit>(w, "AnswerMemo");
             question->setPlainText("boom " + kKeheh);
             answer->setPlainText("answer");
-            threw = ui::clickThrows<StoreError>(w, "SaveButton");
+            threw = fake.reportsError([&] { ui::click(w, "SaveButton"); });
             openAfterFailure = w->isVisible();
             stateAfterFailure = dm.tbMain->state();
             kept << question->toPlainText() << answer->toPlainText();
@@ -386,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditor)
+QAKB_TEST_MAIN(TestEditor)
 #include "tst_editor.moc"

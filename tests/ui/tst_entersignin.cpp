@@ -1,9 +1,10 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "store/database.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "entry/newpasswordprompt.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
@@ -164,8 +165,8 @@ private slots:
         if (readOnly)
             dm.Database->exec(QStringLiteral("PRAGMA query_only = ON"));
         auto seen = answerPrompt(fake, {}, 500);
+        // The prompt opens inside the sign-in's click, if at all: once the click is over, it did not.
         s.signIn("admin", typed);
-        QTest::qWait(600);
         QVERIFY(!*seen->fired);
         QCOMPARE(s.window->result(), int(signedIn ? QDialog::Accepted : QDialog::Rejected));
         QCOMPARE(dm.AdminUser, signedIn);
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnterSignIn)
+QAKB_TEST_MAIN(TestEnterSignIn)
 #include "tst_entersignin.moc"

@@ -1,8 +1,9 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
 #include "core/questiondocument.h"
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+QAKB_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -1,3 +1,4 @@
+#include "windowsupport/testmain.h"
 // Two programs on one knowledge base (two connections, on the SQLite file and on the server):
 // one writes, the other's windows follow; the question editor meets another editor's save.
 #include "context/appcontext.h"
@@ -10,9 +11,9 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 #include "store/table.h"
-#include "support/controls.h"
-#include "support/fakeplatform.h"
-#include "support/modalhelper.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
+#include "windowsupport/modalhelper.h"
 #include "support/storefixture.h"
 #include "widgets/datatree.h"
 #include "widgets/picturebutton.h"
@@ -39,7 +40,7 @@ struct Program
     {
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
         dm.AdminUser = admin;
-        context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+        context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
         main = std::make_unique<TfMain>(*context);
         // Modal, as the program runs it.
         main->setWindowModality(Qt::ApplicationModal);
@@ -80,7 +81,7 @@ struct OtherEditor
     void moveBranch(qint64 subId, qint64 parent)
     {
         onBranch(subId);
-        Operations::moveBranch(dm, parent);
+        Operations::moveBranch(dm, subId, parent);
     }
     void deleteBranch(qint64 subId)
     {
@@ -356,12 +357,11 @@ private slots:
                 other.deleteBranch(tree.prayer);
             else
                 other.moveBranch(tree.prayer, tree.beliefs);
-            try {
-                modal::find<QPushButton>(w, "SaveButton")->click();
-            } catch (const StoreError &e) {
-                refused = true;
-                kind = e.kind();
-            }
+            refused = fake.reportsError([&] { modal::click(w, "SaveButton"); });
+            if (refused)
+                kind = fake.errors.last().startsWith(StoreError::sentence(StoreError::Kind::Refused))
+                    ? StoreError::Kind::Refused
+                    : StoreError::Kind::Other;
             openAfterSave = w->isVisible();
             kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
         });
@@ -537,5 +537,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOtherEdits)
+QAKB_TEST_MAIN(TestOtherEdits)
 #include "tst_otheredits.moc"

@@ -1,13 +1,14 @@
+#include "windowsupport/testmain.h"
 #include "context/appcontext.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "core/artwork.h"
 #include "core/colortext.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "platform/qtplatform.h"
 #include "platform/readingorder.h"
@@ -385,7 +386,6 @@ private slots:
     void messageBoxesReadRightToLeft()
     {
         QtPlatform desktop;
-        setPlatform(&desktop);
         QLabel *label = nullptr;
         Qt::Alignment alignment;
         QStringList cramped;
@@ -405,7 +405,6 @@ private slots:
             box->button(QMessageBox::No)->click();
         });
         const bool yes = desktop.confirm(nullptr, QStringLiteral("C:/path/file.rtf\nآیا جایگزین شود؟"));
-        setPlatform(nullptr);
         QVERIFY2(confirm.ran(), confirm.why());
         QVERIFY(isMessageBox);
         QVERIFY(!yes);
@@ -511,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReaderWindows)
+QAKB_TEST_MAIN(TestReaderWindows)
 #include "tst_readerwindows.moc"

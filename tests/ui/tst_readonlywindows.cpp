@@ -1,9 +1,10 @@
+#include "windowsupport/testmain.h"
 #include "core/appfolders.h"
 #include "widgets/datatree.h"
-#include "support/controls.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
@@ -29,7 +30,7 @@ class TestReadOnlyWindows : public QObject
             dm.Database->setForceReadOnly(true);
             dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
             dm.AdminUser = true;
-            context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+            context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
             window = std::make_unique<TfMain>(*context);
             window->show();
         }
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReadOnlyWindows)
+QAKB_TEST_MAIN(TestReadOnlyWindows)
 #include "tst_readonlywindows.moc"

@@ -1,11 +1,12 @@
+#include "windowsupport/testmain.h"
 // A server that wants a password: the program asks in a masked box before opening, qakb-admin
 // on the terminal without echo; neither reads it from qakb.ini.
 #include "app/program.h"
 #include "core/deploymentsettings.h"
 #include "store/database.h"
 #include "store/storeerror.h"
-#include "support/fakeplatform.h"
-#include "support/modalhelper.h"
+#include "windowsupport/fakeplatform.h"
+#include "windowsupport/modalhelper.h"
 #include "support/storefixture.h"
 #include "tools/admincommands.h"
 
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerPassword)
+QAKB_TEST_MAIN(TestServerPassword)
 #include "tst_serverpassword.moc"

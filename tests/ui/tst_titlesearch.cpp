@@ -1,9 +1,10 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/persiandigits.h"
 #include "widgets/picturebutton.h"
@@ -210,7 +211,6 @@ private slots:
         Windows s(fx);
         TfMain *main = &s.main();
         TMoveForm *picker = &s.main().picker();
-        TDM &dm = s.dm();
         ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(ids.value(QStringLiteral("it's")));
 
         ui::find<QLineEdit>(picker, "TreeSearchEdit")->setText(QStringLiteral("نماز"));
@@ -234,7 +234,6 @@ private slots:
         ui::click(main, "AdvGlowButton6");
         ui::click(picker, "NextButton");
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
-        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
 
         // The picker's search is tolerant too.
@@ -304,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTitleSearch)
+QAKB_TEST_MAIN(TestTitleSearch)
 #include "tst_titlesearch.moc"

@@ -1,15 +1,15 @@
-#include "support/appsession.h"
+#include "windowsupport/appsession.h"
 #include "context/appcontext.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
-#include "platform/platform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 
 DataSession::DataSession(Fixture &fx, const DeploymentSettings &settings) : m_dm(std::make_unique<TDM>())
 {
     m_dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
     // The platform the test installed (a FakePlatform) answers the windows.
-    m_context = std::make_unique<AppContext>(*m_dm, platform(), fx.folders(), settings);
+    m_context = std::make_unique<AppContext>(*m_dm, FakePlatform::installed(), fx.folders(), settings);
 }
 
 DataSession::~DataSession()

@@ -1,4 +1,4 @@
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 
 #include "widgets/datatree.h"
 

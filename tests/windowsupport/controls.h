@@ -21,19 +21,6 @@ T *find(const QObject *window, const QString &name)
 }
 // A left click in the middle of the control; a menu item (QAction) of that name is triggered.
 bool click(const QObject *window, const QString &name);
-// Clicks the button through its own click() and tells whether that threw Error: an error
-// must not unwind through the event dispatch, as a real click's would.
-template<class Error>
-bool clickThrows(const QObject *window, const QString &name)
-{
-    try {
-        if (auto *button = find<QAbstractButton>(window, name))
-            button->click();
-    } catch (const Error &) {
-        return true;
-    }
-    return false;
-}
 // Focuses the control, selects what it holds and types the text, one key event a character
 // (any script, as a keyboard with that layout would; a line break is the Return key).
 bool type(const QObject *window, const QString &name, const QString &text);

@@ -1,16 +1,41 @@
 #pragma once
+#include "platform/application.h"
 #include "platform/platform.h"
 
 #include <QStringList>
 #include <QVector>
 #include <deque>
 
-// Records what the windows ask of the desktop and answers from a script.
+// Records what the windows ask of the desktop and answers from a script. While it lives it is
+// the platform the test's sessions hand their windows (installed()), and the application's
+// general error report shows through it.
 class FakePlatform : public Platform
 {
 public:
-    FakePlatform() { setPlatform(this); }
-    ~FakePlatform() override { setPlatform(nullptr); }
+    FakePlatform() : m_before(s_installed)
+    {
+        s_installed = this;
+        if (Application *app = Application::instance()) {
+            m_reportBefore = app->errorReport();
+            app->setErrorReport(this);
+        }
+    }
+    ~FakePlatform() override
+    {
+        s_installed = m_before;
+        if (Application *app = Application::instance())
+            app->setErrorReport(m_reportBefore);
+    }
+    FakePlatform(const FakePlatform &) = delete;
+    FakePlatform &operator=(const FakePlatform &) = delete;
+
+    // The fake the test made last; sessions made without a platform of their own use it.
+    static FakePlatform &installed()
+    {
+        if (!s_installed)
+            qFatal("A session was made before the test's FakePlatform");
+        return *s_installed;
+    }
 
     QStringList messages;  // plain messages, in order
     QStringList errors;    // general error reports
@@ -69,7 +94,21 @@ public:
 
     QString lastFilter;
 
+    // Runs a step (a click, a key) and tells whether the general error report showed an error
+    // meanwhile: a handler that ran into one stops there, and the window stays usable.
+    template<class Step>
+    bool reportsError(Step step)
+    {
+        const int before = errors.size();
+        step();
+        return errors.size() > before;
+    }
+
 private:
+    inline static FakePlatform *s_installed = nullptr;
+    FakePlatform *m_before;
+    Platform *m_reportBefore = nullptr;
+
     QString nextFile()
     {
         if (fileAnswers.empty())

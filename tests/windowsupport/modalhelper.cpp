@@ -1,4 +1,4 @@
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 
 #include <QApplication>
 #include <QDialog>
