@@ -36,8 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -55,37 +53,14 @@ QSettings userSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qakb"), QStringLiteral("qakb"));
 }
 
-// Navigation pictures: a triangle pointing the way the button moves, with a bar at an end.
-// In right-to-left reading the first hit lies to the right.
-QIcon navigationIcon(bool towardsRight, bool toEnd)
-{
-    QImage img(17, 15, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(52, 84, 140));
-    const qreal tip = towardsRight ? 12.5 : 4.5;
-    const qreal base = towardsRight ? 5.0 : 12.0;
-    QPainterPath path;
-    path.moveTo(base, 2);
-    path.lineTo(tip, 7.5);
-    path.lineTo(base, 13);
-    path.closeSubpath();
-    p.drawPath(path);
-    if (toEnd)
-        p.drawRect(QRectF(towardsRight ? 13.0 : 2.0, 2, 2, 11));
-    return QIcon(QPixmap::fromImage(img));
-}
-
-QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, bool towardsRight, bool toEnd)
+QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, Artwork::Step step)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(23, 21);
     b->setAutoRaise(true);
     b->setToolTip(hint);
-    b->setIcon(navigationIcon(towardsRight, toEnd));
+    b->setIcon(QIcon(QPixmap::fromImage(Artwork::hitStepIcon(step))));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -274,10 +249,10 @@ void TfSearch::buildControls()
     auto *nav = new QHBoxLayout(NavigationBar);
     nav->setContentsMargins(2, 1, 2, 1);
     nav->setSpacing(1);
-    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), true, true);
-    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), true, false);
-    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), false, false);
-    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), false, true);
+    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), Artwork::Step::First);
+    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), Artwork::Step::Prior);
+    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), Artwork::Step::Next);
+    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), Artwork::Step::Last);
     nav->addWidget(FirstButton);
     nav->addWidget(PriorButton);
     nav->addStretch(1);
