@@ -231,7 +231,7 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     auto *tree = window.findChild<DataTree *>(QStringLiteral("dxDBTreeView1"));
     auto *grid = window.findChild<ShadedGrid *>(QStringLiteral("DBGrid1"));
     figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
-    Database &db = *dm.Database;
+    Database &db = dm.database();
 
     QSqlQuery big = db.exec(QStringLiteral("SELECT P, COUNT(*) FROM Main GROUP BY P ORDER BY 2 DESC LIMIT 1"));
     big.next();
@@ -261,12 +261,13 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
         return words[rank];
     };
     std::vector<double> titleTimes;
+    Query titleHits(&dm.database());
     for (int rank : {300, 1000, 3000, 10000, 30000, 100000, 500, 5000, 50000}) {
         QElapsedTimer t;
         t.start();
         // The tolerant title search: folded titles against the folded word.
-        if (const auto hit = TitleSearch::search(*dm.QryTreeSearch, word(rank)))
-            TitleSearch::selectBranch(*dm.tbSubject, *hit);
+        if (const auto hit = TitleSearch::search(titleHits, word(rank)))
+            TitleSearch::selectBranch(dm.branches(), *hit);
         titleTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     figure("title_search_ms", ms(percentile(titleTimes, 0.5)));
@@ -314,8 +315,8 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
         const double elapsed = t.nsecsElapsed() / 1e6;
         if (keys) {
             keys->clear();
-            for (int row = 0; row < dm.QrySearch->recordCount(); ++row)
-                keys->append(dm.QrySearch->keyAt(row));
+            for (int row = 0; row < dm.searchHits().recordCount(); ++row)
+                keys->append(dm.searchHits().keyAt(row));
         }
         return elapsed;
     };

@@ -73,7 +73,7 @@ int runProgram(const QString &baseDir, Platform &platform)
         QCoreApplication::processEvents();
     };
     // A knowledge base made before the word index existed gets it on first open.
-    QObject::connect(dm.Database, &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
+    QObject::connect(&dm.database(), &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
         showProgress(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), done, total);
     });
     // Copies of the knowledge base (the first write of a day, a branch delete, a picture
@@ -98,10 +98,10 @@ int runProgram(const QString &baseDir, Platform &platform)
                 ServerPasswordPrompt prompt(refused);
                 if (prompt.exec() != QDialog::Accepted)
                     return 0;
-                dm.Database->setServerPassword(prompt.password());
+                dm.database().setServerPassword(prompt.password());
             }
         }
-        Backup::installDailyHook(*dm.Database);
+        Backup::installDailyHook(dm.database());
         progress.reset();
     } catch (const AppError &e) {
         progress.reset();

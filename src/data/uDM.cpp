@@ -37,6 +37,14 @@ TDM::TDM(QObject *parent) : QObject(parent)
     connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
 }
 
+bool TDM::hasPendingWrite() const
+{
+    for (const Table *t : {tbSubject, tbMain, tbPic})
+        if (t->isActive() && t->state() != DataSet::Browse)
+            return true;
+    return false;
+}
+
 bool TDM::branchExists(qint64 subId)
 {
     return Database->exec(QStringLiteral("SELECT 1 FROM Subject WHERE SubID = ?"), {subId}).next();

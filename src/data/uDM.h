@@ -1,6 +1,7 @@
 #pragma once
 #include "store/database.h"
 #include "core/passworddigest.h"
+#include "data/operations.h"
 #include "store/query.h"
 #include "store/session.h"
 #include "store/table.h"
@@ -8,21 +9,25 @@
 #include <QObject>
 
 // The data module: the one owner of the knowledge base, its cursors and queries, and the
-// sign-in state. Creating it opens nothing.
+// sign-in state. Creating it opens nothing. Its datasets are its own: the picture record, the
+// title search's hits and the sign-in's query are reached only through the operations on them;
+// the cursors the main window's views are bound to, and the search window's hits, are lent by
+// role.
 class TDM : public QObject
 {
     Q_OBJECT
 public:
     explicit TDM(QObject *parent = nullptr);
 
-    Session Session1;
-    ::Database *Database;
-    Table *tbSubject;
-    Table *tbMain;
-    Table *tbPic;
-    Query *QrySearch;
-    Query *QryTreeSearch;
-    Query *QryDefult;
+    ::Database &database() const { return *Database; }
+    // The main window's subject tree and question list: the branches (tbSubject) and the
+    // questions of the branch on show (tbMain).
+    Table &branches() const { return *tbSubject; }
+    Table &questions() const { return *tbMain; }
+    // The search window's hits (QrySearch).
+    Query &searchHits() const { return *QrySearch; }
+    // A record of the data module is being inserted or edited.
+    bool hasPendingWrite() const;
 
     qint32 UserID = 0;
     bool AdminUser = false;
@@ -65,6 +70,22 @@ signals:
     void mainRecordChanged();
 
 private:
+    friend QImage Operations::storedPicture(TDM &, const QString &);
+    friend Operations::PictureOutcome Operations::storePicture(TDM &, const QString &, const QString &);
+    friend Operations::ColourTexts Operations::storedColours(TDM &);
+    friend Operations::Outcome Operations::storeColours(TDM &, const Operations::ColourTexts &,
+                                                        Operations::ColourField *);
+    friend Operations::TitleHit Operations::titleSearchStep(TDM &, Operations::TitleSearchStep, const QString &);
+
+    Session Session1;
+    ::Database *Database;
+    Table *tbSubject;
+    Table *tbMain;
+    Table *tbPic;
+    Query *QrySearch;
+    Query *QryTreeSearch;
+    Query *QryDefult;
+
     // The password against QryDefult's current account.
     PasswordFit fitCurrentAccount(const QString &password);
     bool canWriteUsers();

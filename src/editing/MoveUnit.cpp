@@ -30,7 +30,8 @@ QPushButton *barButton(QWidget *parent, const char *name, const QString &caption
 }
 
 TMoveForm::TMoveForm(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context), m_branches(new Table(context.dm().Database, QStringLiteral("Subject"), this))
+    : QDialog(parent), m_context(context),
+      m_branches(new Table(&context.dm().database(), QStringLiteral("Subject"), this))
 {
     setObjectName(QStringLiteral("MoveForm"));
     setLayoutDirection(Qt::RightToLeft);
@@ -122,7 +123,8 @@ void TMoveForm::OkButtonClick()
     if (chosen == 0)
         return;
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
-    if (m_purpose == Purpose::MoveBranch && branchWithDescendants(*m_context.dm().Database, m_start).contains(chosen)) {
+    if (m_purpose == Purpose::MoveBranch
+        && branchWithDescendants(m_context.dm().database(), m_start).contains(chosen)) {
         m_context.platform().showMessage(this, QStringLiteral("شاخه انتخابی صحیح نمی باشد"));
         return;
     }

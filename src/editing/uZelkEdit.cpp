@@ -144,7 +144,7 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
                    [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
     connectGuarded(AnswerMemo, &QPlainTextEdit::textChanged, this,
                    [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
-    connectGuarded(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
+    connectGuarded(&m_context.dm().questions(), &DataSet::currentChanged, this, [this] {
         if (isVisible())
             loadBoxes();
     });
@@ -207,9 +207,9 @@ void TfZelkEdit::AddRV()
 
 void TfZelkEdit::loadBoxes()
 {
-    if (!m_context.dm().tbMain->isActive())
+    if (!m_context.dm().questions().isActive())
         return;
-    Table *t = m_context.dm().tbMain;
+    Table *t = &m_context.dm().questions();
     const bool hasRecord = isWriting(t) || t->recordCount() > 0;
     const QString q = hasRecord ? t->fieldByName(QStringLiteral("Q")).asString() : QString();
     const QString a = hasRecord ? t->fieldByName(QStringLiteral("A")).asString() : QString();
@@ -224,10 +224,10 @@ void TfZelkEdit::loadBoxes()
 
 void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 {
-    if (m_loading || !isWriting(m_context.dm().tbMain))
+    if (m_loading || !isWriting(&m_context.dm().questions()))
         return;
     m_loading = true;
-    m_context.dm().tbMain->fieldByName(field).setAsString(box->toPlainText());
+    m_context.dm().questions().fieldByName(field).setAsString(box->toPlainText());
     m_loading = false;
 }
 
@@ -258,7 +258,7 @@ void TfZelkEdit::reloadKeepingTypedText()
     const bool answerTyped = answer != m_loadedAnswer;
     // The record as stored now, in both boxes; then what was typed goes back over it, so that
     // a box left alone shows the other editor's text and the next save writes both knowingly.
-    Table *t = m_context.dm().tbMain;
+    Table *t = &m_context.dm().questions();
     t->reloadKeepingEdits(QStringList());
     m_loadedQuestion = t->fieldByName(QStringLiteral("Q")).asString();
     m_loadedAnswer = t->fieldByName(QStringLiteral("A")).asString();
@@ -276,7 +276,7 @@ void TfZelkEdit::CancelButtonClick()
 
 bool TfZelkEdit::hasTypedChanges() const
 {
-    return currentPage() == TabEdit && isWriting(m_context.dm().tbMain)
+    return currentPage() == TabEdit && isWriting(&m_context.dm().questions())
         && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
 }
 
@@ -294,6 +294,6 @@ void TfZelkEdit::done(int result)
 
 void TfZelkEdit::FormClose()
 {
-    if (isWriting(m_context.dm().tbMain))
-        m_context.dm().tbMain->cancel();
+    if (isWriting(&m_context.dm().questions()))
+        m_context.dm().questions().cancel();
 }

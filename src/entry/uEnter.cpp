@@ -108,7 +108,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
 void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
 {
     m_context.dm().openKnowledgeBase(databaseDir, tablePassword);
-    if (m_context.dm().Database->isReadOnly())
+    if (m_context.dm().database().isReadOnly())
         showReadOnlyNotice();
     CentredPanelHost::maximise(this);
 }
@@ -140,9 +140,7 @@ void TfEnter::FormShow()
 {
     LoadPic(Image1, QStringLiteral("Login"));
     // An unreadable colour must not keep the program from starting: fall back to a plain one.
-    const QString text = m_context.dm().tbPic->isActive()
-        ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString()
-        : QString();
+    const QString text = Operations::storedColours(m_context.dm()).login;
     const QColor color = ColorText::parseOr(text, Appearance::initialLoginColour());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorText::backgroundOr(color, QApplication::palette().color(QPalette::Window)));

@@ -123,36 +123,36 @@ void QuestionToolPanel::RzToolbarButton3Click()
     if (refusedAsReadOnly())
         return;
     // A question belongs to a branch: without one it could never be reached from the tree.
-    if (!hasRecord(m_context.dm().tbSubject)) {
+    if (!hasRecord(&m_context.dm().branches())) {
         m_context.platform().showMessage(
             window(),
             QStringLiteral("ابتدا یک شاخه بسازید یا انتخاب کنید؛ سوال جدید در شاخه انتخاب شده ذخیره می شود."));
         return;
     }
-    m_context.dm().tbMain->insert();
+    m_context.dm().questions().insert();
     m_windows.editor().openForEditing();
 }
 
 void QuestionToolPanel::RzToolbarButton4Click()
 {
-    if (refusedAsReadOnly() || !hasRecord(m_context.dm().tbMain))
+    if (refusedAsReadOnly() || !hasRecord(&m_context.dm().questions()))
         return;
     if (!m_context.platform().confirm(window(), QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
         return;
-    m_context.dm().tbMain->remove();
+    m_context.dm().questions().remove();
 }
 
 void QuestionToolPanel::RzToolbarButton5Click()
 {
-    if (refusedAsReadOnly() || !hasRecord(m_context.dm().tbMain))
+    if (refusedAsReadOnly() || !hasRecord(&m_context.dm().questions()))
         return;
-    m_context.dm().tbMain->edit();
+    m_context.dm().questions().edit();
     m_windows.editor().openForEditing();
 }
 
 void QuestionToolPanel::RzToolbarButton6Click()
 {
-    Table *questions = m_context.dm().tbMain;
+    Table *questions = &m_context.dm().questions();
     if (refusedAsReadOnly() || !hasRecord(questions))
         return;
     const qint64 question = questions->fieldByName(QStringLiteral("ID")).asInteger();
@@ -203,7 +203,7 @@ BranchToolPanel::BranchToolPanel(AppContext &context, OpenedWindows &windows, Da
 
 bool BranchToolPanel::hasBranches() const
 {
-    return hasRecord(m_context.dm().tbSubject);
+    return hasRecord(&m_context.dm().branches());
 }
 
 void BranchToolPanel::RzToolbarButton7Click()
@@ -236,7 +236,7 @@ void BranchToolPanel::RzToolbarButton9Click()
 {
     if (refusedAsReadOnly() || !hasBranches())
         return;
-    Table *branches = m_context.dm().tbSubject;
+    Table *branches = &m_context.dm().branches();
     // The cursor's record is what the tree shows.
     editBranchTitle(branches->fieldByName(QStringLiteral("SubID")).asInteger(),
                     branches->fieldByName(QStringLiteral("Title")).value());

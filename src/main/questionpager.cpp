@@ -30,7 +30,8 @@ QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(
     DBGrid1 = new ShadedGrid(TabList);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     listLayout->addWidget(DBGrid1);
-    DBGrid1Model = new DataSetModel(m_context.dm().tbMain, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1Model = new DataSetModel(&m_context.dm().questions(), {{QStringLiteral("Q2"), QStringLiteral("پرسش")}},
+                                    this);
     DBGrid1->bind(DBGrid1Model);
     DBGrid1->setShading(&QuestionPager::DBGrid1DrawColumnCell);
 
@@ -63,12 +64,12 @@ QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(
     connectGuarded(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &QuestionPager::DBGrid1DblClick);
     connectGuarded(&dm, &TDM::mainRecordChanged, this, &QuestionPager::composeIfShown);
     // A question written or removed changes the count and perhaps the empty-branch page.
-    connectGuarded(dm.tbMain, &DataSet::rowsChanged, this, [this] {
-        if (m_context.dm().tbMain->state() == DataSet::Browse)
+    connectGuarded(&dm.questions(), &DataSet::rowsChanged, this, [this] {
+        if (m_context.dm().questions().state() == DataSet::Browse)
             showQuestionCount(false);
     });
-    connectGuarded(m_reading, &ReadingArea::nextRequested, this, [this] { m_context.dm().tbMain->next(); });
-    connectGuarded(m_reading, &ReadingArea::priorRequested, this, [this] { m_context.dm().tbMain->prior(); });
+    connectGuarded(m_reading, &ReadingArea::nextRequested, this, [this] { m_context.dm().questions().next(); });
+    connectGuarded(m_reading, &ReadingArea::priorRequested, this, [this] { m_context.dm().questions().prior(); });
     connectGuarded(m_reading, &ReadingArea::listRequested, this, [this] { setCurrentWidget(TabList); });
     connect(m_reading, &ReadingArea::enlargeRequested, this, &QuestionPager::enlargeRequested);
 }
@@ -77,7 +78,7 @@ void QuestionPager::showBranch(qint64 subId)
 {
     const BusyCursor busy;
     // The filter is built from the branch's integer key only.
-    Table *questions = m_context.dm().tbMain;
+    Table *questions = &m_context.dm().questions();
     questions->setFilter(QStringLiteral("P = %1").arg(subId));
     questions->refresh();
     showQuestionCount(true);
@@ -85,7 +86,7 @@ void QuestionPager::showBranch(qint64 subId)
 
 void QuestionPager::showQuestionCount(bool branchChanged)
 {
-    Table *questions = m_context.dm().tbMain;
+    Table *questions = &m_context.dm().questions();
     const int count = questions->isActive() ? questions->recordCount() : 0;
     const bool hadQuestions = currentWidget() != TabNull;
     // The page goes first: hiding the tab of the page in front would bring another one forward.
@@ -108,7 +109,7 @@ void QuestionPager::showQuestionCount(bool branchChanged)
 
 bool QuestionPager::showFound(qint64 questionId, const SearchExpression &expression)
 {
-    if (!m_context.dm().tbMain->locate(QStringLiteral("ID"), questionId))
+    if (!m_context.dm().questions().locate(QStringLiteral("ID"), questionId))
         return false;
     m_reading->markFound(questionId, expression);
     if (currentWidget() == m_reading)
@@ -137,7 +138,7 @@ void QuestionPager::AdvOfficePager1Change()
     if (page == m_reading) {
         emit pageTitleChanged(QStringLiteral("نمایش  سوال"));
         // The view always shows the current question when the page is opened.
-        m_context.dm().tbMainAfterScroll(m_context.dm().tbMain);
+        m_context.dm().tbMainAfterScroll(&m_context.dm().questions());
     }
     if (page == TabList)
         emit pageTitleChanged(QStringLiteral("لیست سوالات"));

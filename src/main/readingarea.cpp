@@ -88,7 +88,7 @@ void ReadingArea::compose()
     keepTextBesidePanel();
     RichView1->formatAndScrollToTop();
     // A search's marks belong to the question it found, and end when another one is shown.
-    Table *questions = m_context.dm().tbMain;
+    Table *questions = &m_context.dm().questions();
     const bool found = m_found && questions->isActive() && questions->recordCount() > 0
         && questions->fieldByName(QStringLiteral("ID")).asInteger() == m_found->questionId;
     if (!found)

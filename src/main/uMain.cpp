@@ -63,7 +63,7 @@ TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     m_followRetry = new QTimer(this);
     m_followRetry->setInterval(500);
     connectGuarded(m_followRetry, &QTimer::timeout, this, &TfMain::followChangesElsewhere);
-    connectGuarded(m_context.dm().Database, &Database::changedElsewhere, this, &TfMain::followChangesElsewhere);
+    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfMain::followChangesElsewhere);
 }
 
 TfMain::~TfMain() = default;
@@ -127,7 +127,7 @@ void TfMain::buildControls()
     dxDBTreeView1->setAutoFillBackground(true);
     // The tree follows tbSubject; a hit deleted since the search is not found there.
     connectGuarded(m_titleSearch, &TitleSearchBar::branchFound, this,
-                   [this](qint64 subId) { TitleSearch::selectBranch(*m_context.dm().tbSubject, subId); });
+                   [this](qint64 subId) { TitleSearch::selectBranch(m_context.dm().branches(), subId); });
 
     TitleLabel = new QLabel(QStringLiteral("بدون       سوال"), RzPanel1);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
@@ -161,7 +161,7 @@ void TfMain::buildControls()
     connectGuarded(AdvGlowButton8, &PictureButton::clicked, this, &QWidget::showMinimized);
 
     TDM &dm = m_context.dm();
-    dxDBTreeView1->bind(dm.tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    dxDBTreeView1->bind(&dm.branches(), QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     connectGuarded(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
     // The data module's messages reach the user through the platform's message box.
     connectGuarded(&dm, &TDM::message, this, [this](const QString &text) {
@@ -251,11 +251,9 @@ void TfMain::FormCreate()
     LoadPic(Image2, QStringLiteral("Logo2"));
 
     // A colour text that cannot be read keeps the colour the window was designed with.
-    Table *pic = m_context.dm().tbPic;
-    applyBackgroundColors(ColorText::parseOr(pic->fieldByName(QStringLiteral("TreeColor")).asString(),
-                                             dxDBTreeView1->palette().color(QPalette::Base)),
-                          ColorText::parseOr(pic->fieldByName(QStringLiteral("MainColor")).asString(),
-                                             palette().color(QPalette::Window)));
+    const Operations::ColourTexts colours = Operations::storedColours(m_context.dm());
+    applyBackgroundColors(ColorText::parseOr(colours.tree, dxDBTreeView1->palette().color(QPalette::Base)),
+                          ColorText::parseOr(colours.main, palette().color(QPalette::Window)));
 
     const bool admin = m_context.dm().AdminUser;
     N7->menuAction()->setVisible(admin);
@@ -292,7 +290,7 @@ void TfMain::pictureStored(const QString &column, const QImage &picture)
 
 void TfMain::dxDBTreeView1Change()
 {
-    AdvOfficePager1->showBranch(m_context.dm().tbSubject->fieldByName(QStringLiteral("SubID")).asInteger());
+    AdvOfficePager1->showBranch(m_context.dm().branches().fieldByName(QStringLiteral("SubID")).asInteger());
 }
 
 void TfMain::showFoundQuestion(qint64 questionId, qint64 branchId, const SearchExpression &expression)
@@ -385,7 +383,7 @@ void TfMain::applyBackgroundColors(const QColor &tree, const QColor &window)
 namespace {
 qint64 branchKey(TDM &dm)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     return t->isActive() && t->recordCount() > 0 ? t->fieldByName(QStringLiteral("SubID")).asInteger() : 0;
 }
 
@@ -402,7 +400,7 @@ bool TfMain::mayFollowNow() const
     // current branch or question (the editor, the pickers, a question asked before a delete):
     // the cursors stay where that work expects them until it is over. The search window only
     // reads, so the tree behind it follows.
-    if (!browsing(dm.tbMain) || !browsing(dm.tbSubject))
+    if (!browsing(&dm.questions()) || !browsing(&dm.branches()))
         return false;
     // A title being typed in place: its editor is a line box on the tree (hidden once closed).
     for (const QWidget *editor : dxDBTreeView1->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
@@ -422,7 +420,7 @@ void TfMain::followChangesElsewhere()
     }
     m_followRetry->stop();
     TDM &dm = m_context.dm();
-    if (!dm.tbSubject->isActive())
+    if (!dm.branches().isActive())
         return;
     const qint64 branch = branchKey(dm);
     QScrollBar *treeBar = dxDBTreeView1->verticalScrollBar();
@@ -433,7 +431,7 @@ void TfMain::followChangesElsewhere()
         // The tree reloads keeping its expanded nodes and the selected one; reselecting the
         // same branch is no branch change that would send the list back to its first question.
         const QSignalBlocker quiet(dxDBTreeView1);
-        dm.tbSubject->refresh();
+        dm.branches().refresh();
     }
     dxDBTreeView1->doItemsLayout();
     treeBar->setValue(treeAt);
@@ -444,13 +442,13 @@ void TfMain::followChangesElsewhere()
     }
     // The same question stays current while it is still in the branch; the page on show
     // stays, unless the branch emptied or filled.
-    if (dm.tbMain->isActive())
-        dm.tbMain->refresh();
+    if (dm.questions().isActive())
+        dm.questions().refresh();
     AdvOfficePager1->showQuestionCount(false);
     AdvOfficePager1->grid()->doItemsLayout();
     listBar->setValue(listAt);
     // The view shows the question as it is stored now.
-    dm.tbMainAfterScroll(dm.tbMain);
+    dm.tbMainAfterScroll(&dm.questions());
 }
 
 void TfMain::keyPressEvent(QKeyEvent *event)

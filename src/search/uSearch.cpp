@@ -99,7 +99,7 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
         if (isSearching())
             CancelButton->show();
     });
-    connectGuarded(m_context.dm().Database, &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
+    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
 }
 
 void TfSearch::buildControls()
@@ -223,7 +223,8 @@ void TfSearch::buildControls()
     listLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new ShadedGrid(SearchListTab);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1Model = new DataSetModel(m_context.dm().QrySearch, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1Model = new DataSetModel(&m_context.dm().searchHits(), {{QStringLiteral("Q2"), QStringLiteral("پرسش")}},
+                                    this);
     DBGrid1->bind(DBGrid1Model);
     DBGrid1->setShading(&TfSearch::DBGrid1DrawColumnCell);
     listLayout->addWidget(DBGrid1);
@@ -343,7 +344,7 @@ void TfSearch::buildMenu()
 
 void TfSearch::showCurrentInBranch()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     if (!hits->isActive() || hits->recordCount() == 0 || !m_shownExpression)
         return;
     const qint64 id = hits->fieldByName(QStringLiteral("ID")).asInteger();
@@ -411,7 +412,7 @@ void TfSearch::SearchButtonClick()
         Par.clear();
     }
     const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
-    const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(),
+    const std::optional<SqlText> sql = WordSearch::prepare(m_context.dm().database(), text, ComboBox1->currentIndex(),
                                                            scope, scope ? &Par : nullptr, WordSearch::Plan::Indexed,
                                                            letters);
     if (!sql)
@@ -419,7 +420,7 @@ void TfSearch::SearchButtonClick()
     m_runningSql = *sql;
     m_runningExpression = SearchExpression::parse(text, letters);
     // A search still running is cancelled by the new one.
-    m_search->start(m_context.dm().Database->readerUri(), *sql);
+    m_search->start(m_context.dm().database().readerSource(), *sql);
     if (!m_busyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
@@ -452,7 +453,7 @@ void TfSearch::endBusy()
 void TfSearch::searchFinished(const QVector<qint64> &keys)
 {
     endBusy();
-    WordSearch::showKeys(*m_context.dm().QrySearch, m_runningSql, keys);
+    WordSearch::showKeys(m_context.dm().searchHits(), m_runningSql, keys);
     m_shownExpression = m_runningExpression;
     RzPageControl1->setCurrentWidget(SearchListTab);
     showCount(keys.size());
@@ -465,7 +466,7 @@ void TfSearch::searchFailed(const QString &engineText, bool unavailable)
         // No second connection (a file that allows only one reader): search here instead.
         QVector<qint64> keys;
         try {
-            QSqlQuery q = m_context.dm().Database->exec(m_runningSql.text(), m_runningSql.values);
+            QSqlQuery q = m_context.dm().database().exec(m_runningSql.text(), m_runningSql.values);
             while (q.next())
                 keys.append(q.value(0).toLongLong());
         } catch (const StoreError &e) {
@@ -481,7 +482,7 @@ void TfSearch::searchFailed(const QString &engineText, bool unavailable)
         m_context.platform().showError(this, refusal);
         return;
     }
-    m_context.dm().QrySearch->close();
+    m_context.dm().searchHits().close();
     m_context.platform().showError(this, engineText);
 }
 
@@ -542,7 +543,7 @@ void TfSearch::RzPageControl1Change()
 
 void TfSearch::AddRV()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     if (!hits->isActive()) {
         // Before the first search (or after a failed one) there is no hit to show.
         RichViewEdit1->clear();
@@ -575,39 +576,39 @@ void TfSearch::priorMatch()
 
 void TfSearch::FirstButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->first();
+    m_context.dm().searchHits().first();
     AddRV();
 }
 
 void TfSearch::PriorButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->prior();
+    m_context.dm().searchHits().prior();
     AddRV();
 }
 
 void TfSearch::NextButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->next();
+    m_context.dm().searchHits().next();
     AddRV();
 }
 
 void TfSearch::LastButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->last();
+    m_context.dm().searchHits().last();
     AddRV();
 }
 
 void TfSearch::followChangesElsewhere()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     // Hidden, the hits are brought up to date when the window shows again.
     m_hitsStale = !isVisible();
     if (m_hitsStale || isSearching() || !hits->isActive())

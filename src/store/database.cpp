@@ -10,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMetaMethod>
-#include <QMutex>
 #include <QTimer>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,15 +19,6 @@
 
 namespace {
 QAtomicInt connectionCounter;
-
-// Passwords typed for a server in this process, so that the search's own connection can use
-// them too; kept in memory only.
-QMutex passwordMutex;
-QHash<QString, QString> &typedPasswords()
-{
-    static QHash<QString, QString> passwords;
-    return passwords;
-}
 
 // The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
 // does: a check made inside a write (the branch still exists) holds until it commits.
@@ -233,16 +222,12 @@ QString Database::readerUri() const
     return uri + (m_immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
 }
 
-QSqlDatabase Database::openReader(const QString &uri, const QString &name)
+QSqlDatabase Database::openReader(const ReaderSource &source, const QString &name)
 {
+    const QString &uri = source.uri;
     if (uri.startsWith(serverUriPrefix())) {
         const QString server = uri.mid(serverUriPrefix().size());
-        QString password;
-        {
-            QMutexLocker lock(&passwordMutex);
-            password = typedPasswords().value(server);
-        }
-        QSqlDatabase db = openServerConnection(server, password, name);
+        QSqlDatabase db = openServerConnection(server, source.password, name);
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET default_transaction_read_only = on"));
         q.exec(ServerDialect::sessionSettings());
@@ -270,11 +255,6 @@ QSqlDatabase Database::openReader(const QString &uri, const QString &name)
 
 void Database::openServer()
 {
-    {
-        QMutexLocker lock(&passwordMutex);
-        if (!m_serverPassword.isEmpty())
-            typedPasswords().insert(m_server, m_serverPassword);
-    }
     openServerConnection(m_server, m_serverPassword, m_connection);
     m_open = true;
     m_readOnly = m_forceReadOnly;

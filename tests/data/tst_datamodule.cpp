@@ -23,9 +23,9 @@ private slots:
         TDM dm;
         QCOMPARE(dm.UserID, 0);
         QVERIFY(!dm.AdminUser);
-        QVERIFY(!dm.Database->isOpen());
-        QVERIFY(!dm.tbMain->isActive());
-        QCOMPARE(dm.tbMain->filter(), QStringLiteral("P = -1"));
+        QVERIFY(!dm.database().isOpen());
+        QVERIFY(!dm.questions().isActive());
+        QCOMPARE(dm.questions().filter(), QStringLiteral("P = -1"));
     }
 
     void tbMainShowsNothingAfterOpening()
@@ -34,9 +34,9 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         auto dm = openModule(fx);
-        QCOMPARE(dm->tbMain->recordCount(), 0);
-        QVERIFY(dm->tbPic->isActive());
-        QVERIFY(dm->tbSubject->isActive());
+        QCOMPARE(dm->questions().recordCount(), 0);
+        QVERIFY(!Operations::storedColours(*dm).main.isEmpty());
+        QVERIFY(dm->branches().isActive());
     }
 
     void signIn_data()
@@ -123,14 +123,14 @@ private slots:
         fx.addQuestion(a, "a2");
         fx.addQuestion(b, "b1");
         auto dm = openModule(fx);
-        QVERIFY(dm->tbSubject->locate("SubID", a));
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(a));
-        dm->tbSubject->remove();
+        QVERIFY(dm->branches().locate("SubID", a));
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(a));
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
-        QVERIFY(dm->tbSubject->locate("SubID", empty));
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(empty));
-        dm->tbSubject->remove();
+        QVERIFY(dm->branches().locate("SubID", empty));
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(empty));
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
     }

@@ -108,7 +108,7 @@ private slots:
                  qPrintable(fake.errors.last()));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
-        QCOMPARE(dm.Database->transactionDepth(), 0);
+        QCOMPARE(dm.database().transactionDepth(), 0);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), doomed);
     }
 };

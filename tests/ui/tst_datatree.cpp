@@ -79,7 +79,7 @@ void TestDataTree::deepChain()
 
     // The deepest branch selected opens every ancestor, and a reload keeps all of it.
     QVERIFY(tree->selectKey(chain.last()));
-    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), chain.last());
+    QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), chain.last());
     tree->reload();
     QCOMPARE(tree->selectedKey(), chain.last());
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[0])->index()));
@@ -143,7 +143,7 @@ void TestDataTree::expansionAndSelectionSurviveAWrite()
     QVERIFY(!tree->isExpanded(tree->nodeOf(closed)->index()));
     QCOMPARE(tree->selectedKey(), leaf);
     QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{tree->nodeOf(leaf)->index()});
-    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), leaf);
+    QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), leaf);
 }
 
 void TestDataTree::selectionRepaintsTheWholeRow()

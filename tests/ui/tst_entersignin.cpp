@@ -163,7 +163,7 @@ private slots:
         EnterSession s(fx);
         TDM &dm = s.dm();
         if (readOnly)
-            dm.Database->exec(QStringLiteral("PRAGMA query_only = ON"));
+            dm.database().exec(QStringLiteral("PRAGMA query_only = ON"));
         auto seen = answerPrompt(fake, {}, 500);
         // The prompt opens inside the sign-in's click, if at all: once the click is over, it did not.
         s.signIn("admin", typed);

@@ -135,8 +135,8 @@ private slots:
         DataSession s(fx);
         TDM &dm = s.dm();
         dm.openTables();
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(kb.prayer));
-        QVERIFY(dm.tbMain->locate(QStringLiteral("ID"), kb.first));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(kb.prayer));
+        QVERIFY(dm.questions().locate(QStringLiteral("ID"), kb.first));
         ReadingArea area(s.context());
         area.resize(500, 340);
         area.show();
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("پاسخ درباره نماز")));
         QCOMPARE(area.foundMatches().size(), 1);
         // The marks end when another question is composed.
-        QVERIFY(dm.tbMain->locate(QStringLiteral("ID"), kb.second));
+        QVERIFY(dm.questions().locate(QStringLiteral("ID"), kb.second));
         area.compose();
         QVERIFY(area.foundMatches().isEmpty());
 
@@ -178,11 +178,11 @@ private slots:
         dm.openTables();
         OpenedWindows windows(s.context());
         DataTree tree;
-        tree.bind(dm.tbSubject, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+        tree.bind(&dm.branches(), QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
         QuestionToolPanel questions(s.context(), windows);
         BranchToolPanel branches(s.context(), windows, &tree);
         QVERIFY(tree.selectKey(kb.prayer));
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(kb.prayer));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(kb.prayer));
 
         // Delete asks first; No keeps the question, Yes deletes it.
         fake.confirmAnswers = {false, true};

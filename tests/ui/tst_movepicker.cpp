@@ -120,7 +120,7 @@ private slots:
         const qint64 id = t.ids[moving];
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(id));
         const QString before = subjectRows(fx);
-        const int questions = dm.tbMain->recordCount();
+        const int questions = dm.questions().recordCount();
 
         bool stayedOpen = false;
         QString whileOpen;
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), id), t.ids[target]);
         QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), t.ids["G1"]), t.ids["C1"]);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), id);
-        QCOMPARE(dm.tbMain->recordCount(), questions);
+        QCOMPARE(dm.questions().recordCount(), questions);
     }
 
     void moveQuestion_data()
@@ -172,8 +172,8 @@ private slots:
         TDM &dm = w.dm();
         TMoveForm *picker = &w.main().picker();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
-        QCOMPARE(dm.tbMain->recordCount(), 2);
-        QVERIFY(dm.tbMain->locate("ID", t.ids["q2"]));
+        QCOMPARE(dm.questions().recordCount(), 2);
+        QVERIFY(dm.questions().locate("ID", t.ids["q2"]));
 
         // The picker starts at the question's branch.
         QCOMPARE(confirmIn([&] { ui::click(main, "RzToolbarButton6"); }, t.ids[target]), t.ids["C1"]);
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
         // The list and the count follow.
-        QCOMPARE(dm.tbMain->recordCount(), leftInList);
+        QCOMPARE(dm.questions().recordCount(), leftInList);
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), leftInList);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
                  QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
@@ -284,13 +284,13 @@ private slots:
         TDM &dm = w.dm();
         TfMain *main = &w.main();
         QVERIFY(ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["R2"]));
-        dm.tbSubject->insert();
-        dm.tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
-        dm.tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
-        dm.tbSubject->post();
-        const qint64 added = dm.tbSubject->fieldByName("SubID").asInteger();
+        dm.branches().insert();
+        dm.branches().fieldByName("Title").setAsString(QStringLiteral("تازه"));
+        dm.branches().fieldByName("Parent").setAsInteger(t.ids["R2"]);
+        dm.branches().post();
+        const qint64 added = dm.branches().fieldByName("SubID").asInteger();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C2"]));
-        dm.tbSubject->remove();
+        dm.branches().remove();
         QVERIFY(!fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {t.ids["C2"]}).toInt());
 
         bool deletedShown = true;
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->editTriggers(), QAbstractItemView::NoEditTriggers);
         // Its tree is over a cursor of its own: selecting there leaves the main window's tree alone.
         auto *tree = ui::find<DataTree>(picker, "dxDBTreeView2");
-        QVERIFY(tree->table() != dm.tbSubject);
+        QVERIFY(tree->table() != &dm.branches());
         const qint64 mainBranch = ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey();
         auto fired = whenModalShows([&](QWidget *) {
             QVERIFY(tree->selectKey(t.ids["G1"]));

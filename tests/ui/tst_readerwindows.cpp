@@ -173,9 +173,9 @@ private slots:
         TDM &dm = s.dm();
         ui::find<ShadedGrid>(main, "DBGrid1")->setFocus();
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_End);
-        QCOMPARE(dm.tbMain->recNo(), 5);
+        QCOMPARE(dm.questions().recNo(), 5);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Home);
-        QCOMPARE(dm.tbMain->recNo(), 1);
+        QCOMPARE(dm.questions().recNo(), 1);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Down);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));
@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(stillOpen, typed && !discard);
         QVERIFY(!editor->isVisible());
         QCOMPARE(fx.scalar("SELECT A FROM Main").toString(), QStringLiteral("پاسخ"));
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
     }
 
     void aboutWindowOpensCentred()

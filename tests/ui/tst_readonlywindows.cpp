@@ -27,7 +27,7 @@ class TestReadOnlyWindows : public QObject
     {
         explicit ReadOnlySession(Fixture &fx)
         {
-            dm.Database->setForceReadOnly(true);
+            dm.database().setForceReadOnly(true);
             dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
             dm.AdminUser = true;
             context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
@@ -48,7 +48,7 @@ private slots:
         Fixture fx;
         TDM dm;
         AppContext context(dm, fake, fx.folders(), DeploymentSettings{});
-        dm.Database->setForceReadOnly(true);
+        dm.database().setForceReadOnly(true);
         {
             TfEnter enter(context);
             enter.FormCreate(fx.folders().databaseDir(), QString());
@@ -89,7 +89,7 @@ private slots:
         TfMain *main = &session.main();
         TDM &dm = session.dm;
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(child));
-        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.questions().recordCount(), 1);
 
         // Any window that opened all the same is closed and named.
         QStringList opened;
@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(fake.messages, QStringList{StoreError::sentence(StoreError::Kind::ReadOnly)});
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.errors.isEmpty());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }

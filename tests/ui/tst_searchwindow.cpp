@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
         ui::click(search, "NextButton");
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
-        QCOMPARE(dm.QrySearch->recNo(), 3);
+        QCOMPARE(dm.searchHits().recNo(), 3);
         ui::click(search, "FirstButton");
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h1);
         ui::click(search, "PriorButton");
@@ -426,7 +426,7 @@ private slots:
             again.count = ui::find<QLabel>(m, "CountLabel")->text();
             again.page = ui::find<QTabWidget>(m, "RzPageControl1")->currentWidget();
             again.listed = int(listed(search).size());
-            again.recNo = dm.QrySearch->recNo();
+            again.recNo = dm.searchHits().recNo();
             again.paragraphs = paragraphs(ui::find<RichView>(m, "RichViewEdit1"));
             m->close();
         });
@@ -595,14 +595,14 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         TDM &dm = w.dm();
         runSearch(search, QStringLiteral("نماز"), 2);
-        dm.QrySearch->moveTo(1);
+        dm.searchHits().moveTo(1);
         const QColor odd(0xEE, 0xEB, 0xDD);
         const QColor selected(0xD5, 0xCD, 0xAA);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(0), odd);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1), selected);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), odd);
         QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(3).isValid());
-        dm.QrySearch->moveTo(2);
+        dm.searchHits().moveTo(2);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), selected);
         QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1).isValid());
     }

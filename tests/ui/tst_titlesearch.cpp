@@ -104,10 +104,10 @@ private slots:
         }
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(s.mainSelection(), selected);
-        QCOMPARE(dm.tbSubject->fieldByName("Title").asString(), selected);
+        QCOMPARE(dm.branches().fieldByName("Title").asString(), selected);
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
-        QCOMPARE(dm.tbMain->recordCount(), count);
+        QCOMPARE(dm.questions().recordCount(), count);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
                  QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
@@ -248,11 +248,12 @@ private slots:
         fx.addBranch(QStringLiteral("a'b"));
         TDM dm;
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-        const auto hit = TitleSearch::search(*dm.QryTreeSearch, QStringLiteral("a'b"));
+        Query hits(&dm.database());
+        const auto hit = TitleSearch::search(hits, QStringLiteral("a'b"));
         QVERIFY(hit);
-        QCOMPARE(dm.QryTreeSearch->sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
-        QCOMPARE(dm.QryTreeSearch->bindValues(), QVariantList{QStringLiteral("%a'b%")});
-        QCOMPARE(dm.QryTreeSearch->fieldNames(), QStringList{QStringLiteral("SubID")});
+        QCOMPARE(hits.sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
+        QCOMPARE(hits.bindValues(), QVariantList{QStringLiteral("%a'b%")});
+        QCOMPARE(hits.fieldNames(), QStringList{QStringLiteral("SubID")});
     }
 
     void keyboardCommand_data()
