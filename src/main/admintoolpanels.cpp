@@ -13,6 +13,7 @@
 #include "store/table.h"
 #include "widgets/busycursor.h"
 #include "widgets/datatree.h"
+#include "widgets/menuiconstyle.h"
 #include "widgets/picturebutton.h"
 
 #include <QLineEdit>
@@ -179,13 +180,9 @@ BranchToolPanel::BranchToolPanel(AppContext &context, OpenedWindows &windows, Da
     connectGuarded(RzToolbarButton9, &PictureButton::clicked, this, &BranchToolPanel::RzToolbarButton9Click);
     connectGuarded(RzToolbarButton10, &PictureButton::clicked, this, &BranchToolPanel::RzToolbarButton10Click);
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    PopupMenu3->setLayoutDirection(Qt::RightToLeft);
-    N20 = PopupMenu3->addAction(QStringLiteral("درج در ریشه"));
-    N20->setObjectName(QStringLiteral("N20"));
-    N21 = PopupMenu3->addAction(QStringLiteral("درج در زیرشاخه"));
-    N21->setObjectName(QStringLiteral("N21"));
+    PopupMenu3 = pictureMenu(this, "PopupMenu3");
+    N20 = addMenuItem(PopupMenu3, "N20", QStringLiteral("درج در ریشه"));
+    N21 = addMenuItem(PopupMenu3, "N21", QStringLiteral("درج در زیرشاخه"));
     connectGuarded(N20, &QAction::triggered, this, &BranchToolPanel::N20Click);
     connectGuarded(N21, &QAction::triggered, this, &BranchToolPanel::N21Click);
     connectGuarded(RzMenuToolbarButton1, &PictureButton::clicked, this, [this] {
@@ -206,11 +203,16 @@ bool BranchToolPanel::hasBranches() const
     return hasRecord(&m_context.dm().branches());
 }
 
-void BranchToolPanel::RzToolbarButton7Click()
+qint64 BranchToolPanel::branchToWrite()
 {
     if (refusedAsReadOnly() || !hasBranches())
-        return;
-    const qint64 selected = m_tree->selectedKey();
+        return 0;
+    return m_tree->selectedKey();
+}
+
+void BranchToolPanel::RzToolbarButton7Click()
+{
+    const qint64 selected = branchToWrite();
     if (selected == 0)
         return;
     const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), selected, 0);
@@ -220,9 +222,7 @@ void BranchToolPanel::RzToolbarButton7Click()
 
 void BranchToolPanel::RzToolbarButton8Click()
 {
-    if (refusedAsReadOnly() || !hasBranches())
-        return;
-    const qint64 selected = m_tree->selectedKey();
+    const qint64 selected = branchToWrite();
     if (selected == 0)
         return;
     if (!m_context.platform().confirm(window(), Operations::deleteBranchQuestion(m_context.dm(), selected)))
@@ -244,9 +244,7 @@ void BranchToolPanel::RzToolbarButton9Click()
 
 void BranchToolPanel::RzToolbarButton10Click()
 {
-    if (refusedAsReadOnly() || !hasBranches())
-        return;
-    const qint64 selected = m_tree->selectedKey();
+    const qint64 selected = branchToWrite();
     if (selected == 0)
         return;
     const auto chosen = m_windows.picker().chooseBranch(TMoveForm::Purpose::MoveBranch, selected);

@@ -77,6 +77,9 @@ private:
     // either way the title edit opens again with what was typed.
     void resolveTitleConflict(qint64 subId, const QString &typed, const QVariant &seen);
     bool hasBranches() const;
+    // The tree's selected branch for a command that writes; 0 (after the message) on a read-only
+    // knowledge base, and when there is no branch.
+    qint64 branchToWrite();
 
     DataTree *m_tree;
     PictureButton *RzToolbarButton7, *RzToolbarButton8, *RzToolbarButton9, *RzToolbarButton10;

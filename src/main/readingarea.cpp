@@ -53,12 +53,7 @@ ReadingArea::ReadingArea(AppContext &context, QWidget *parent) : QWidget(parent)
 
     // Copy and save as RTF; the print item is there, hidden, as in the other question views.
     using M = Artwork::MenuIcon;
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->setLayoutDirection(Qt::RightToLeft);
-    auto *menuStyle = new MenuIconStyle;
-    menuStyle->setParent(PopupMenu2);
-    PopupMenu2->setStyle(menuStyle);
+    PopupMenu2 = pictureMenu(this, "PopupMenu2");
     N5 = addMenuItem(PopupMenu2, "N5", QStringLiteral("کپی"), M::Copy);
     rtf1 = addMenuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), M::Save);
     N6 = addMenuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), M::Print);

@@ -223,12 +223,7 @@ void TfMain::buildHeader()
     RzMenuButton1->setCursor(Qt::PointingHandCursor);
     RzMenuButton1->setAutoDefault(false);
     using M = Artwork::MenuIcon;
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setLayoutDirection(Qt::RightToLeft);
-    auto *menuStyle = new MenuIconStyle;
-    menuStyle->setParent(PopupMenu1);
-    PopupMenu1->setStyle(menuStyle);
+    PopupMenu1 = pictureMenu(this, "PopupMenu1");
     N1 = addMenuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
     N2 = addMenuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), M::WebSites);
     N4 = addMenuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), M::FieldsOfAnswering);

@@ -22,6 +22,18 @@ public:
     }
 };
 
+// A named menu that reads right to left and draws the menu pictures at their size.
+inline QMenu *pictureMenu(QWidget *parent, const char *name)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QLatin1String(name));
+    menu->setLayoutDirection(Qt::RightToLeft);
+    auto *style = new MenuIconStyle;
+    style->setParent(menu);
+    menu->setStyle(style);
+    return menu;
+}
+
 inline QIcon menuIconOf(Artwork::MenuIcon which)
 {
     return QIcon(QPixmap::fromImage(Artwork::menuIcon(which)));
