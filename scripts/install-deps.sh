@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libqt6sql6-psql libpq-dev postgresql postgresql-contrib
+  libsodium-dev
   fonts-farsiweb fonts-dejavu-core
   qt6-translations-l10n
   xvfb xauth

@@ -37,14 +37,15 @@ public:
     void openTables();
 
     // Looks the account up by name and checks the password; on success sets UserID and
-    // AdminUser. An account that has only an MD5 digest yet is given the salted hash at once
-    // when the password fitted unambiguously; after an ambiguous fit passwordRenewalDue() asks
-    // the caller for a new password. A wrong password changes nothing; when the knowledge base
-    // cannot be written the sign-in still succeeds and the upgrade waits for a later one.
+    // AdminUser. A hash of an older kind or cost, or an account that has only an MD5 digest yet
+    // and fitted it unambiguously, is given the program's own hash at once. A fit through the
+    // old digest form proves nothing (other passwords fit as well): nobody is signed in and
+    // renewalByKeeperNeeded() says why. A wrong or empty password changes nothing; when the
+    // knowledge base cannot be written the sign-in still succeeds and the renewal waits.
     bool signIn(const QString &userName, const QString &password);
-    // The last sign-in fitted only the old digest form, which other passwords fit too, and the
-    // knowledge base can store a new password: ask the administrator for one, typed twice.
-    bool passwordRenewalDue() const { return m_passwordRenewalDue; }
+    // The last sign-in was refused because the password fitted only the account's old digest
+    // form: whoever keeps the knowledge base must set a new password (qakb-admin user passwd).
+    bool renewalByKeeperNeeded() const { return m_renewalByKeeperNeeded; }
     // Whether the password is the account's present one, by the same rules as the sign-in.
     bool checkPassword(qint32 userId, const QString &password);
     // Stores the password as a salted hash and clears the account's old digest.
@@ -70,9 +71,8 @@ signals:
 private:
     // The password against QryDefult's current account.
     PasswordFit fitCurrentAccount(const QString &password);
-    bool canWriteUsers();
 
-    bool m_passwordRenewalDue = false;
+    bool m_renewalByKeeperNeeded = false;
 
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);
