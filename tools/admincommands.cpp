@@ -18,6 +18,7 @@
 #include "store/storeerror.h"
 #include "tools/documentcommand.h"
 #include "tools/backupcommand.h"
+#include "tools/checkcommand.h"
 #include "tools/servercommands.h"
 #include "store/backup.h"
 
@@ -47,8 +48,9 @@ const char *const kUsage =
     "  document KEY -o FILE            the question document of question KEY as RTF\n"
     "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
     "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
+    "  check [--repair]                look the knowledge base over; --repair mends what can be mended\n"
     "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
-    "  publish --from SERVER|DIR --to DIR   the readers' knowledge base (Database/, Files/)\n"
+    "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
     "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
@@ -274,6 +276,20 @@ void createKnowledgeBase(const QString &dir, bool withSample)
         throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseFile())));
 }
 
+int reportFailure(AdminIo &io, const AppError &error)
+{
+    const auto *store = dynamic_cast<const StoreError *>(&error);
+    const bool plain = store
+        && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
+            || store->kind() == StoreError::Kind::Busy);
+    if (plain)
+        io.err << "qakb-admin: " << StoreError::sentence(store->kind()) << " (" << error.text() << ")\n";
+    else
+        io.err << "qakb-admin: " << error.text() << "\n";
+    io.err.flush();
+    return 1;
+}
+
 int usageError(AdminIo &io, const QString &problem, const char *usageText)
 {
     io.err << "qakb-admin: " << problem << "\n" << QString::fromUtf8(usageText);
@@ -422,6 +438,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
         {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
+        {QStringLiteral("check"), runCheckCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--")))
@@ -501,12 +518,12 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
                 throw StoreError(
                     QStringLiteral(
                         "the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
-                        .arg(QDir::toNativeSeparators(db.filePath())));
+                        .arg(QDir::toNativeSeparators(db.filePath())),
+                    StoreError::Kind::ReadOnly);
             return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
         }
         return usage(io, QStringLiteral("unknown command %1").arg(command));
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

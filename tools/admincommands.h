@@ -21,6 +21,12 @@ struct AdminIo
 // Prints "qakb-admin: problem" and the usage text (UTF-8) on standard error; returns 2.
 int usageError(AdminIo &io, const QString &problem, const char *usageText);
 
+class AppError;
+// Prints why a command failed on standard error and returns 1. A read-only knowledge base, a
+// full disk and another program's write lock are said in the program's one Persian sentence for
+// each, with the engine's words after it.
+int reportFailure(AdminIo &io, const AppError &error);
+
 // Takes "--dir DIR" or "--dir=DIR" at args[i], moving i past the folder. Returns false when
 // args[i] is another argument; problem is set when the folder is missing.
 bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *problem);

@@ -83,7 +83,6 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         io.out << "wrote " << QDir::toNativeSeparators(output) << "\n";
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

@@ -7,6 +7,8 @@ class Database;
 // Copies of the knowledge base kept in Database/Backups before anything that destroys or
 // replaces data, so that nothing deleted is beyond recall. A copy is made with VACUUM INTO on
 // a connection of its own: one consistent moment, readers and the caller's cursors go on.
+// Copies hold every account: the folder (0700) and each copy (0600) are their owner's alone,
+// and a copy is made under a temporary name and named only when whole.
 // Every failure throws StoreError with a Persian text; the command that asked must then stop.
 namespace Backup {
 
@@ -38,15 +40,8 @@ void daily(Database &db);
 // Makes Database::begin call daily() before the first write transaction of each day.
 void installDailyHook(Database &db);
 
-// A copy at a path of the caller's choice; the file must not exist yet.
+// A copy at a path of the caller's choice, readable by its owner only; the file must not exist
+// yet. Made under a temporary name beside it and given its name when whole.
 void writeCopy(Database &db, const QString &path);
-
-// Throws unless path holds a knowledge base this program can open (its tables, an intact file,
-// a schema version not newer than this program's).
-void checkKnowledgeBase(const QString &path);
-// Replaces the content of the open knowledge base with the copy at path, as one write that
-// other connections see whole. The caller checks and keeps a copy first, then reopens db so
-// that an older copy is brought up to date.
-void restore(Database &db, const QString &path);
 
 }

@@ -1,4 +1,6 @@
 #include "store/database.h"
+#include "store/intake.h"
+#include "store/schema.h"
 #include "store/searchfolding.h"
 #include "store/serverdialect.h"
 #include "store/serverlogin.h"
@@ -96,13 +98,15 @@ StoreError engineError(const QSqlDatabase &db, const QSqlError &error, const QSt
     }
     bool ok = false;
     int code = error.nativeErrorCode().toInt(&ok);
+    int systemError = 0;
     if (sqlite3 *engine = engineOf(db)) {
         const int extended = sqlite3_extended_errcode(engine);
         if (!ok || (extended & 0xff) == (code & 0xff))
             code = extended, ok = true;
+        systemError = sqlite3_system_errno(engine);
     }
     const QString text = context.isEmpty() ? error.text() : QStringLiteral("%1: %2").arg(context, error.text());
-    return StoreError(text, ok ? StoreError::kindOfEngineCode(code) : StoreError::Kind::Other);
+    return StoreError(text, ok ? StoreError::kindOfEngineCode(code, systemError) : StoreError::Kind::Other);
 }
 
 void check(bool ok, const QSqlQuery &q, const QSqlDatabase &db, const QString &what)
@@ -120,54 +124,11 @@ bool hasDatabaseHeader(const QString &path)
     return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-const char *const kSchema[] = {
-    "CREATE TABLE Subject (SubID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, Parent INTEGER, ItemOrder INTEGER)",
-    "CREATE INDEX SubjectOrder ON Subject (Parent, ItemOrder, SubID)",
-    "CREATE TABLE Main (ID INTEGER PRIMARY KEY AUTOINCREMENT, P INTEGER, Q TEXT, A TEXT, "
-    "Q2 VARCHAR(500), Lang TEXT, Mazhab TEXT)",
-    "CREATE INDEX MainBranch ON Main (P)",
-    "CREATE TABLE tbPic (ID INTEGER PRIMARY KEY, Login BLOB, Main BLOB, NullPage BLOB, About BLOB, "
-    "Logo1 BLOB, Logo2 BLOB, TreeColor TEXT, MainColor TEXT, LoginColor TEXT)",
-    // PassHash: the salted hash; Password keeps the MD5 digest of accounts made before it.
-    "CREATE TABLE Users (UserID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT, Password VARCHAR(32), "
-    "PassHash TEXT)",
-};
-
-// The word index is over the folded texts (qakb_fold, the search folding), so that one index
-// serves the tolerant search and, re-checked with the plain condition, the exact one. The
-// external content is a view of the folded texts, so 'rebuild' and 'integrity-check' read what
-// the triggers wrote. detail=none keeps the index under the size of the text; a 3-letter term
-// is one token and matches exactly, longer terms match a superset that the search checks.
-// hashsize: bigger in-memory batches make a large import or upgrade much faster.
-const char *const kTextIndex[] = {
-    "CREATE VIEW MainFolded AS SELECT ID, qakb_fold(Q) AS Q, qakb_fold(A) AS A FROM Main",
-    "CREATE VIRTUAL TABLE QText USING fts5(Q, content='MainFolded', content_rowid='ID', tokenize='trigram', "
-    "detail=none, columnsize=0)",
-    "CREATE VIRTUAL TABLE AText USING fts5(A, content='MainFolded', content_rowid='ID', tokenize='trigram', "
-    "detail=none, columnsize=0)",
-    "INSERT INTO QText(QText, rank) VALUES ('hashsize', 67108864)",
-    "INSERT INTO AText(AText, rank) VALUES ('hashsize', 67108864)",
-    "CREATE TRIGGER MainTextInsert AFTER INSERT ON Main BEGIN "
-    "INSERT INTO QText(rowid, Q) VALUES (new.ID, qakb_fold(new.Q)); "
-    "INSERT INTO AText(rowid, A) VALUES (new.ID, qakb_fold(new.A)); END",
-    "CREATE TRIGGER MainTextDelete AFTER DELETE ON Main BEGIN "
-    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, qakb_fold(old.Q)); "
-    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, qakb_fold(old.A)); END",
-    "CREATE TRIGGER MainQTextUpdate AFTER UPDATE OF ID, Q ON Main BEGIN "
-    "INSERT INTO QText(QText, rowid, Q) VALUES ('delete', old.ID, qakb_fold(old.Q)); "
-    "INSERT INTO QText(rowid, Q) VALUES (new.ID, qakb_fold(new.Q)); END",
-    "CREATE TRIGGER MainATextUpdate AFTER UPDATE OF ID, A ON Main BEGIN "
-    "INSERT INTO AText(AText, rowid, A) VALUES ('delete', old.ID, qakb_fold(old.A)); "
-    "INSERT INTO AText(rowid, A) VALUES (new.ID, qakb_fold(new.A)); END",
-};
 }
 
 QStringList Database::textIndexSchema()
 {
-    QStringList list;
-    for (const char *sql : kTextIndex)
-        list << QString::fromLatin1(sql);
-    return list;
+    return Schema::textIndex() + Schema::textIndexTriggers();
 }
 
 Database::Database(QObject *parent) : QObject(parent)
@@ -204,7 +165,8 @@ QSqlDatabase Database::handle() const
 void Database::openConnection(OpenMode mode)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout);
+    // URIs on every connection: a file from elsewhere is attached read-only by one.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(m_busyTimeout);
     if (mode == OpenMode::ReadWrite) {
         db.setDatabaseName(filePath());
     } else {
@@ -212,7 +174,7 @@ void Database::openConnection(OpenMode mode)
         // memory file that a folder it cannot write would not let it make.
         m_immutable = mode == OpenMode::Immutable;
         db.setDatabaseName(readerUri());
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     }
     db.setConnectOptions(options);
     if (!db.open()) {
@@ -433,7 +395,7 @@ void Database::open()
             exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             // A read-only knowledge base stays as it is; its readers cope with an older schema.
             const int version = schemaVersion();
-            if (version < SchemaVersion)
+            if (version < SchemaVersion && m_upgradeOnOpen)
                 upgrade(version);
         }
     } catch (...) {
@@ -495,10 +457,8 @@ void Database::createSchema(QSqlDatabase &db)
     QSqlQuery q(db);
     check(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")), q, db, QStringLiteral("journal mode"));
     check(db.transaction(), q, db, QStringLiteral("begin"));
-    for (const char *sql : kSchema)
-        check(q.exec(QString::fromLatin1(sql)), q, db, QStringLiteral("schema"));
-    for (const char *sql : kTextIndex)
-        check(q.exec(QString::fromLatin1(sql)), q, db, QStringLiteral("schema"));
+    for (const QString &sql : Schema::all())
+        check(q.exec(sql), q, db, QStringLiteral("schema"));
     check(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)), q, db, QStringLiteral("schema version"));
     if (!db.commit())
         throw engineError(db, db.lastError(), QStringLiteral("schema"));
@@ -511,44 +471,11 @@ int Database::schemaVersion()
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void Database::upgrade(int fromVersion)
+void Database::upgrade(int)
 {
-    Transaction t(*this);
-    if (fromVersion < 4) {
-        // The word index over the folded texts replaces the exact one of version 2 (or is made
-        // for the first time), a batch of questions at a time so that the opener can show how
-        // far it has come.
-        for (const char *sql :
-             {"DROP TRIGGER IF EXISTS MainTextInsert", "DROP TRIGGER IF EXISTS MainTextDelete",
-              "DROP TRIGGER IF EXISTS MainQTextUpdate", "DROP TRIGGER IF EXISTS MainATextUpdate",
-              "DROP TABLE IF EXISTS QText", "DROP TABLE IF EXISTS AText", "DROP VIEW IF EXISTS MainFolded"})
-            exec(QString::fromLatin1(sql));
-        for (const QString &sql : textIndexSchema())
-            exec(sql);
-        fillFromMain([this](const QVariantList &range) {
-            exec(QStringLiteral(
-                     "INSERT INTO QText(rowid, Q) SELECT ID, qakb_fold(Q) FROM Main WHERE ID > ? AND ID <= ?"),
-                 range);
-            return exec(QStringLiteral(
-                            "INSERT INTO AText(rowid, A) SELECT ID, qakb_fold(A) FROM Main WHERE ID > ? AND ID <= ?"),
-                        range)
-                .numRowsAffected();
-        });
-        exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('optimize')"));
-        exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('optimize')"));
-    }
-    if (fromVersion < 3) {
-        // Accounts keep their digest until their owner next signs in. The column is looked for
-        // first, so that a file whose version number was lowered by hand still opens.
-        QSqlQuery columns = exec(
-            QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Users') WHERE name = 'PassHash'"));
-        const bool present = columns.next() && columns.value(0).toInt() > 0;
-        columns.finish();
-        if (!present)
-            exec(QStringLiteral("ALTER TABLE Users ADD COLUMN PassHash TEXT"));
-    }
-    exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
-    t.commit();
+    // An older file is brought up to date the way a file from elsewhere comes in: the program's
+    // own schema made anew around its rows, so that nothing of the file's own stays.
+    Intake::renew(*this, [this](qint64 done, qint64 total) { emit upgradeProgress(done, total); });
 }
 
 void Database::fillFromMain(const std::function<qint64(const QVariantList &range)> &fill)
@@ -615,6 +542,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     if (!q.exec())
         throw engineError(db, q.lastError());
     return q;
+}
+
+StoreError Database::error(const QSqlError &error) const
+{
+    return engineError(handle(), error);
 }
 
 bool Database::inEngineTransaction() const

@@ -7,6 +7,9 @@
 #include <QVariantList>
 #include <functional>
 
+class QSqlError;
+class StoreError;
+
 // The knowledge base: one SQLite file in the database folder, in WAL mode, or, when a server
 // is set, a PostgreSQL database that a team of editors shares. Writes go through Transaction,
 // which nests with savepoints so that a post and the cascade it sets off commit or roll back
@@ -67,6 +70,9 @@ public:
     static QSqlDatabase openReader(const QString &uri, const QString &name);
     // Opens read-only even where the file could be written (set before open()).
     void setForceReadOnly(bool on) { m_forceReadOnly = on; }
+    // Opens an older knowledge base as it is, without bringing it up to date (set before
+    // open(); for qakb-admin check, which reports what it finds).
+    void setUpgradeOnOpen(bool on) { m_upgradeOnOpen = on; }
     // How long a write waits for another program's write to finish (set before open()).
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
@@ -82,6 +88,9 @@ public:
     QSqlDatabase handle() const;
     // Runs one statement with bound values; throws StoreError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // A failure of a statement run on this connection as a StoreError of its kind (disk full,
+    // busy, read-only, ...), for callers that prepare statements of their own.
+    StoreError error(const QSqlError &error) const;
 
     // The outermost begin finishes every read still open on the connection first, so that a
     // write lock held by another program is waited for rather than reported busy at once.
@@ -144,6 +153,7 @@ private:
     bool m_readOnly = false;
     bool m_immutable = false;
     bool m_forceReadOnly = false;
+    bool m_upgradeOnOpen = true;
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;
