@@ -21,12 +21,12 @@
 #include "tools/checkcommand.h"
 #include "tools/servercommands.h"
 #include "store/backup.h"
+#include "store/workfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <optional>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -226,10 +226,7 @@ void createKnowledgeBase(const QString &dir, bool withSample)
     // Everything is made in a folder beside the target and moved in at the end, the knowledge
     // base last: a failure leaves no half-made knowledge base, and init run again completes
     // whatever is missing.
-    QTemporaryDir work(folders.base() + QStringLiteral("/.qakb-init-XXXXXX"));
-    if (!work.isValid())
-        throw AppError(QStringLiteral("cannot create a work folder in %1: %2")
-                           .arg(QDir::toNativeSeparators(folders.base()), work.errorString()));
+    const WorkFolder work(folders.base());
     const AppFolders staged(work.path());
     Database::create(staged.databaseDir());
     {
