@@ -1,6 +1,7 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "core/inifile.h"
+#include "store/sqliteengine.h"
 #include "store/storeerror.h"
 #include "store/workfolder.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QStorageInfo>
 #include <QThread>
 #include <atomic>
@@ -34,14 +34,6 @@ StoreError failed(const QString &detail, StoreError::Kind kind = StoreError::Kin
             "از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.\n\n%1")
             .arg(detail),
         kind);
-}
-
-sqlite3 *connectionOf(const Database &db)
-{
-    const QVariant v = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
 }
 
 // SQLite connection of our own, closed on every path.
@@ -228,8 +220,7 @@ QString folder(const Database &db)
 
 bool isReadOnly(const Database &db)
 {
-    sqlite3 *c = connectionOf(db);
-    return !c || sqlite3_db_readonly(c, "main") != 0;
+    return SqliteEngine::isReadOnly(db.handle());
 }
 
 QString beforeCommand(Database &db, const QString &command, const QString &spare)

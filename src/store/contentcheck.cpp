@@ -312,7 +312,8 @@ QVector<Problem> schemaObjects(Database &db)
         if (mine == own.constEnd() || mine->type != o.type)
             problems.append({QStringLiteral("%1 %2").arg(o.type, o.name), QStringLiteral("not the program's own")});
         else if (mine->shape != o.shape)
-            problems.append({QStringLiteral("%1 %2").arg(o.type, o.name), QStringLiteral("changed from the program's own")});
+            problems.append(
+                {QStringLiteral("%1 %2").arg(o.type, o.name), QStringLiteral("changed from the program's own")});
     }
     QStringList ownNames = own.keys();
     ownNames.sort();

@@ -91,6 +91,8 @@ public:
     // A failure of a statement run on this connection as a StoreError of its kind (disk full,
     // busy, read-only, ...), for callers that prepare statements of their own.
     StoreError error(const QSqlError &error) const;
+    // A failed statement on the connection db (SQLite or the server) as a StoreError of its kind.
+    static StoreError failure(const QSqlDatabase &db, const QSqlError &error, const QString &context = QString());
 
     // The outermost begin finishes every read still open on the connection first, so that a
     // write lock held by another program is waited for rather than reported busy at once.
@@ -129,6 +131,8 @@ protected:
 
 private:
     enum class OpenMode { ReadWrite, ReadOnly, Immutable };
+    // A name for a connection of this process: "qakb-N", or "qakb-purpose-N".
+    static QString nextConnectionName(const QString &purpose);
     static void createSchema(QSqlDatabase &db);
     void openConnection(OpenMode mode);
     void openServer();

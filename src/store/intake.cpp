@@ -2,11 +2,11 @@
 #include "store/contentcheck.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/sqliteengine.h"
 #include "store/sqlnames.h"
 #include "store/storeerror.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
@@ -52,12 +52,10 @@ public:
         const QFileInfo file(path);
         if (!file.isFile())
             throw refused(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(path)));
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw refused(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        if (!file.isReadable())
+            throw refused(QStringLiteral("%1 cannot be read").arg(QDir::toNativeSeparators(path)));
+        if (!SqliteEngine::hasDatabaseHeader(path))
             throw refused(QStringLiteral("%1 is not a SQLite file").arg(QDir::toNativeSeparators(path)));
-        f.close();
         QSqlQuery trusted = db.exec(QStringLiteral("PRAGMA trusted_schema"));
         m_trusted = trusted.next() && trusted.value(0).toBool();
         trusted.finish();
