@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <memory>
 #include <optional>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -110,7 +111,7 @@ void addSample(Database &db)
 Database &openDatabase(Database &db, const AppFolders &folders, AdminIo &io)
 {
     openKnowledgeBase(db, folders.base(), io);
-    Backup::installDailyHook(db);
+    Backup::installDailyHook(db, copyProgress(io));
     return db;
 }
 
@@ -395,34 +396,20 @@ void ProgressLine::abandon()
     m_io.err.flush();
 }
 
-namespace {
-// Copies of the knowledge base and restores that take longer than a second show progress
-// lines, whichever command set them off.
-class BackupProgress
+Backup::Progress copyProgress(AdminIo &io)
 {
-public:
-    explicit BackupProgress(AdminIo &io)
-    {
-        Backup::setProgressDisplay([this, &io](qint64 done, qint64 total) {
-            if (!m_line)
-                m_line.emplace(io, QStringLiteral("copying the knowledge base"));
-            m_line->show(total > 0 ? int(done * 100 / total) : 100);
-            if (done >= total)
-                m_line.reset();
-        });
-    }
-    ~BackupProgress() { Backup::setProgressDisplay({}); }
-    BackupProgress(const BackupProgress &) = delete;
-    BackupProgress &operator=(const BackupProgress &) = delete;
-
-private:
-    std::optional<ProgressLine> m_line;
-};
+    auto line = std::make_shared<std::optional<ProgressLine>>();
+    return [line, &io](qint64 done, qint64 total) {
+        if (!*line)
+            line->emplace(io, QStringLiteral("copying the knowledge base"));
+        (*line)->show(total > 0 ? int(done * 100 / total) : 100);
+        if (done >= total)
+            line->reset();
+    };
 }
 
 int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
 {
-    const BackupProgress progress(io);
     QStringList args = argsIn;
     QString dir = programDir;
     QString problem;

@@ -65,6 +65,10 @@ private:
     bool m_open = false;
 };
 
+// Progress lines on standard error for a copy of the knowledge base that takes longer than a
+// second (Backup's copies), whichever command set it off.
+std::function<void(qint64 done, qint64 total)> copyProgress(AdminIo &io);
+
 // Returns the exit status: 0 done, 1 failed, 2 bad arguments. programDir is the folder when no
 // --dir names one.
 int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io);

@@ -47,13 +47,13 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
                                "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
-            Backup::writeCopy(db, output);
+            Backup::writeCopy(db, output, copyProgress(io));
         } else {
             if (Backup::isReadOnly(db))
                 throw StoreError(QStringLiteral("the knowledge base is read-only, so its Backups folder is too; "
                                                 "give a file elsewhere with -o FILE"),
                                  StoreError::Kind::ReadOnly);
-            made = Backup::beforeCommand(db, QStringLiteral("manual"));
+            made = Backup::beforeCommand(db, QStringLiteral("manual"), QString(), copyProgress(io));
         }
         io.out << "wrote " << QDir::toNativeSeparators(made) << "\n";
         return 0;
@@ -90,7 +90,7 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 QStringLiteral("پرونده '%1' بانک اطلاعات پرسش و پاسخ نیست یا آسیب دیده است و چیزی تغییر نکرد: %2")
                     .arg(QDir::toNativeSeparators(copy), e.text()));
         }
-        const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy);
+        const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy, copyProgress(io));
         ProgressLine line(io, QStringLiteral("restoring"));
         Intake::Options options;
         options.progress = [&line](qint64 done, qint64 total) { line.show(total > 0 ? int(done * 100 / total) : 100); };

@@ -154,7 +154,7 @@ int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was mended")
                                      .arg(QDir::toNativeSeparators(db.filePath())),
                                  StoreError::Kind::ReadOnly);
-            const QString kept = Backup::beforeCommand(db, QStringLiteral("repair"));
+            const QString kept = Backup::beforeCommand(db, QStringLiteral("repair"), QString(), copyProgress(io));
             io.err << "qakb-admin: the knowledge base as it was is kept in " << QDir::toNativeSeparators(kept) << "\n";
             repair(db, found, io);
             found = look(db);

@@ -524,7 +524,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was imported")
                                  .arg(QDir::toNativeSeparators(db.filePath())),
                              StoreError::Kind::ReadOnly);
-        Backup::beforeCommand(db, QStringLiteral("import"));
+        Backup::beforeCommand(db, QStringLiteral("import"), QString(), copyProgress(io));
         Transaction transaction(db);
         // Checked inside the write transaction: of two imports started together, the second
         // finds the first one's records and refuses.

@@ -15,7 +15,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <memory>
 
 void installFontSubstitutes(const QString &baseDir)
@@ -68,12 +67,12 @@ int runProgram(const QString &baseDir, Platform &platform)
     });
     // Copies of the knowledge base (the first write of a day, a branch delete, a picture
     // replacement) show a progress dialog when they take longer than a second.
-    Backup::setProgressDisplay([showProgress, &progress](qint64 done, qint64 total) {
+    const Backup::Progress backupProgress = [showProgress, &progress](qint64 done, qint64 total) {
         showProgress(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), done, total);
         if (done >= total)
             progress.reset();
-    });
-    const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
+    };
+    dm.setBackupProgress(backupProgress);
     try {
         // A server that wants a password libpq's password file does not give: asked for here,
         // again while the server refuses it, kept in memory only.
@@ -91,7 +90,7 @@ int runProgram(const QString &baseDir, Platform &platform)
                 dm.Database->setServerPassword(prompt.password());
             }
         }
-        Backup::installDailyHook(*dm.Database);
+        Backup::installDailyHook(*dm.Database, backupProgress);
         progress.reset();
     } catch (const AppError &e) {
         progress.reset();

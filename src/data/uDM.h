@@ -1,4 +1,5 @@
 #pragma once
+#include "store/backup.h"
 #include "store/database.h"
 #include "core/passworddigest.h"
 #include "store/query.h"
@@ -27,6 +28,11 @@ public:
 
     qint32 UserID = 0;
     bool AdminUser = false;
+
+    // How far a copy of the knowledge base has come, shown by the program (a progress dialog)
+    // while a copy made before a command takes longer than a second.
+    void setBackupProgress(Backup::Progress progress) { m_backupProgress = std::move(progress); }
+    const Backup::Progress &backupProgress() const { return m_backupProgress; }
 
     static QString MD5(const QString &text);
 
@@ -73,6 +79,7 @@ private:
     PasswordFit fitCurrentAccount(const QString &password);
 
     bool m_renewalByKeeperNeeded = false;
+    Backup::Progress m_backupProgress;
 
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);

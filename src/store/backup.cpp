@@ -18,12 +18,6 @@
 namespace Backup {
 namespace {
 
-Progress &progressDisplay()
-{
-    static Progress display;
-    return display;
-}
-
 const QString kSuffix = QStringLiteral(".sqlite");
 
 StoreError failed(const QString &detail, StoreError::Kind kind = StoreError::Kind::Other)
@@ -61,7 +55,7 @@ bool openReadOnly(Connection &c, const QString &uri)
 // VACUUM INTO on a thread of its own, so that the caller can show how far the copy has come.
 // The copy is made in the work folder, readable by its owner only (it holds the accounts);
 // the caller moves it into place when whole.
-QString makeCopy(const Database &db, const WorkFolder &work)
+QString makeCopy(const Database &db, const WorkFolder &work, const Progress &progress)
 {
     const QString made = work.filePath(QStringLiteral("copy.sqlite"));
     const QString source = db.filePath();
@@ -93,14 +87,14 @@ QString makeCopy(const Database &db, const WorkFolder &work)
     bool shown = false;
     while (!done) {
         QThread::msleep(50);
-        if (progressDisplay() && timer.elapsed() > 1000) {
+        if (progress && timer.elapsed() > 1000) {
             shown = true;
-            progressDisplay()(qMin(QFileInfo(made).size(), total * 99 / 100), total);
+            progress(qMin(QFileInfo(made).size(), total * 99 / 100), total);
         }
     }
     worker.join();
     if (shown)
-        progressDisplay()(total, total);
+        progress(total, total);
     if (!error.isEmpty())
         throw StoreError(error, StoreError::kindOfEngineCode(code, systemError));
     makePrivate(made);
@@ -154,7 +148,7 @@ void keepNewest(const QString &dir, int keep, const QString &spare)
         QFile::remove(all.takeFirst().filePath());
 }
 
-QString makeInFolder(Database &db, const QString &command, const QString &spare)
+QString makeInFolder(Database &db, const QString &command, const QString &spare, const Progress &progress)
 {
     const QString dir = folder(db);
     QString path;
@@ -164,7 +158,7 @@ QString makeInFolder(Database &db, const QString &command, const QString &spare)
         makeRoom(dir, QFileInfo(db.filePath()).size() + QFileInfo(db.filePath() + QStringLiteral("-wal")).size(), s,
                  spare);
         const WorkFolder work(dir);
-        const QString made = makeCopy(db, work);
+        const QString made = makeCopy(db, work, progress);
         // Named when whole, never over another copy: two commands at the same moment (another
         // process, too) each get a name of their own, and names stay in age order.
         for (;;) {
@@ -208,11 +202,6 @@ Settings Settings::forDatabase(const Database &db)
     return load(QFileInfo(db.directory()).absoluteDir().filePath(QStringLiteral("qakb.ini")));
 }
 
-void setProgressDisplay(Progress progress)
-{
-    progressDisplay() = std::move(progress);
-}
-
 QString folder(const Database &db)
 {
     return QDir(db.directory()).filePath(QStringLiteral("Backups"));
@@ -223,14 +212,14 @@ bool isReadOnly(const Database &db)
     return SqliteEngine::isReadOnly(db.handle());
 }
 
-QString beforeCommand(Database &db, const QString &command, const QString &spare)
+QString beforeCommand(Database &db, const QString &command, const QString &spare, const Progress &progress)
 {
     if (isReadOnly(db))
         return QString();
-    return makeInFolder(db, command, spare);
+    return makeInFolder(db, command, spare, progress);
 }
 
-void daily(Database &db)
+void daily(Database &db, const Progress &progress)
 {
     if (isReadOnly(db))
         return;
@@ -238,15 +227,15 @@ void daily(Database &db)
     for (const QFileInfo &f : copies(folder(db)))
         if (f.fileName().startsWith(today))
             return;
-    beforeCommand(db, QStringLiteral("daily"));
+    beforeCommand(db, QStringLiteral("daily"), QString(), progress);
 }
 
-void installDailyHook(Database &db)
+void installDailyHook(Database &db, const Progress &progress)
 {
-    db.setDailyHook([&db] { daily(db); });
+    db.setDailyHook([&db, progress] { daily(db, progress); });
 }
 
-void writeCopy(Database &db, const QString &path)
+void writeCopy(Database &db, const QString &path, const Progress &progress)
 {
     const auto exists = [&path] {
         return StoreError(
@@ -257,7 +246,7 @@ void writeCopy(Database &db, const QString &path)
     if (QFileInfo::exists(path))
         throw exists();
     const WorkFolder work(QFileInfo(path).absolutePath());
-    if (!moveIntoPlace(makeCopy(db, work), path, false))
+    if (!moveIntoPlace(makeCopy(db, work, progress), path, false))
         throw exists();
 }
 

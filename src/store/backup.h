@@ -22,10 +22,10 @@ struct Settings
     static Settings forDatabase(const Database &db);
 };
 
-// done and total in bytes; called from the calling thread while a copy takes longer than a second.
+// done and total in bytes; called from the calling thread while a copy takes longer than a
+// second (the program's progress dialog, the tool's progress lines). Every function that makes
+// a copy takes the one its caller shows.
 using Progress = std::function<void(qint64 done, qint64 total)>;
-// The one progress display of this process (the program's dialog, the tool's lines).
-void setProgressDisplay(Progress progress);
 
 QString folder(const Database &db);
 // True when the knowledge base cannot be written; such a knowledge base makes no copies.
@@ -34,14 +34,15 @@ bool isReadOnly(const Database &db);
 // A copy named by date, time and command ("delete-branch", "import", ...), then the oldest
 // copies beyond the settings removed. Returns the copy's path, or an empty text for a
 // read-only knowledge base. The copy at spare is never removed to make room.
-QString beforeCommand(Database &db, const QString &command, const QString &spare = QString());
+QString beforeCommand(Database &db, const QString &command, const QString &spare = QString(),
+                      const Progress &progress = {});
 // The first write of a day: a copy unless one of today exists already.
-void daily(Database &db);
+void daily(Database &db, const Progress &progress = {});
 // Makes Database::begin call daily() before the first write transaction of each day.
-void installDailyHook(Database &db);
+void installDailyHook(Database &db, const Progress &progress = {});
 
 // A copy at a path of the caller's choice, readable by its owner only; the file must not exist
 // yet. Made under a temporary name beside it and given its name when whole.
-void writeCopy(Database &db, const QString &path);
+void writeCopy(Database &db, const QString &path, const Progress &progress = {});
 
 }
