@@ -134,6 +134,23 @@ bool namesServer(const QString &text)
     return text.contains(QLatin1Char('=')) || !QFileInfo(text).isDir();
 }
 
+// Runs read inside a read transaction of source begun with begin (one moment of it, however
+// long the read takes), ended however the read ends.
+void withinRead(Database &source, const QString &begin, const std::function<void()> &read)
+{
+    source.exec(begin);
+    try {
+        read();
+    } catch (...) {
+        try {
+            source.exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError &) {
+        }
+        throw;
+    }
+    source.exec(QStringLiteral("ROLLBACK"));
+}
+
 class CopyProgressLine
 {
 public:
@@ -152,8 +169,7 @@ private:
 void migrateToServer(Database &source, const QString &server, const QString &password, const CopyProgress &progress)
 {
     // One moment of the source, however long the copy takes.
-    source.exec(QStringLiteral("BEGIN"));
-    try {
+    withinRead(source, QStringLiteral("BEGIN"), [&] {
         const qint64 total = recordCount(source, true);
         Database::createOnServer(server, password, [&](QSqlDatabase &target) {
             QHash<QString, QSqlQuery> inserts;
@@ -174,14 +190,7 @@ void migrateToServer(Database &source, const QString &server, const QString &pas
                                         .arg(QLatin1String(t.name), values.value(0).toString(), q.lastError().text()));
                         });
         });
-    } catch (...) {
-        try {
-            source.exec(QStringLiteral("ROLLBACK"));
-        } catch (const StoreError &) {
-        }
-        throw;
-    }
-    source.exec(QStringLiteral("ROLLBACK"));
+    });
 }
 
 void publishKnowledgeBase(Database &source, const QString &dir, const QString &filesFrom, const CopyProgress &progress,
@@ -212,8 +221,7 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
             options.progress = progress;
             Intake::replaceWith(target, source.filePath(), options);
         } else {
-            source.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-            try {
+            withinRead(source, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), [&] {
                 Transaction t(target);
                 const qint64 total = recordCount(source, withAccounts);
                 copyRecords(source, total, progress, withAccounts,
@@ -221,14 +229,7 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
                                 target.exec(insertStatement(shape, columns), values);
                             });
                 t.commit();
-            } catch (...) {
-                try {
-                    source.exec(QStringLiteral("ROLLBACK"));
-                } catch (const StoreError &) {
-                }
-                throw;
-            }
-            source.exec(QStringLiteral("ROLLBACK"));
+            });
         }
         target.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         target.close();

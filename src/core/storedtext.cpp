@@ -36,25 +36,33 @@ int sequenceAt(const unsigned char *p, const unsigned char *end, int *subpart)
     }
     return length;
 }
-}
 
-int StoredText::flaws(const QByteArray &bytes)
+// Calls sound(p, n) for every well-formed sequence and malformed() for every malformed one.
+template<typename Sound, typename Malformed>
+void walk(const QByteArray &bytes, Sound sound, Malformed malformed)
 {
-    int found = Sound;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const auto *end = p + bytes.size();
     while (p < end) {
         int subpart = 1;
         const int n = sequenceAt(p, end, &subpart);
         if (n == 0) {
-            found |= Malformed;
+            malformed();
             p += subpart;
-            continue;
+        } else {
+            sound(p, n);
+            p += n;
         }
-        if (*p == 0)
-            found |= Nul;
-        p += n;
     }
+}
+}
+
+int StoredText::flaws(const QByteArray &bytes)
+{
+    int found = Sound;
+    walk(
+        bytes, [&found](const unsigned char *p, int) { found |= *p == 0 ? Nul : Sound; },
+        [&found] { found |= Malformed; });
     return found;
 }
 
@@ -62,19 +70,12 @@ QString StoredText::mended(const QByteArray &bytes)
 {
     QByteArray sound;
     sound.reserve(bytes.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        int subpart = 1;
-        const int n = sequenceAt(p, end, &subpart);
-        if (n == 0) {
-            sound += "\xEF\xBF\xBD";
-            p += subpart;
-        } else {
+    walk(
+        bytes,
+        [&sound](const unsigned char *p, int n) {
             if (*p != 0)
                 sound.append(reinterpret_cast<const char *>(p), n);
-            p += n;
-        }
-    }
+        },
+        [&sound] { sound += "\xEF\xBF\xBD"; });
     return QString::fromUtf8(sound);
 }

@@ -59,6 +59,21 @@ class TestToolFailures : public QObject
         for (const QString &c : commands)
             QTest::newRow(qPrintable(c)) << c.split(QLatin1Char(' '));
     }
+    // A knowledge base for the command: a copy of it to restore, an export to import (into it
+    // emptied), a trigger of its own for check --repair to mend.
+    static void prepare(Fixture &kb, const QTemporaryDir &scratch, const QStringList &command)
+    {
+        fill(kb);
+        QCOMPARE(admin({"backup", "-o", scratch.filePath("copy.sqlite")}, kb.dir()).status, 0);
+        kb.exec("UPDATE Main SET A = 'changed since'");
+        QFile one(scratch.filePath("one.jsonl"));
+        QVERIFY(one.open(QIODevice::WriteOnly));
+        one.write("{\"format\":\"qakb\",\"version\":1}\n");
+        one.close();
+        kb.exec("CREATE TRIGGER Stray AFTER INSERT ON Users BEGIN SELECT 1; END");
+        if (command.first() == "import")
+            kb.exec("DELETE FROM Main"), kb.exec("DELETE FROM Subject");
+    }
     static QStringList withScratch(QStringList command, const QString &scratch)
     {
         for (QString &a : command)
@@ -76,18 +91,8 @@ private slots:
     {
         QFETCH(QStringList, command);
         Fixture kb;
-        fill(kb);
         QTemporaryDir scratch;
-        QCOMPARE(admin({"backup", "-o", scratch.filePath("copy.sqlite")}, kb.dir()).status, 0);
-        kb.exec("UPDATE Main SET A = 'changed'");
-        QFile one(scratch.filePath("one.jsonl"));
-        QVERIFY(one.open(QIODevice::WriteOnly));
-        one.write("{\"format\":\"qakb\",\"version\":1}\n");
-        one.close();
-        // Something for check --repair to mend.
-        kb.exec("CREATE TRIGGER Stray AFTER INSERT ON Users BEGIN SELECT 1; END");
-        if (command.first() == "import")
-            kb.exec("DELETE FROM Main"), kb.exec("DELETE FROM Subject");
+        prepare(kb, scratch, command);
         const QByteArray before = fileState(kb.folders().databaseFile());
         Run r;
         {
@@ -140,16 +145,8 @@ private slots:
     {
         QFETCH(QStringList, command);
         Fixture kb;
-        fill(kb);
         QTemporaryDir scratch;
-        QCOMPARE(admin({"backup", "-o", scratch.filePath("copy.sqlite")}, kb.dir()).status, 0);
-        QFile one(scratch.filePath("one.jsonl"));
-        QVERIFY(one.open(QIODevice::WriteOnly));
-        one.write("{\"format\":\"qakb\",\"version\":1}\n");
-        one.close();
-        kb.exec("CREATE TRIGGER Stray AFTER INSERT ON Users BEGIN SELECT 1; END");
-        if (command.first() == "import")
-            kb.exec("DELETE FROM Main"), kb.exec("DELETE FROM Subject");
+        prepare(kb, scratch, command);
         const QString rows = kb.scalar("SELECT group_concat(ID || Q || A) FROM Main").toString();
         // Another program holds the write lock past the tool's wait.
         Database other;
