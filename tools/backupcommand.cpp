@@ -81,8 +81,15 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
                              StoreError::Kind::ReadOnly);
         // What the copy holds is checked before anything is written, the copy of the current
         // knowledge base included.
+        QString kept;
+        ProgressLine line(io, QStringLiteral("restoring"));
+        Intake::Options options;
+        options.beforeReplacing = [&] {
+            kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy, copyProgress(io));
+        };
+        options.progress = [&line](qint64 done, qint64 total) { line.show(total > 0 ? int(done * 100 / total) : 100); };
         try {
-            Intake::checkFile(db, copy);
+            Intake::replaceWith(db, copy, options);
         } catch (const StoreError &e) {
             if (e.kind() != StoreError::Kind::NotKnowledgeBase)
                 throw;
@@ -90,11 +97,6 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 QStringLiteral("پرونده '%1' بانک اطلاعات پرسش و پاسخ نیست یا آسیب دیده است و چیزی تغییر نکرد: %2")
                     .arg(QDir::toNativeSeparators(copy), e.text()));
         }
-        const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy, copyProgress(io));
-        ProgressLine line(io, QStringLiteral("restoring"));
-        Intake::Options options;
-        options.progress = [&line](qint64 done, qint64 total) { line.show(total > 0 ? int(done * 100 / total) : 100); };
-        Intake::replaceWith(db, copy, options);
         line.finish(QStringLiteral("restored %1; the knowledge base as it was before is kept in %2")
                         .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept)));
         return 0;

@@ -195,9 +195,21 @@ QVector<Problem> rows(Database &db, const QString &schema, bool relations, int l
         while (shape.next())
             has.insert(shape.value(0).toString());
         shape.finish();
+        // A column of a later version that an older file has all the same is copied, so checked.
+        const auto checked = [&has](const Column &c) {
+            return c.kind != Column::Key && has.contains(QString::fromLatin1(c.name).toLower());
+        };
+        // One pass over the table tells whether any row needs a closer look, column by column.
+        QStringList anyWrong;
+        for (const Column &c : t.columns)
+            if (checked(c))
+                anyWrong << QStringLiteral("NOT (%1)").arg(condition(c.kind, quoteIdent(QLatin1String(c.name))));
+        q = db.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                        .arg(table, anyWrong.isEmpty() ? QStringLiteral("0") : anyWrong.join(QStringLiteral(" OR "))));
+        const bool lookCloser = q.next() && q.value(0).toBool();
+        q.finish();
         for (const Column &c : t.columns) {
-            // A column of a later version that an older file has all the same is copied, so checked.
-            if (c.kind == Column::Key || !has.contains(QString::fromLatin1(c.name).toLower()))
+            if (!checked(c) || (!lookCloser && c.kind != Column::Colour))
                 continue;
             const QString column = quoteIdent(QLatin1String(c.name));
             q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE NOT (%3) ORDER BY %1 LIMIT ?")

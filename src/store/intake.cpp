@@ -281,20 +281,14 @@ void requireSqlite(Database &db)
 }
 }
 
-void checkFile(Database &db, const QString &path)
-{
-    requireSqlite(db);
-    Attached candidate(db, path);
-    checkIntact(db, kCandidate);
-    checkRows(db, kCandidate, true);
-}
-
 void replaceWith(Database &db, const QString &path, const Options &options)
 {
     requireSqlite(db);
     Attached candidate(db, path);
     checkIntact(db, kCandidate);
     checkRows(db, kCandidate, true);
+    if (options.beforeReplacing)
+        options.beforeReplacing();
     Transaction t(db);
     dropAllBut(db, {});
     for (const QString &sql : Schema::tables())

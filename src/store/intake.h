@@ -19,18 +19,19 @@ struct Options
     // The accounts come along; without, the result holds none (what readers receive).
     bool accounts = true;
     Progress progress;
+    // Runs once the file has passed its checks, before anything is written (restore keeps a
+    // copy of the current knowledge base here); when it throws, nothing is written.
+    std::function<void()> beforeReplacing;
 };
 
-// Throws StoreError (NotKnowledgeBase, saying what is wrong) unless the file at path can come
-// in: an intact SQLite file, of a schema version not newer than this program's, whose four
-// tables are ordinary tables with the program's columns and hold what the program reads
-// (ContentCheck::rows), every question in a branch and no branch below itself. Only reads.
-void checkFile(Database &db, const QString &path);
-
 // Replaces everything the open SQLite knowledge base holds by the program's own schema and the
-// rows of the file at path, checked as checkFile does, in one write transaction: other
-// connections see the old content or the new one, and on any failure (a check, a full disk,
-// another program's lock) the knowledge base is as it was. Throws StoreError.
+// rows of the file at path, in one write transaction: other connections see the old content or
+// the new one, and on any failure (a check, a full disk, another program's lock) the knowledge
+// base is as it was. The file is checked first, only read: it must be an intact SQLite file, of
+// a schema version not newer than this program's, whose four tables are ordinary tables with the
+// program's columns and hold what the program reads (ContentCheck::rows), every question in a
+// branch and no branch below itself; otherwise StoreError NotKnowledgeBase says what is wrong.
+// Other failures throw StoreError of their kind.
 void replaceWith(Database &db, const QString &path, const Options &options = {});
 
 // Makes the open knowledge base's schema anew around its own rows, in one write transaction:
