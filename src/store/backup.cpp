@@ -14,6 +14,7 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Backup {
 namespace {
@@ -106,7 +107,10 @@ void makeFolder(const QString &dir)
 {
     if (!QDir().mkpath(dir))
         throw failed(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(dir)));
-    makePrivate(dir);
+    // Only its owner may change its modes; a folder another account set up for a group stays as
+    // it is (each copy in it is still 0600).
+    if (QFileInfo(dir).ownerId() == uint(geteuid()))
+        makePrivate(dir);
 }
 
 // The copies that may be removed to make room, oldest first: names begin with the date and
