@@ -160,8 +160,8 @@ private slots:
     void headerHoldsOnlyWhatTheFormatDefines_data()
     {
         QTest::addColumn<QByteArray>("header");
-        QTest::newRow("a table") << QByteArray(
-            "{\"format\":\"qakb\",\"version\":1,\"table\":\"\xF0\x9F\x98\x80" "emoji\"}");
+        QTest::newRow("a table") << QByteArray("{\"format\":\"qakb\",\"version\":1,\"table\":\"\xF0\x9F\x98\x80"
+                                               "emoji\"}");
         QTest::newRow("a key of its own") << QByteArray("{\"format\":\"qakb\",\"version\":1,\"extra\":null}");
         QTest::newRow("a version as text") << QByteArray("{\"format\":\"qakb\",\"version\":\"1\"}");
     }

@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("wrong password") << passwordDigest("ab?d") << ""
                                         << "abcd" << false << kNotFound;
         // The old form turned every non-ASCII letter into "?": such a fit proves nothing.
-        QTest::newRow("old form, the owner's password") << legacyPasswordDigest(QStringLiteral("سلام")) << ""
-                                                        << QStringLiteral("سلام") << false << renew;
+        QTest::newRow("old form, the owner's password")
+            << legacyPasswordDigest(QStringLiteral("سلام")) << "" << QStringLiteral("سلام") << false << renew;
         QTest::newRow("old form, question marks") << legacyPasswordDigest(QStringLiteral("سلام")) << ""
                                                   << "????" << false << renew;
         QTest::newRow("old form on a read-only knowledge base")
