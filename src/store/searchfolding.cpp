@@ -175,14 +175,3 @@ void registerSearchFolding(const QSqlDatabase &db)
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));
 }
-
-void *connectionHandle(const QSqlDatabase &db)
-{
-    return rawHandle(db);
-}
-
-void interruptConnection(void *handle)
-{
-    if (handle)
-        sqlite3_interrupt(static_cast<sqlite3 *>(handle));
-}
