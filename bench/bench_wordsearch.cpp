@@ -13,6 +13,7 @@
 #include "data/uDM.h"
 #include "bench/mainwindowrun.h"
 #include "main/uMain.h"
+#include "data/backgroundsearch.h"
 #include "data/titlesearch.h"
 #include "data/wordsearch.h"
 
@@ -464,6 +465,40 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     }
     figure("short_terms_search_median_ms", ms(percentile(shortSearch, 0.5)));
     figure("short_terms_scan_median_ms", ms(percentile(shortScan, 0.5)));
+
+    // First hits: how long the search window's search takes to hand over its first screenful
+    // (or its end, when it has fewer hits), for the same queries in both modes and for a
+    // two-letter word over both columns, which only the scan can answer.
+    {
+        BackgroundSearch background;
+        QElapsedTimer clock;
+        bool arrived = false;
+        QObject::connect(&background, &BackgroundSearch::hitsFound, [&] { arrived = true; });
+        QObject::connect(&background, &BackgroundSearch::finished, [&] { arrived = true; });
+        QObject::connect(&background, &BackgroundSearch::failed, [&] { arrived = true; });
+        const auto firstHits = [&](const QString &text, int column, bool scoped, Letters letters) {
+            const auto sql = WordSearch::prepare(db, text, column, scoped ? std::optional<qint64>(scope) : std::nullopt,
+                                                 nullptr, WordSearch::Plan::Indexed, letters);
+            arrived = false;
+            clock.start();
+            background.start(db.readerUri(), *sql);
+            while (!arrived)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double elapsed = clock.nsecsElapsed() / 1e6;
+            background.cancel();
+            return elapsed;
+        };
+        std::vector<double> firstTimes;
+        for (const Letters letters : {Letters::Exact, Letters::Tolerant})
+            for (const BenchQuery &q : queries)
+                firstTimes.push_back(firstHits(q.text, q.column, q.scoped, letters));
+        figure("first_hits_median_ms", ms(percentile(firstTimes, 0.5)));
+        figure("first_hits_p95_ms", ms(percentile(firstTimes, 0.95)));
+        figure("first_hits_max_ms", ms(*std::max_element(firstTimes.begin(), firstTimes.end())));
+        const QString az = QStringLiteral("\u0627\u0632");
+        figure("first_hits_short_term_ms",
+               ms(std::max(firstHits(az, 2, false, Letters::Tolerant), firstHits(az, 2, false, Letters::Exact))));
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
