@@ -153,7 +153,6 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
     sqlite3_result_int(context, runsOccur(*pattern, pattern->asciiLetters ? cached.lower : cached.folded));
 }
-
 }
 
 void registerSearchFolding(const QSqlDatabase &db)
@@ -168,15 +167,4 @@ void registerSearchFolding(const QSqlDatabase &db)
                                         nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));
-}
-
-void *connectionHandle(const QSqlDatabase &db)
-{
-    return SqliteEngine::handle(db);
-}
-
-void interruptConnection(void *handle)
-{
-    if (handle)
-        sqlite3_interrupt(static_cast<sqlite3 *>(handle));
 }
