@@ -8,7 +8,9 @@
 #include "data/operations.h"
 #include "context/appcontext.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -36,6 +38,17 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     CloseButton->setFocusPolicy(Qt::NoFocus);
     connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
+    // Which knowledge base this run opened, and how it was found.
+    KnowledgeBaseLabel = new QLabel(this);
+    KnowledgeBaseLabel->setObjectName(QStringLiteral("KnowledgeBaseLabel"));
+    const AppFolders &folders = m_context.folders();
+    KnowledgeBaseLabel->setText(QStringLiteral("بانک اطلاعات: %1 (%2)")
+                                    .arg(QDir::toNativeSeparators(folders.base()), folders.persianPlaceText()));
+    KnowledgeBaseLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #f4efe2; background: rgba(20, 42, 72, 190); border-radius: 4px; padding: 1px 6px; }"));
+    KnowledgeBaseLabel->adjustSize();
+    KnowledgeBaseLabel->move((width() - KnowledgeBaseLabel->width()) / 2, height() - KnowledgeBaseLabel->height() - 6);
+
     connect(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();
 }
@@ -62,8 +75,10 @@ void TfAbout::cutOutline()
         ? picture
         : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QRegion outline = PictureOutline::region(shown);
-    // The close button stays usable whatever the picture holds at its place.
+    // The close button stays usable whatever the picture holds at its place, and the line that
+    // names the knowledge base readable.
     outline += CloseButton->geometry();
+    outline += KnowledgeBaseLabel->geometry();
     setMask(outline);
 }
 

@@ -67,6 +67,9 @@ public:
     static QSqlDatabase openReader(const QString &uri, const QString &name);
     // Opens read-only even where the file could be written (set before open()).
     void setForceReadOnly(bool on) { m_forceReadOnly = on; }
+    // The file does not change while it is open (a package's file, installed for every user):
+    // read-only and as immutable, so that nothing is made beside it, whoever runs the program.
+    void setUnchanging(bool on) { m_unchanging = on; }
     // How long a write waits for another program's write to finish (set before open()).
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
@@ -144,6 +147,7 @@ private:
     bool m_readOnly = false;
     bool m_immutable = false;
     bool m_forceReadOnly = false;
+    bool m_unchanging = false;
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;
