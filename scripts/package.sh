@@ -110,6 +110,25 @@ make_knowledge_base_package() {
   find "$tree" -type d -exec chmod 0755 {} +
   find "$tree" -type f -exec chmod 0644 {} +
 
+  # Read as the readers will: installed for every user, so read-only and with nothing made
+  # beside it. A file the program cannot read as a knowledge base is turned away here.
+  local tool="$build/bin/qakb-admin"
+  if [ ! -x "$tool" ]; then
+    tool="$(command -v qakb-admin || true)"
+  fi
+  if [ -z "$tool" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAKB_WERROR=ON >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target qakb-admin
+    tool="$build/bin/qakb-admin"
+  fi
+  local accounts
+  accounts="$(XDG_DATA_DIRS="$tree/usr/share" QT_QPA_PLATFORM=offscreen "$tool" user list --dir "$share")" \
+    || die "$kb/Database/qakb.sqlite cannot be read as a knowledge base"
+  if [ -n "$accounts" ]; then
+    echo "package.sh: note: the knowledge base holds $(printf '%s\n' "$accounts" | wc -l) sign-in account(s); their" \
+      "password hashes go to every reader's machine with it" >&2
+  fi
+
   cat >"$doc/copyright" <<EOT
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: $package

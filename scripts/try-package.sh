@@ -53,14 +53,15 @@ own="$home/.local/share/qakb"
 if [ -n "$kb_deb" ]; then
   apt_install "$kb_deb"
   installed+=("$(dpkg-deb -f "$kb_deb" Package)")
+  listing() { find /usr/share/qakb -printf '%p %s %T@\n' | sort; }
+  before="$(listing)"
   where="$(as_user qakb-admin where)" || fail "qakb-admin where found no knowledge base"
   [ "$where" = /usr/share/qakb ] || fail "qakb-admin where said $where, not /usr/share/qakb"
   as_user qakb-admin search --count "ا" >/dev/null || fail "the installed knowledge base cannot be searched"
   if as_user qakb-admin user add someone --password-stdin <<<"secret" 2>/dev/null; then
     fail "the installed knowledge base took a write"
   fi
-  [ -z "$(find /usr/share/qakb/Database -newer "$kb_deb" -o -name '*-wal' -o -name '*-shm')" ] \
-    || fail "the installed knowledge base was changed: $(ls /usr/share/qakb/Database)"
+  [ "$(listing)" = "$before" ] || fail "the installed knowledge base was changed: $(ls -l /usr/share/qakb/Database)"
   echo "the installed knowledge base is read by an ordinary user, read-only"
 fi
 

@@ -52,7 +52,7 @@ std::optional<int> offerNewKnowledgeBase(const AppFolders &folders, Platform &pl
             nullptr,
             QStringLiteral(
                 "هنوز بانک اطلاعاتی برای شما ساخته نشده است. یک بانک اطلاعات تازه "
-                "با چند پرسش و پاسخ نمونه در پوشه داده‌های شما ساخته شود؟\n%1")
+                "با چند پرسش و پاسخ نمونه در پوشه داده‌های شما ساخته شود؟\n\u2066%1\u2069")
                 .arg(QDir::toNativeSeparators(folders.base()))))
         return 0;
     try {

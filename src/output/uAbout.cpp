@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,16 +39,22 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     CloseButton->setFocusPolicy(Qt::NoFocus);
     connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
-    // Which knowledge base this run opened, and how it was found.
+    // Which knowledge base this run opened and how it was found, on the lower edge of the
+    // banner, clear of the emblem. The path reads left to right inside the Persian line.
     KnowledgeBaseLabel = new QLabel(this);
     KnowledgeBaseLabel->setObjectName(QStringLiteral("KnowledgeBaseLabel"));
-    const AppFolders &folders = m_context.folders();
-    KnowledgeBaseLabel->setText(QStringLiteral("بانک اطلاعات: %1 (%2)")
-                                    .arg(QDir::toNativeSeparators(folders.base()), folders.persianPlaceText()));
     KnowledgeBaseLabel->setStyleSheet(QStringLiteral(
-        "QLabel { color: #f4efe2; background: rgba(20, 42, 72, 190); border-radius: 4px; padding: 1px 6px; }"));
+        "QLabel { color: #f4efe2; background: rgba(20, 42, 72, 200); border-radius: 4px; padding: 0px 6px; }"));
+    const AppFolders &folders = m_context.folders();
+    const QString path = QDir::toNativeSeparators(folders.base());
+    const QString line = QStringLiteral("بانک اطلاعات: \u2066%1\u2069 (%2)");
+    const QRect band(40, 160, 640, 18);
+    const QFontMetrics metrics(KnowledgeBaseLabel->font());
+    const int room = band.width() - 16 - metrics.horizontalAdvance(line.arg(QString(), folders.persianPlaceText()));
+    KnowledgeBaseLabel->setText(line.arg(metrics.elidedText(path, Qt::ElideMiddle, room), folders.persianPlaceText()));
+    KnowledgeBaseLabel->setToolTip(path);
     KnowledgeBaseLabel->adjustSize();
-    KnowledgeBaseLabel->move((width() - KnowledgeBaseLabel->width()) / 2, height() - KnowledgeBaseLabel->height() - 6);
+    KnowledgeBaseLabel->move(band.center().x() - KnowledgeBaseLabel->width() / 2, band.top());
 
     connect(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();

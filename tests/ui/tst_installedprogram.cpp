@@ -91,7 +91,8 @@ private slots:
         QVERIFY(seen.entered);
         QVERIFY(!seen.readOnlyNotice);
         QCOMPARE(seen.about,
-                 QStringLiteral("بانک اطلاعات: %1 (پوشه داده‌های شما)").arg(own.base()));
+                 QStringLiteral("بانک اطلاعات: \u2066%1\u2069 (پوشه داده‌های شما)")
+                     .arg(own.base()));
         QVERIFY(fake.errors.isEmpty());
         Database db;
         db.setDirectory(own.databaseDir());
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(
             seen.about,
             QStringLiteral(
-                "بانک اطلاعات: %1 (نصب‌شده برای همه کاربران، فقط خواندنی)")
+                "بانک اطلاعات: \u2066%1\u2069 (نصب‌شده برای همه کاربران، فقط خواندنی)")
                 .arg(installed.base()));
         QVERIFY2(fake.messages.isEmpty() && fake.errors.isEmpty(),
                  qPrintable(fake.messages.join(' ') + fake.errors.join(' ')));
