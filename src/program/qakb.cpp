@@ -42,15 +42,21 @@ void print(FILE *to, const QString &text)
     fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// Help and version need no screen: they are answered before the windowing system is reached.
-bool asksHelpOrVersion(int argc, char *argv[])
+// Help, version and a mistake in an option of ours need no screen: they are answered before the
+// windowing system is reached. The toolkit's own options start with one dash (-platform).
+bool answeredWithoutScreen(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char *name : {"-h", "--help", "-V", "--version"})
-            if (std::strcmp(argv[i], name) == 0)
-                return true;
-        if (std::strcmp(argv[i], "--") == 0)
+        const char *a = argv[i];
+        if (std::strcmp(a, "--") == 0)
             break;
+        for (const char *name : {"-h", "--help", "-V", "--version"})
+            if (std::strcmp(a, name) == 0)
+                return true;
+        if (std::strcmp(a, "--dir") == 0)
+            ++i;
+        else if (std::strncmp(a, "--", 2) == 0 && std::strncmp(a, "--dir=", 6) != 0)
+            return true;
     }
     return false;
 }
@@ -88,7 +94,7 @@ std::optional<int> readArguments(Options &o, const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     installQuietMessageFilter();
-    if (asksHelpOrVersion(argc, argv)) {
+    if (answeredWithoutScreen(argc, argv)) {
         QCoreApplication app(argc, argv);
         Options o;
         return readArguments(o, app.arguments()).value_or(0);

@@ -139,6 +139,9 @@ private slots:
         r = m.run("qakb", {"--dir", own, "-V"});
         QVERIFY2(r.out.contains(own + " (the folder given)"), qPrintable(r.out + r.err));
         QVERIFY(m.run("qakb", {"--help"}).out.contains("--dir <DIR>"));
+        r = m.run("qakb", {"--bogus"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("bogus") && r.err.contains("--dir <DIR>"), qPrintable(r.err));
     }
 
     // A knowledge base installed for every user belongs to its package: the tool reads it and
