@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need; does nothing when
-# they are all there already, so it is safe to run again.
+# they are all there already, so it is safe to run again. --packaging adds the tools that
+# scripts/package.sh makes and checks the packages with.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -10,7 +11,11 @@ packages=(
   fonts-farsiweb fonts-dejavu-core
   qt6-translations-l10n
   xvfb xauth
+  scdoc
 )
+if [ "${1:-}" = "--packaging" ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,7 @@
 #pragma once
+// createKnowledgeBase, which "init" runs, is shared with the program's first start.
+#include "data/newknowledgebase.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -69,9 +72,9 @@ private:
 // second (Backup's copies), whichever command set it off.
 std::function<void(qint64 done, qint64 total)> copyProgress(AdminIo &io);
 
-// Returns the exit status: 0 done, 1 failed, 2 bad arguments. programDir is the folder when no
-// --dir names one.
+struct KnowledgeBaseSearch;
+// Returns the exit status: 0 done, 1 failed, 2 bad arguments. Without --dir the knowledge base is
+// the one search finds; "init" makes a new one where search says a new one belongs.
+int runAdminCommand(const QStringList &args, const KnowledgeBaseSearch &search, AdminIo &io);
+// The same with programDir alone as the place to look (what tests and benchmarks run).
 int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io);
-
-// Creates Database/, Files/ and the settings file in dir. Throws AppError on failure.
-void createKnowledgeBase(const QString &dir, bool withSample);

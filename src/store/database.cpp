@@ -168,7 +168,7 @@ void Database::open()
                          StoreError::Kind::NotKnowledgeBase);
 
     // The journal and the shared memory file live beside the file: both must be writable.
-    bool writable = !m_forceReadOnly && file.isWritable() && dir.isWritable();
+    bool writable = !m_forceReadOnly && !m_unchanging && file.isWritable() && dir.isWritable();
     if (writable) {
         try {
             openConnection(OpenMode::ReadWrite);
@@ -184,7 +184,9 @@ void Database::open()
     }
     if (!writable) {
         try {
-            openConnection(OpenMode::ReadOnly);
+            // Read-only in a folder it could write, the engine would leave a WAL file's shared
+            // memory and journal files beside it.
+            openConnection(m_unchanging ? OpenMode::Immutable : OpenMode::ReadOnly);
             checkTables();
         } catch (const StoreError &e) {
             close();

@@ -73,6 +73,9 @@ public:
     // Opens an older knowledge base as it is, without bringing it up to date (set before
     // open(); for qakb-admin check, which reports what it finds).
     void setUpgradeOnOpen(bool on) { m_upgradeOnOpen = on; }
+    // The file does not change while it is open (a package's file, installed for every user):
+    // read-only and as immutable, so that nothing is made beside it, whoever runs the program.
+    void setUnchanging(bool on) { m_unchanging = on; }
     // How long a write waits for another program's write to finish (set before open()).
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
@@ -158,6 +161,7 @@ private:
     bool m_immutable = false;
     bool m_forceReadOnly = false;
     bool m_upgradeOnOpen = true;
+    bool m_unchanging = false;
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;

@@ -15,7 +15,7 @@ void Database::openServer()
         ServerConnection::rememberPassword(m_server, m_serverPassword);
     ServerConnection::open(m_server, m_serverPassword, m_connection);
     m_open = true;
-    m_readOnly = m_forceReadOnly;
+    m_readOnly = m_forceReadOnly || m_unchanging;
     try {
         // A write that waits longer than this for another editor's write fails as busy.
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout));
