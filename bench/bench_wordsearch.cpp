@@ -1,5 +1,6 @@
 // The benchmark knowledge base and the figures measured on it.
-//   bench_wordsearch make DIR [--words FILE] [--seed N]   write DIR/kb.jsonl, create DIR/kb and import it
+//   bench_wordsearch make DIR [--questions N] [--branches M] [--words FILE] [--seed N]
+//                                                         write DIR/kb.jsonl, create DIR/kb and import it
 //   bench_wordsearch run DIR [--queries]                  print the figures, one "name: value" a line;
 //                                                         --queries: each query's times and hits on stderr
 #include "tools/admincommands.h"
@@ -12,6 +13,7 @@
 #include "data/uDM.h"
 #include "bench/mainwindowrun.h"
 #include "main/uMain.h"
+#include "data/backgroundsearch.h"
 #include "data/titlesearch.h"
 #include "data/wordsearch.h"
 
@@ -25,15 +27,17 @@
 #include <QSet>
 #include <QTextStream>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kBranches = 5000;
 constexpr int kMaxDepth = 6;
-constexpr int kQuestions = 100000;
 const char *const kDefaultWords = "/usr/share/hunspell/fa_IR.dic";
 
 // splitmix64: the same numbers from the same seed on every machine and library.
@@ -116,7 +120,16 @@ void writeLine(QFile &f, const QJsonObject &o)
     f.write("\n");
 }
 
-int make(const QString &dir, const QString &wordFile, quint64 seed)
+// Bytes of the files in a folder (the knowledge base and its journals), for the import's disk peak.
+qint64 folderBytes(const QString &dir)
+{
+    qint64 total = 0;
+    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::Files))
+        total += f.size();
+    return total;
+}
+
+int make(const QString &dir, const QString &wordFile, quint64 seed, int questions, int branches)
 {
     QDir().mkpath(dir);
     const QStringList words = rankedWords(wordFile, seed);
@@ -127,8 +140,8 @@ int make(const QString &dir, const QString &wordFile, quint64 seed)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(jsonl));
     writeLine(f, {{"format", "qakb"}, {"version", 1}});
-    std::vector<int> depth(kBranches + 1, 0);
-    for (int id = 1; id <= kBranches; ++id) {
+    std::vector<int> depth(size_t(branches) + 1, 0);
+    for (int id = 1; id <= branches; ++id) {
         int parent = 0;
         if (id > 12) {
             do
@@ -144,13 +157,13 @@ int make(const QString &dir, const QString &wordFile, quint64 seed)
                    {"Title", drawText(rng, words, wordZipf, rng.range(1, 4), 0)}});
     }
     // Branch sizes differ a lot, as in a real tree: a few branches hold thousands of questions.
-    std::vector<int> branchOrder(kBranches);
-    for (int i = 0; i < kBranches; ++i)
+    std::vector<int> branchOrder(static_cast<size_t>(branches));
+    for (int i = 0; i < branches; ++i)
         branchOrder[size_t(i)] = i + 1;
-    for (int i = kBranches - 1; i > 0; --i)
+    for (int i = branches - 1; i > 0; --i)
         std::swap(branchOrder[size_t(i)], branchOrder[size_t(rng.range(0, i))]);
-    const Zipf branchZipf(kBranches, 0.7, 1.0);
-    for (int id = 1; id <= kQuestions; ++id) {
+    const Zipf branchZipf(branches, 0.7, 1.0);
+    for (int id = 1; id <= questions; ++id) {
         const QString q = drawText(rng, words, wordZipf, rng.range(15, 40), 0) + QStringLiteral("\u061F");
         const QString a = drawText(rng, words, wordZipf, rng.range(150, 400), rng.range(40, 90));
         writeLine(f,
@@ -170,15 +183,52 @@ int make(const QString &dir, const QString &wordFile, quint64 seed)
     createKnowledgeBase(kb, false);
     QTextStream out(stdout), err(stderr);
     AdminIo io{out, err, [](const QString &, bool) { return QString(); }};
+    // The import's wall-clock time swings with the machine's load; its processor time does not.
+    // The disk it takes beside its input is sampled while it runs (the file and its journals).
+    const QString databaseDir = AppFolders(kb).databaseDir();
+    std::atomic<bool> importing{true};
+    std::atomic<qint64> diskPeak{folderBytes(databaseDir)};
+    std::thread sampler([&] {
+        while (importing.load()) {
+            diskPeak.store(qMax(diskPeak.load(), folderBytes(databaseDir)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
     const int status = runAdminCommand({QStringLiteral("import"), jsonl, QStringLiteral("--dir"), kb}, QString(), io);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    importing.store(false);
+    sampler.join();
     if (status != 0)
         return status;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto cpu = [](const rusage &u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double loadAverage = [] {
+        double l[3] = {0, 0, 0};
+        return getloadavg(l, 3) > 0 ? l[0] : 0.0;
+    }();
     QFile record(dir + QStringLiteral("/import_seconds"));
     if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
         record.write(QByteArray::number(seconds, 'f', 1) + "\n");
+    // The rest of what the import cost, read back by run: processor seconds, the disk peak beside
+    // the input, the final file and the load average at its end.
+    QFile details(dir + QStringLiteral("/import_figures"));
+    if (details.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const qint64 finalBytes = folderBytes(databaseDir);
+        QTextStream d(&details);
+        d << "import_cpu_s: " << QString::number(cpu(after) - cpu(before), 'f', 1) << "\n"
+          << "import_input_mb: " << QString::number(QFileInfo(jsonl).size() / 1048576.0, 'f', 0) << "\n"
+          << "import_disk_peak_mb: " << QString::number(diskPeak.load() / 1048576.0, 'f', 0) << "\n"
+          << "import_disk_peak_ratio: "
+          << QString::number(double(diskPeak.load()) / double(qMax<qint64>(1, finalBytes)), 'f', 2) << "\n"
+          << "import_load_average: " << QString::number(loadAverage, 'f', 1) << "\n";
+    }
     return 0;
 }
 
@@ -214,6 +264,23 @@ struct BenchQuery
     bool scoped;
 };
 
+// One search run again and again on the knowledge base alone (no window), for a profiler.
+int query(const QString &dir, const QString &text, int column, bool exact, int repeat)
+{
+    TDM dm;
+    dm.openKnowledgeBase(AppFolders(dir + QStringLiteral("/kb")).databaseDir(), QString());
+    QTextStream out(stdout);
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const int hits = WordSearch::run(dm, text, column, std::nullopt, nullptr, WordSearch::Plan::Indexed,
+                                         exact ? Letters::Exact : Letters::Tolerant);
+        out << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms, " << hits << " hits\n";
+        out.flush();
+    }
+    return 0;
+}
+
 int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool perQuery)
 {
     const QString kb = dir + QStringLiteral("/kb");
@@ -223,6 +290,12 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
         out.flush();
     };
     auto ms = [](double v) { return QString::number(v, 'f', 1); };
+
+    const auto loadAverage = [] {
+        double l[3] = {0, 0, 0};
+        return QString::number(getloadavg(l, 3) > 0 ? l[0] : 0.0, 'f', 1);
+    };
+    const QString loadAtStart = loadAverage();
 
     // Ready: the main window built, its tables open, the first branch listed and painted.
     MainWindowRun run(kb);
@@ -394,14 +467,53 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     figure("short_terms_search_median_ms", ms(percentile(shortSearch, 0.5)));
     figure("short_terms_scan_median_ms", ms(percentile(shortScan, 0.5)));
 
+    // First hits: how long the search window's search takes to hand over its first screenful
+    // (or its end, when it has fewer hits), for the same queries in both modes and for a
+    // two-letter word over both columns, which only the scan can answer.
+    {
+        BackgroundSearch background;
+        QElapsedTimer clock;
+        bool arrived = false;
+        QObject::connect(&background, &BackgroundSearch::hitsFound, [&] { arrived = true; });
+        QObject::connect(&background, &BackgroundSearch::finished, [&] { arrived = true; });
+        QObject::connect(&background, &BackgroundSearch::failed, [&] { arrived = true; });
+        const auto firstHits = [&](const QString &text, int column, bool scoped, Letters letters) {
+            const auto sql = WordSearch::prepare(db, text, column, scoped ? std::optional<qint64>(scope) : std::nullopt,
+                                                 nullptr, WordSearch::Plan::Indexed, letters);
+            arrived = false;
+            clock.start();
+            background.start(db.readerSource(), *sql);
+            while (!arrived)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double elapsed = clock.nsecsElapsed() / 1e6;
+            background.cancel();
+            return elapsed;
+        };
+        std::vector<double> firstTimes;
+        for (const Letters letters : {Letters::Exact, Letters::Tolerant})
+            for (const BenchQuery &q : queries)
+                firstTimes.push_back(firstHits(q.text, q.column, q.scoped, letters));
+        figure("first_hits_median_ms", ms(percentile(firstTimes, 0.5)));
+        figure("first_hits_p95_ms", ms(percentile(firstTimes, 0.95)));
+        figure("first_hits_max_ms", ms(*std::max_element(firstTimes.begin(), firstTimes.end())));
+        const QString az = QStringLiteral("\u0627\u0632");
+        figure("first_hits_short_term_ms",
+               ms(std::max(firstHits(az, 2, false, Letters::Tolerant), firstHits(az, 2, false, Letters::Exact))));
+    }
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     figure("peak_rss_mb", QString::number(usage.ru_maxrss / 1024.0, 'f', 0));
+    figure("load_average",
+           loadAtStart + QStringLiteral(" at the start, ") + loadAverage() + QStringLiteral(" at the end"));
 
     QFile importRecord(dir + QStringLiteral("/import_seconds"));
     figure("import_s",
            importRecord.open(QIODevice::ReadOnly) ? QString::fromLatin1(importRecord.readAll().trimmed())
                                                   : QStringLiteral("unknown"));
+    QFile importDetails(dir + QStringLiteral("/import_figures"));
+    if (importDetails.open(QIODevice::ReadOnly | QIODevice::Text))
+        out << QString::fromUtf8(importDetails.readAll());
 
     if (db.isServer()) {
         QSqlQuery size = db.exec(QStringLiteral("SELECT pg_database_size(current_database())"));
@@ -435,17 +547,32 @@ int main(int argc, char *argv[])
     if (args.size() >= 3 && args[1] == QLatin1String("make")) {
         QString words = QString::fromLatin1(kDefaultWords);
         quint64 seed = 20261216;
+        int questions = 100000;
+        int branches = 5000;
         for (int i = 3; i + 1 < args.size(); i += 2) {
             if (args[i] == QLatin1String("--words"))
                 words = args[i + 1];
             else if (args[i] == QLatin1String("--seed"))
                 seed = args[i + 1].toULongLong();
+            else if (args[i] == QLatin1String("--questions"))
+                questions = args[i + 1].toInt();
+            else if (args[i] == QLatin1String("--branches"))
+                branches = args[i + 1].toInt();
         }
-        return make(args[2], words, seed);
+        if (questions < 1 || branches < 13) {
+            fprintf(stderr, "bench_wordsearch: --questions needs 1 or more, --branches 13 or more\n");
+            return 2;
+        }
+        return make(args[2], words, seed, questions, branches);
     }
+    if (args.size() >= 5 && args[1] == QLatin1String("query"))
+        return query(args[2], args[3], args[4].toInt(), args.contains(QLatin1String("--exact")),
+                     args.size() >= 6 && args[5] != QLatin1String("--exact") ? args[5].toInt() : 5);
     if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--queries")))
         && args[1] == QLatin1String("run"))
         return run(args[2], sinceMain, mainOffsetMs, args.size() == 4);
-    fprintf(stderr, "usage: bench_wordsearch make DIR [--words FILE] [--seed N] | run DIR [--queries]\n");
+    fprintf(stderr,
+            "usage: bench_wordsearch make DIR [--questions N] [--branches M] [--words FILE] [--seed N] | "
+            "run DIR [--queries]\n");
     return 2;
 }

@@ -9,7 +9,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qakb qakb-admin
 bin="$build/bin"
 if [ ! -f "$bin/Database/qakb.sqlite" ]; then
-  "$bin/qakb-admin" init --sample
+  "$bin/qakb-admin" init --sample --dir "$bin"
   echo "Sign-in accounts: add one with  $bin/qakb-admin user add NAME"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

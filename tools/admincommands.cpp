@@ -1,36 +1,26 @@
 #include "tools/admincommands.h"
-#include "core/appearance.h"
 #include "core/appfolders.h"
-#include "core/artwork.h"
-#include "core/colortext.h"
+#include "core/version.h"
 #include "store/database.h"
-#include "core/deploymentsettings.h"
 #include "core/errors.h"
-#include "core/fontsettings.h"
-#include "core/inifile.h"
-#include "core/letterfolding.h"
 #include "core/passworddigest.h"
-#include "core/questiontext.h"
-#include "core/rtfwriter.h"
-#include "tools/samplecontent.h"
 #include "tools/exchange.h"
 #include "tools/searchcommand.h"
 #include "store/storeerror.h"
 #include "tools/documentcommand.h"
 #include "tools/backupcommand.h"
+#include "tools/checkcommand.h"
 #include "tools/servercommands.h"
 #include "store/backup.h"
+#include "store/workfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QTemporaryDir>
+#include <memory>
 #include <optional>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <sqlite3.h>
 
 namespace {
 
@@ -47,9 +37,15 @@ const char *const kUsage =
     "  document KEY -o FILE            the question document of question KEY as RTF\n"
     "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
     "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
+    "  check [--repair]                look the knowledge base over; --repair mends what can be mended\n"
     "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
-    "  publish --from SERVER|DIR --to DIR   the readers' knowledge base (Database/, Files/)\n"
-    "DIR is the folder that holds Database/ and Files/ (default: the program's folder).\n";
+    "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
+    "  where                           the folder of the knowledge base the tool opens\n"
+    "  --version, -V                   the version, and the knowledge base the tool opens\n"
+    "DIR is the folder that holds Database/ and Files/. Without --dir: beside the program when\n"
+    "Database/ is there, else $QAKB_DIR, else your own ~/.local/share/qakb, else one installed\n"
+    "for every user (/usr/share/qakb, read-only). init without --dir makes ~/.local/share/qakb\n"
+    "(beside the program when it is not installed).\n";
 
 int usage(AdminIo &io, const QString &problem = QString())
 {
@@ -60,75 +56,11 @@ int usage(AdminIo &io, const QString &problem = QString())
     return 2;
 }
 
-QByteArray infoPageRtf(SampleContent::Page page)
-{
-    QTextDocument doc;
-    QTextCursor cursor(&doc);
-    QTextBlockFormat block;
-    block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    block.setLayoutDirection(Qt::RightToLeft);
-    const QStringList paragraphs = SampleContent::pageParagraphs(page);
-    for (int i = 0; i < paragraphs.size(); ++i) {
-        QTextCharFormat chars;
-        chars.setFontFamilies({QStringLiteral("B Koodak")});
-        chars.setFontPointSize(i == 0 ? 16 : 13);
-        chars.setFontWeight(i == 0 ? QFont::Bold : QFont::Normal);
-        chars.setForeground(i == 0 ? QColor(0, 0, 128) : QColor(Qt::black));
-        if (i == 0)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block);
-        cursor.insertText(paragraphs[i], chars);
-    }
-    return RtfWriter::write(doc);
-}
-
-void writeFileIfMissing(const QString &path, const QByteArray &bytes)
-{
-    if (QFileInfo::exists(path))
-        return;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw AppError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-}
-
-void addSample(Database &db)
-{
-    for (const SampleContent::Branch &b : SampleContent::branches())
-        db.exec(QStringLiteral("INSERT INTO Subject (SubID, Title, Parent, ItemOrder) VALUES (?, ?, ?, ?)"),
-                {b.key, b.title, b.parent, b.order});
-    for (const SampleContent::Question &q : SampleContent::questions()) {
-        const QString question = foldPersianLetters(q.question);
-        db.exec(QStringLiteral("INSERT INTO Main (P, Q, A, Q2, Lang, Mazhab) VALUES (?, ?, ?, ?, ?, ?)"),
-                {q.branch, question, foldPersianLetters(q.answer), questionListTitle(question), QStringLiteral("Fa"),
-                 QStringLiteral("تشیع")});
-    }
-}
-
 Database &openDatabase(Database &db, const AppFolders &folders, AdminIo &io)
 {
     openKnowledgeBase(db, folders.base(), io);
-    Backup::installDailyHook(db);
+    Backup::installDailyHook(db, copyProgress(io));
     return db;
-}
-
-// Moves what is at from to to unless to exists already; a folder that exists is filled with
-// what it lacks.
-void moveMissing(const QString &from, const QString &to)
-{
-    const QFileInfo target(to);
-    if (!target.exists()) {
-        if (!QDir().rename(from, to))
-            throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(to)));
-        return;
-    }
-    if (!QFileInfo(from).isDir())
-        return;
-    if (!target.isDir())
-        throw AppError(QStringLiteral("%1 is in the way: it is not a folder").arg(QDir::toNativeSeparators(to)));
-    const QDir source(from);
-    for (const QString &name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        moveMissing(source.filePath(name), QDir(to).filePath(name));
 }
 
 // Typed twice at a terminal; piped, the same two lines (or one with --password-stdin).
@@ -213,65 +145,18 @@ int removeUser(Database &db, const QString &name, bool force, AdminIo &io)
 
 }
 
-void createKnowledgeBase(const QString &dir, bool withSample)
+int reportFailure(AdminIo &io, const AppError &error)
 {
-    const AppFolders folders(dir);
-    if (QFileInfo::exists(folders.databaseFile()))
-        throw AppError(QStringLiteral("a knowledge base already exists in %1; nothing was changed")
-                           .arg(QDir::toNativeSeparators(folders.databaseDir())));
-    if (!QDir().mkpath(folders.base()))
-        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.base())));
-    // Everything is made in a folder beside the target and moved in at the end, the knowledge
-    // base last: a failure leaves no half-made knowledge base, and init run again completes
-    // whatever is missing.
-    QTemporaryDir work(folders.base() + QStringLiteral("/.qakb-init-XXXXXX"));
-    if (!work.isValid())
-        throw AppError(QStringLiteral("cannot create a work folder in %1: %2")
-                           .arg(QDir::toNativeSeparators(folders.base()), work.errorString()));
-    const AppFolders staged(work.path());
-    Database::create(staged.databaseDir());
-    {
-        Database db;
-        db.setDirectory(staged.databaseDir());
-        db.open();
-        Transaction t(db);
-        using Artwork::Picture;
-        db.exec(
-            QStringLiteral(
-                "INSERT INTO tbPic (ID, Login, Main, NullPage, About, Logo1, Logo2, TreeColor, MainColor, LoginColor) "
-                "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {Artwork::storedPictureBytes(Picture::Login), Artwork::storedPictureBytes(Picture::Main),
-             Artwork::storedPictureBytes(Picture::NullPage), Artwork::storedPictureBytes(Picture::About),
-             Artwork::storedPictureBytes(Picture::Logo1), Artwork::storedPictureBytes(Picture::Logo2),
-             ColorText::format(Appearance::initialTreeColour()), ColorText::format(Appearance::initialMainColour()),
-             ColorText::format(Appearance::initialLoginColour())});
-        if (withSample)
-            addSample(db);
-        t.commit();
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    }
-    if (!QDir().mkpath(staged.filesDir()))
-        throw AppError(QStringLiteral("cannot create %1").arg(staged.filesDir()));
-    if (!FontSettings::write(staged.fontIni(), FontSettings::initial()))
-        throw AppError(QStringLiteral("cannot write %1").arg(staged.fontIni()));
-    writeFileIfMissing(staged.infoPage(QStringLiteral("Markaz.rtf")), infoPageRtf(SampleContent::Page::Markaz));
-    writeFileIfMissing(staged.infoPage(QStringLiteral("Site.rtf")), infoPageRtf(SampleContent::Page::Site));
-    writeFileIfMissing(staged.infoPage(QStringLiteral("Pasokh.rtf")), infoPageRtf(SampleContent::Page::Pasokh));
-    // The backup settings are written out so that an administrator finds them.
-    const Backup::Settings backups;
-    if (!DeploymentSettings::defaults().save(staged.deploymentSettings())
-        || !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("Keep"),
-                                 QString::number(backups.keep))
-        || !IniFile::writeString(staged.deploymentSettings(), QStringLiteral("Backup"), QStringLiteral("MaxDiskShare"),
-                                 QString::number(backups.maxDiskPercent)))
-        throw AppError(QStringLiteral("cannot write %1").arg(staged.deploymentSettings()));
-
-    moveMissing(staged.filesDir(), folders.filesDir());
-    moveMissing(staged.deploymentSettings(), folders.deploymentSettings());
-    if (!QDir().mkpath(folders.databaseDir()))
-        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseDir())));
-    if (!QFile::rename(staged.databaseFile(), folders.databaseFile()))
-        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folders.databaseFile())));
+    const auto *store = dynamic_cast<const StoreError *>(&error);
+    const bool plain = store
+        && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
+            || store->kind() == StoreError::Kind::Busy);
+    if (plain)
+        io.err << "qakb-admin: " << StoreError::sentence(store->kind()) << " (" << error.text() << ")\n";
+    else
+        io.err << "qakb-admin: " << error.text() << "\n";
+    io.err.flush();
+    return 1;
 }
 
 int usageError(AdminIo &io, const QString &problem, const char *usageText)
@@ -331,6 +216,9 @@ void withServerPassword(AdminIo &io, const std::function<void(const QString &pas
 
 void openKnowledgeBase(Database &db, const QString &dir, AdminIo &io)
 {
+    // Its files belong to the package that installed them, whoever runs the tool.
+    if (AppFolders(dir).isInstalledForEveryone())
+        db.setUnchanging(true);
     db.setDirectory(AppFolders(dir).databaseDir());
     withServerPassword(io, [&db](const QString &password) {
         db.setServerPassword(password);
@@ -382,39 +270,59 @@ void ProgressLine::abandon()
     m_io.err.flush();
 }
 
-namespace {
-// Copies of the knowledge base and restores that take longer than a second show progress
-// lines, whichever command set them off.
-class BackupProgress
+Backup::Progress copyProgress(AdminIo &io)
 {
-public:
-    explicit BackupProgress(AdminIo &io)
-    {
-        Backup::setProgressDisplay([this, &io](qint64 done, qint64 total) {
-            if (!m_line)
-                m_line.emplace(io, QStringLiteral("copying the knowledge base"));
-            m_line->show(total > 0 ? int(done * 100 / total) : 100);
-            if (done >= total)
-                m_line.reset();
-        });
-    }
-    ~BackupProgress() { Backup::setProgressDisplay({}); }
-    BackupProgress(const BackupProgress &) = delete;
-    BackupProgress &operator=(const BackupProgress &) = delete;
-
-private:
-    std::optional<ProgressLine> m_line;
-};
+    auto line = std::make_shared<std::optional<ProgressLine>>();
+    return [line, &io](qint64 done, qint64 total) {
+        if (!*line)
+            line->emplace(io, QStringLiteral("copying the knowledge base"));
+        (*line)->show(total > 0 ? int(done * 100 / total) : 100);
+        if (done >= total)
+            line->reset();
+    };
 }
 
-int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminIo &io)
+namespace {
+int printVersion(const AppFolders &folders, AdminIo &io)
 {
-    const BackupProgress progress(io);
+    io.out << "qakb-admin " << Version::text() << " (Qt " << qVersion() << ", SQLite " << sqlite3_libversion() << ")\n";
+    if (folders.holdsKnowledgeBase())
+        io.out << "knowledge base: " << QDir::toNativeSeparators(folders.base()) << " (" << folders.placeText()
+               << ")\n";
+    else
+        io.out << "knowledge base: none found; \"qakb-admin init\" makes one in "
+               << QDir::toNativeSeparators(folders.base()) << "\n";
+    return 0;
+}
+
+int printWhere(const AppFolders &folders, AdminIo &io)
+{
+    if (!folders.holdsKnowledgeBase()) {
+        io.err << "qakb-admin: there is no knowledge base in " << QDir::toNativeSeparators(folders.base())
+               << " (\"qakb-admin init\" makes one there)\n";
+        return 1;
+    }
+    io.out << QDir::toNativeSeparators(folders.base()) << "\n";
+    return 0;
+}
+}
+
+int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io)
+{
+    KnowledgeBaseSearch search;
+    search.programDir = programDir;
+    return runAdminCommand(args, search, io);
+}
+
+int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &searchIn, AdminIo &io)
+{
     QStringList args = argsIn;
-    QString dir = programDir;
+    KnowledgeBaseSearch search = searchIn;
     QString problem;
-    if (!takeDirOptions(args, dir, &problem))
+    if (!takeDirOptions(args, search.given, &problem))
         return usage(io, problem);
+    const AppFolders folders = search.find();
+    const QString dir = folders.base();
     // Commands with options of their own parse the whole list themselves.
     using Command = int (*)(const QStringList &, const QString &, AdminIo &);
     const QHash<QString, Command> ownParsers{
@@ -422,6 +330,7 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
         {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
+        {QStringLiteral("check"), runCheckCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--")))
@@ -448,6 +357,8 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             io.out << kUsage;
             return 0;
+        } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
+            return printVersion(folders, io);
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage(io, QStringLiteral("unknown option %1").arg(a));
         } else {
@@ -456,16 +367,21 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
     }
     if (rest.isEmpty())
         return usage(io);
-    const AppFolders folders(dir);
     try {
         const QString command = rest.takeFirst();
         if (command == QLatin1String("init")) {
             if (!rest.isEmpty() || passwordStdin || force)
                 return usage(io, QStringLiteral("init takes only --sample"));
-            createKnowledgeBase(dir, sample);
-            io.out << "created " << QDir::toNativeSeparators(folders.databaseFile())
+            const AppFolders made = search.newKnowledgeBase();
+            createKnowledgeBase(made.base(), sample);
+            io.out << "created " << QDir::toNativeSeparators(made.databaseFile())
                    << (sample ? " with sample content" : "") << "\n";
             return 0;
+        }
+        if (command == QLatin1String("where")) {
+            if (!rest.isEmpty() || passwordStdin || force || sample)
+                return usage(io, QStringLiteral("where takes no arguments"));
+            return printWhere(folders, io);
         }
         if (command == QLatin1String("user")) {
             if (sample || rest.isEmpty())
@@ -501,12 +417,12 @@ int runAdminCommand(const QStringList &argsIn, const QString &programDir, AdminI
                 throw StoreError(
                     QStringLiteral(
                         "the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
-                        .arg(QDir::toNativeSeparators(db.filePath())));
+                        .arg(QDir::toNativeSeparators(db.filePath())),
+                    StoreError::Kind::ReadOnly);
             return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
         }
         return usage(io, QStringLiteral("unknown command %1").arg(command));
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

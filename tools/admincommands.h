@@ -1,4 +1,7 @@
 #pragma once
+// createKnowledgeBase, which "init" runs, is shared with the program's first start.
+#include "data/newknowledgebase.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -20,6 +23,12 @@ struct AdminIo
 
 // Prints "qakb-admin: problem" and the usage text (UTF-8) on standard error; returns 2.
 int usageError(AdminIo &io, const QString &problem, const char *usageText);
+
+class AppError;
+// Prints why a command failed on standard error and returns 1. A read-only knowledge base, a
+// full disk and another program's write lock are said in the program's one Persian sentence for
+// each, with the engine's words after it.
+int reportFailure(AdminIo &io, const AppError &error);
 
 // Takes "--dir DIR" or "--dir=DIR" at args[i], moving i past the folder. Returns false when
 // args[i] is another argument; problem is set when the folder is missing.
@@ -59,9 +68,13 @@ private:
     bool m_open = false;
 };
 
-// Returns the exit status: 0 done, 1 failed, 2 bad arguments. programDir is the folder when no
-// --dir names one.
-int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io);
+// Progress lines on standard error for a copy of the knowledge base that takes longer than a
+// second (Backup's copies), whichever command set it off.
+std::function<void(qint64 done, qint64 total)> copyProgress(AdminIo &io);
 
-// Creates Database/, Files/ and the settings file in dir. Throws AppError on failure.
-void createKnowledgeBase(const QString &dir, bool withSample);
+struct KnowledgeBaseSearch;
+// Returns the exit status: 0 done, 1 failed, 2 bad arguments. Without --dir the knowledge base is
+// the one search finds; "init" makes a new one where search says a new one belongs.
+int runAdminCommand(const QStringList &args, const KnowledgeBaseSearch &search, AdminIo &io);
+// The same with programDir alone as the place to look (what tests and benchmarks run).
+int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io);

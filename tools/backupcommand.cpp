@@ -3,6 +3,8 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "core/errors.h"
+#include "store/intake.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,18 +47,18 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
                                "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
-            Backup::writeCopy(db, output);
+            Backup::writeCopy(db, output, copyProgress(io));
         } else {
             if (Backup::isReadOnly(db))
-                throw AppError(QStringLiteral("the knowledge base is read-only, so its Backups folder is too; "
-                                              "give a file elsewhere with -o FILE"));
-            made = Backup::beforeCommand(db, QStringLiteral("manual"));
+                throw StoreError(QStringLiteral("the knowledge base is read-only, so its Backups folder is too; "
+                                                "give a file elsewhere with -o FILE"),
+                                 StoreError::Kind::ReadOnly);
+            made = Backup::beforeCommand(db, QStringLiteral("manual"), QString(), copyProgress(io));
         }
         io.out << "wrote " << QDir::toNativeSeparators(made) << "\n";
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }
 
@@ -66,23 +68,39 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
     if (const int status = parse(args, io, copy, false))
         return status;
     try {
-        Backup::checkKnowledgeBase(copy);
         Database db;
         openKnowledgeBase(db, dir, io);
+        if (db.isServer())
+            throw AppError(QStringLiteral("the knowledge base is on a server: restore it with the server's tools "
+                                          "(pg_restore), or migrate a restored SQLite knowledge base to it"));
         if (QFileInfo(copy).canonicalFilePath() == QFileInfo(db.filePath()).canonicalFilePath())
             throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
-        if (Backup::isReadOnly(db))
-            throw AppError(QStringLiteral("the knowledge base is read-only; nothing was restored"));
-        const QString kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy);
-        Backup::restore(db, copy);
-        // A copy of an older schema is brought up to date as it opens.
-        db.close();
-        openKnowledgeBase(db, dir, io);
-        io.out << "restored " << QDir::toNativeSeparators(copy) << "; the knowledge base as it was before is kept in "
-               << QDir::toNativeSeparators(kept) << "\n";
+        if (db.isReadOnly())
+            throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was restored")
+                                 .arg(QDir::toNativeSeparators(db.filePath())),
+                             StoreError::Kind::ReadOnly);
+        // What the copy holds is checked before anything is written, the copy of the current
+        // knowledge base included.
+        QString kept;
+        ProgressLine line(io, QStringLiteral("restoring"));
+        Intake::Options options;
+        options.beforeReplacing = [&] {
+            kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy, copyProgress(io));
+        };
+        options.progress = [&line](qint64 done, qint64 total) { line.show(total > 0 ? int(done * 100 / total) : 100); };
+        try {
+            Intake::replaceWith(db, copy, options);
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::NotKnowledgeBase)
+                throw;
+            throw AppError(
+                QStringLiteral("پرونده '%1' بانک اطلاعات پرسش و پاسخ نیست یا آسیب دیده است و چیزی تغییر نکرد: %2")
+                    .arg(QDir::toNativeSeparators(copy), e.text()));
+        }
+        line.finish(QStringLiteral("restored %1; the knowledge base as it was before is kept in %2")
+                        .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept)));
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "core/documentoutput.h"
 #include "core/errors.h"
+#include "core/fontsettings.h"
 #include "core/questiondocument.h"
 #include "core/rtfwriter.h"
 #include "core/rvstyle.h"
@@ -72,7 +73,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         }
 
         RVStyle style;
-        DocumentOutput::applyFontSettings(&style, folders.fontIni());
+        DocumentOutput::applyFontSettings(&style, FontSettings::load(folders));
         QTextDocument document;
         document.setDefaultFont(DocumentOutput::baseFont());
         QuestionDocument::compose(&document, style, content);
@@ -83,7 +84,6 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         io.out << "wrote " << QDir::toNativeSeparators(output) << "\n";
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

@@ -7,12 +7,15 @@
 #include "core/errors.h"
 #include "core/questiontext.h"
 #include "store/storeerror.h"
+#include "store/contentcheck.h"
+#include "core/storedtext.h"
+#include "tools/outputfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -378,13 +381,28 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
     try {
         Database db;
         openKnowledgeBase(db, dir, io);
-        QSaveFile file(outFile);
+        // The file is one moment of the knowledge base.
+        const ReadSnapshot snapshot(db);
+        if (!db.isServer()) {
+            // What the import would refuse is not written: the file could never come back.
+            const int version = ContentCheck::version(db, QStringLiteral("main"));
+            QVector<ContentCheck::Problem> problems = ContentCheck::tableShapes(db, QStringLiteral("main"), version);
+            if (problems.isEmpty())
+                problems = ContentCheck::rows(db, QStringLiteral("main"), true, 5);
+            if (!problems.isEmpty()) {
+                QStringList lines;
+                for (const ContentCheck::Problem &p : problems)
+                    lines << p.line();
+                throw AppError(
+                    QStringLiteral("the knowledge base holds what an import refuses, so no export was written "
+                                   "(qakb-admin check lists every problem): %1")
+                        .arg(lines.join(QStringLiteral("; "))));
+            }
+        }
+        std::optional<OutputFile> file;
         if (!outFile.isEmpty()) {
-            if (!file.open(QIODevice::WriteOnly))
-                throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
             // Account digests are for the owner's eyes only.
-            if (accounts && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw AppError(QStringLiteral("cannot make %1 private: %2").arg(outFile, file.errorString()));
+            file.emplace(outFile, accounts);
         } else if (accounts && io.outFileDescriptor >= 0) {
             // Standard output redirected to a file (the shell has just made it).
             struct stat st
@@ -394,55 +412,80 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         }
         const auto writeLine = [&](const QJsonObject &record) {
             const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-            if (outFile.isEmpty()) {
+            if (!file) {
                 io.out << QString::fromUtf8(line);
                 if (io.out.status() != QTextStream::Ok)
                     throw AppError(QStringLiteral("cannot write to standard output"));
-            } else if (file.write(line) != line.size()) {
-                throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
+            } else {
+                file->write(line);
             }
         };
-        // The file is one moment of the knowledge base.
-        const ReadSnapshot snapshot(db);
         writeLine(QJsonObject{{QStringLiteral("format"), QStringLiteral("qakb")},
                               {QStringLiteral("version"), kFormatVersion}});
+        qint64 mended = 0;
         for (const auto &t : kTables) {
             const QString table = QLatin1String(t.table);
             if (table == QLatin1String("Users") && !accounts)
                 continue;
             const QVector<Column> columns = tableColumns(db, table);
-            QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, QLatin1String(t.key)));
+            // On SQLite every text is read as its stored bytes too: a knowledge base made elsewhere
+            // may hold bytes that are not UTF-8, or a NUL, which the import refuses.
+            QStringList select{QStringLiteral("*")};
+            if (!db.isServer())
+                for (const Column &c : columns)
+                    select << QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN CAST(%1 AS BLOB) END")
+                                  .arg(db.ident(c.name));
+            QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(select.join(QStringLiteral(", ")), table, QLatin1String(t.key)));
             const QSqlRecord rec = q.record();
             QVector<int> at;
             for (const Column &c : columns)
                 at << rec.indexOf(c.name);
+            const int bytesAt = rec.count() - int(columns.size());
             while (q.next()) {
                 QJsonObject record{{QStringLiteral("table"), table}};
                 for (int i = 0; i < columns.size(); ++i) {
                     const QVariant v = q.value(at[i]);
-                    if (v.isNull())
+                    if (v.isNull()) {
                         record.insert(columns[i].name, QJsonValue::Null);
-                    else if (columns[i].kind == Column::Blob)
+                    } else if (columns[i].kind == Column::Blob) {
                         record.insert(columns[i].name, QString::fromLatin1(v.toByteArray().toBase64()));
-                    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
                         record.insert(columns[i].name, v.toLongLong());
-                    else if (v.typeId() == QMetaType::Double)
+                    } else if (v.typeId() == QMetaType::Double) {
                         record.insert(columns[i].name, v.toDouble());
-                    else
+                    } else if (!db.isServer() && !q.value(bytesAt + i).isNull()) {
+                        const QByteArray bytes = q.value(bytesAt + i).toByteArray();
+                        const int flaws = StoredText::flaws(bytes);
+                        if (flaws != StoredText::Sound) {
+                            ++mended;
+                            io.err << "qakb-admin: " << table << " " << q.value(at[0]).toString() << ": "
+                                   << columns[i].name << " holds "
+                                   << ((flaws & StoredText::Malformed) ? "bytes that are not UTF-8 (written as U+FFFD)"
+                                                                       : "")
+                                   << ((flaws & StoredText::Malformed) && (flaws & StoredText::Nul) ? " and " : "")
+                                   << ((flaws & StoredText::Nul) ? "the character NUL (left out)" : "") << "\n";
+                        }
+                        record.insert(columns[i].name, StoredText::mended(bytes));
+                    } else {
                         record.insert(columns[i].name, v.toString());
+                    }
                 }
                 writeLine(record);
             }
         }
-        if (!outFile.isEmpty() && !file.commit())
-            throw AppError(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()));
+        if (file)
+            file->commit();
         io.out.flush();
         if (io.out.status() != QTextStream::Ok)
             throw AppError(QStringLiteral("cannot write to standard output"));
+        if (mended > 0)
+            io.err
+                << "qakb-admin: " << mended
+                << " text(s) were mended in the export as above; qakb-admin check --repair mends the knowledge base\n";
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }
 
@@ -477,15 +520,12 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             columns.insert(QLatin1String(t.table), tableColumns(db, QLatin1String(t.table)));
         QHash<QString, QSqlQuery> statements;  // one prepared insert per table and set of columns
 
-        Backup::beforeCommand(db, QStringLiteral("import"));
-        std::optional<Transaction> transaction;
-        try {
-            transaction.emplace(db);
-        } catch (const StoreError &e) {
-            throw AppError(
-                QStringLiteral("another program is writing to the knowledge base; try again when it has finished (%1)")
-                    .arg(e.text()));
-        }
+        if (db.isReadOnly())
+            throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was imported")
+                                 .arg(QDir::toNativeSeparators(db.filePath())),
+                             StoreError::Kind::ReadOnly);
+        Backup::beforeCommand(db, QStringLiteral("import"), QString(), copyProgress(io));
+        Transaction transaction(db);
         // Checked inside the write transaction: of two imports started together, the second
         // finds the first one's records and refuses.
         for (const char *t : {"Subject", "Main"}) {
@@ -523,8 +563,11 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 for (const auto &f : fields) {
                     if (f.first == QLatin1String("format") && f.second.kind == Value::Text)
                         format = f.second.text;
-                    if (f.first == QLatin1String("version") && f.second.kind == Value::Integer)
+                    else if (f.first == QLatin1String("version") && f.second.kind == Value::Integer)
                         version = f.second.integer;
+                    else if (f.first != QLatin1String("format") && f.first != QLatin1String("version"))
+                        throw AppError(QStringLiteral("the first line holds \"%1\", which the format does not define")
+                                           .arg(f.first));
                 }
                 if (format != QLatin1String("qakb"))
                     throw AppError(
@@ -571,6 +614,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 return v.toLongLong();
             };
             if (table == QLatin1String("tbPic")) {
+                key("id", true);
                 if (++pictures > 1)
                     throw AppError(QStringLiteral("a second picture record; a knowledge base has exactly one"));
                 for (const char *colour : {"treecolor", "maincolor", "logincolor"}) {
@@ -592,7 +636,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 tree.branches.insert(id, {parent.toLongLong(), lineNumber});
                 tree.order.append(id);
             } else if (table == QLatin1String("Main")) {
-                key("id", false);
+                key("id", true);
                 const QVariant branch = byName.value(QStringLiteral("p"));
                 if (branch.isNull())
                     throw AppError(QStringLiteral("the question names no branch (P)"));
@@ -601,7 +645,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                         QStringLiteral("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
                 tree.questions.append({branch.toLongLong(), lineNumber});
             } else if (table == QLatin1String("Users")) {
-                key("userid", false);
+                key("userid", true);
                 if (accountsAdded == 0) {
                     QSqlQuery existing = db.exec(QStringLiteral("SELECT COUNT(*) FROM Users"));
                     existing.next();
@@ -628,13 +672,13 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                     marks << QStringLiteral("?");
                 if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-                    throw AppError(q.lastError().text());
+                    throw db.error(q.lastError());
                 st = statements.insert(signature, q);
             }
             for (int i = 0; i < values.size(); ++i)
                 st->bindValue(i, values[i]);
             if (!st->exec())
-                throw AppError(st->lastError().text());
+                throw db.error(st->lastError());
             ++records;
             progress.show(int(file.pos() * 100 / size));
         }
@@ -647,7 +691,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
         db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
         db.exec(insertTrigger);
-        transaction->commit();
+        transaction.commit();
         progress.finish(QStringLiteral("imported %1 records from %2: %3 branches, %4 questions, %5 accounts")
                             .arg(records)
                             .arg(inFile)
@@ -661,6 +705,12 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         return 0;
     } catch (const AppError &e) {
         progress.abandon();
+        // A read-only knowledge base, a full disk or another program's lock is no fault of a line.
+        const auto *store = dynamic_cast<const StoreError *>(&e);
+        if (store
+            && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
+                || store->kind() == StoreError::Kind::Busy))
+            return reportFailure(io, e);
         if (lineNumber > 0)
             io.err << "qakb-admin: " << inFile << ": line " << lineNumber << ": " << e.text()
                    << "; nothing was imported\n";

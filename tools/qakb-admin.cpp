@@ -1,4 +1,5 @@
 #include "tools/admincommands.h"
+#include "core/appfolders.h"
 #include "core/quietmessages.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     AdminIo io{out, err, readLineFromStdin, isatty(STDERR_FILENO) != 0, STDOUT_FILENO};
-    int status = runAdminCommand(args, QCoreApplication::applicationDirPath(), io);
+    // Without --dir: beside the program, QAKB_DIR, the user's data folder, the system's.
+    int status = runAdminCommand(args, KnowledgeBaseSearch::forProgram(QCoreApplication::applicationDirPath()), io);
     // A full disk or a closed pipe behind standard output is a failure, not a short result.
     out.flush();
     if (out.status() != QTextStream::Ok || fflush(stdout) != 0 || ferror(stdout)) {

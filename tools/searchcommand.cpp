@@ -94,7 +94,7 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
             return usageError(io, QStringLiteral("more than one search text"), kSearchUsage);
         }
     }
-    if (!haveExpression || expression.isEmpty())
+    if (!haveExpression || SearchExpression::isBlank(expression))
         return usageError(io, QStringLiteral("the search text is missing"), kSearchUsage);
 
     try {

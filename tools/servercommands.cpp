@@ -4,7 +4,9 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/serverdialect.h"
+#include "store/intake.h"
 #include "store/storeerror.h"
+#include "store/workfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,13 +14,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 const char *const kServerUsage =
     "usage: qakb-admin migrate --to SERVER [--dir DIR]\n"
-    "       qakb-admin publish --from SERVER|DIR --to DIR [--dir DIR]\n"
+    "       qakb-admin publish --from SERVER|DIR --to DIR [--with-accounts] [--dir DIR]\n"
+    "publish writes no accounts unless --with-accounts (a copy for editors, readable by its owner only).\n"
     "SERVER is a libpq connection string (\"host=... dbname=...\") or service=NAME; passwords come\n"
     "from libpq's password file (~/.pgpass) or are asked for.\n";
 
@@ -31,10 +32,12 @@ struct TableShape
 // The schema's tables in the order their records are copied.
 const TableShape kTables[] = {{"Subject", "SubID"}, {"Main", "ID"}, {"tbPic", "ID"}, {"Users", "UserID"}};
 
-qint64 recordCount(Database &db)
+qint64 recordCount(Database &db, bool accounts)
 {
     qint64 total = 0;
     for (const TableShape &t : kTables) {
+        if (!accounts && qstrcmp(t.name, "Users") == 0)
+            continue;
         QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t.name)));
         total += q.next() ? q.value(0).toLongLong() : 0;
     }
@@ -54,13 +57,15 @@ QStringList presentColumns(Database &source, const TableShape &t)
 }
 
 // Copies every record of source into target through insert(table, columns, values).
-void copyRecords(Database &source, qint64 total, const CopyProgress &progress,
+void copyRecords(Database &source, qint64 total, const CopyProgress &progress, bool accounts,
                  const std::function<void(const TableShape &, const QStringList &, const QVariantList &)> &insert)
 {
     qint64 done = 0;
     if (progress)
         progress(0, total);
     for (const TableShape &t : kTables) {
+        if (!accounts && qstrcmp(t.name, "Users") == 0)
+            continue;
         const QStringList columns = presentColumns(source, t);
         QVector<bool> bytes;
         for (const QString &name : columns)
@@ -97,11 +102,14 @@ QString insertStatement(const TableShape &t, const QStringList &columns)
         .arg(QLatin1String(t.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-void copyFolder(const QString &from, const QString &to)
+// Copies the folder from into to, each file under a temporary name in work and moved into place
+// when whole: a file there is the old one or the new one, never a part.
+void copyFolder(const QString &from, const QString &to, const WorkFolder &work)
 {
     if (!QDir().mkpath(to))
         throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(to)));
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    int n = 0;
     while (it.hasNext()) {
         const QString path = it.next();
         const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
@@ -110,14 +118,13 @@ void copyFolder(const QString &from, const QString &to)
                 throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(target)));
             continue;
         }
-        const QString part = target + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFile::copy(path, part)
-            || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(part);
+        // What an earlier kind of this command left of an interrupted copy.
+        QFile::remove(target + QStringLiteral(".part"));
+        const QString part = work.filePath(QStringLiteral("file-%1").arg(++n));
+        if (!QFile::copy(path, part))
             throw AppError(QStringLiteral("cannot copy %1 to %2")
                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
-        }
+        moveIntoPlace(part, target, true);
     }
 }
 
@@ -125,6 +132,23 @@ void copyFolder(const QString &from, const QString &to)
 bool namesServer(const QString &text)
 {
     return text.contains(QLatin1Char('=')) || !QFileInfo(text).isDir();
+}
+
+// Runs read inside a read transaction of source begun with begin (one moment of it, however
+// long the read takes), ended however the read ends.
+void withinRead(Database &source, const QString &begin, const std::function<void()> &read)
+{
+    source.exec(begin);
+    try {
+        read();
+    } catch (...) {
+        try {
+            source.exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError &) {
+        }
+        throw;
+    }
+    source.exec(QStringLiteral("ROLLBACK"));
 }
 
 class CopyProgressLine
@@ -145,12 +169,11 @@ private:
 void migrateToServer(Database &source, const QString &server, const QString &password, const CopyProgress &progress)
 {
     // One moment of the source, however long the copy takes.
-    source.exec(QStringLiteral("BEGIN"));
-    try {
-        const qint64 total = recordCount(source);
+    withinRead(source, QStringLiteral("BEGIN"), [&] {
+        const qint64 total = recordCount(source, true);
         Database::createOnServer(server, password, [&](QSqlDatabase &target) {
             QHash<QString, QSqlQuery> inserts;
-            copyRecords(source, total, progress,
+            copyRecords(source, total, progress, true,
                         [&](const TableShape &t, const QStringList &columns, const QVariantList &values) {
                             QSqlQuery &q = inserts[QLatin1String(t.name)];
                             if (!q.isValid() && q.lastQuery().isEmpty()) {
@@ -167,66 +190,62 @@ void migrateToServer(Database &source, const QString &server, const QString &pas
                                         .arg(QLatin1String(t.name), values.value(0).toString(), q.lastError().text()));
                         });
         });
-    } catch (...) {
-        try {
-            source.exec(QStringLiteral("ROLLBACK"));
-        } catch (const StoreError &) {
-        }
-        throw;
-    }
-    source.exec(QStringLiteral("ROLLBACK"));
+    });
 }
 
-void publishKnowledgeBase(Database &source, const QString &dir, const QString &filesFrom, const CopyProgress &progress)
+void publishKnowledgeBase(Database &source, const QString &dir, const QString &filesFrom, const CopyProgress &progress,
+                          bool withAccounts)
 {
     const QString databaseDir = AppFolders(dir).databaseDir();
     if (!QDir().mkpath(databaseDir))
         throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(databaseDir)));
+    // Work folders an earlier kind of this command left behind when it was stopped.
+    for (const QFileInfo &stale :
+         QDir(databaseDir)
+             .entryInfoList({QStringLiteral(".publish-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(stale.filePath()).removeRecursively();
     // Made beside the target and moved in whole at the end.
-    QTemporaryDir work(QDir(databaseDir).filePath(QStringLiteral(".publish-XXXXXX")));
-    if (!work.isValid())
-        throw AppError(QStringLiteral("cannot write in %1").arg(QDir::toNativeSeparators(databaseDir)));
+    const WorkFolder work(databaseDir);
     const QString made = QDir(work.path()).filePath(Database::fileName());
-    if (!source.isServer()) {
-        // SQLite's own consistent copy, with its word index as it is.
-        Backup::writeCopy(source, made);
-    } else {
-        Database::create(work.path());
+    Database::create(work.path());
+    {
         Database target;
         target.setServer(QString());
         target.setDirectory(work.path());
         target.open();
-        source.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        try {
-            Transaction t(target);
-            const qint64 total = recordCount(source);
-            copyRecords(source, total, progress,
-                        [&](const TableShape &shape, const QStringList &columns, const QVariantList &values) {
-                            target.exec(insertStatement(shape, columns), values);
-                        });
-            t.commit();
-        } catch (...) {
-            try {
-                source.exec(QStringLiteral("ROLLBACK"));
-            } catch (const StoreError &) {
-            }
-            throw;
+        if (!source.isServer()) {
+            // Rows of the four tables into the program's own schema, checked: what readers
+            // receive holds nothing of the file but its rows.
+            Intake::Options options;
+            options.accounts = withAccounts;
+            options.progress = progress;
+            Intake::replaceWith(target, source.filePath(), options);
+        } else {
+            withinRead(source, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), [&] {
+                Transaction t(target);
+                const qint64 total = recordCount(source, withAccounts);
+                copyRecords(source, total, progress, withAccounts,
+                            [&](const TableShape &shape, const QStringList &columns, const QVariantList &values) {
+                                target.exec(insertStatement(shape, columns), values);
+                            });
+                t.commit();
+            });
         }
-        source.exec(QStringLiteral("ROLLBACK"));
         target.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         target.close();
     }
+    // A copy for editors holds their accounts: its owner's alone, as a backup is.
+    if (withAccounts)
+        makePrivate(made);
     if (!filesFrom.isEmpty() && QFileInfo(filesFrom).isDir())
-        copyFolder(filesFrom, AppFolders(dir).filesDir());
+        copyFolder(filesFrom, AppFolders(dir).filesDir(), work);
     // A journal left by the knowledge base published before would be read into the new one.
     const QString final = QDir(databaseDir).filePath(Database::fileName());
     for (const char *suffix : {"-wal", "-shm"}) {
         QFile::remove(final + QLatin1String(suffix));
         QFile::remove(made + QLatin1String(suffix));
     }
-    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(final).constData()) != 0)
-        throw AppError(
-            QStringLiteral("cannot move the knowledge base into %1").arg(QDir::toNativeSeparators(databaseDir)));
+    moveIntoPlace(made, final, true);
 }
 
 int runMigrateCommand(const QStringList &args, const QString &programDir, AdminIo &io)
@@ -258,8 +277,7 @@ int runMigrateCommand(const QStringList &args, const QString &programDir, AdminI
                         .arg(QDir::toNativeSeparators(source.filePath()), server));
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }
 
@@ -268,6 +286,7 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
     QString dir = programDir;
     QString from;
     QString to;
+    bool withAccounts = false;
     for (int i = 0; i < args.size(); ++i) {
         QString problem;
         if (takeDirOption(args, i, dir, &problem)) {
@@ -277,6 +296,8 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
             from = args[++i];
         } else if (args[i] == QLatin1String("--to") && i + 1 < args.size()) {
             to = args[++i];
+        } else if (args[i] == QLatin1String("--with-accounts")) {
+            withAccounts = true;
         } else {
             return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), kServerUsage);
         }
@@ -292,6 +313,8 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
         } else {
             source.setServer(QString());
             source.setDirectory(AppFolders(from).databaseDir());
+            // Only read: publishing changes nothing of the knowledge base published.
+            source.setForceReadOnly(true);
             filesFrom = AppFolders(from).filesDir();
         }
         if (QFileInfo(AppFolders(to).databaseFile()).canonicalFilePath()
@@ -303,11 +326,10 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
             source.open();
         });
         CopyProgressLine line(io, QStringLiteral("publishing"));
-        publishKnowledgeBase(source, to, filesFrom, line.callback());
+        publishKnowledgeBase(source, to, filesFrom, line.callback(), withAccounts);
         line.finish(QStringLiteral("published %1").arg(QDir::toNativeSeparators(AppFolders(to).databaseFile())));
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

@@ -1,9 +1,11 @@
 #include "app/program.h"
 #include "core/appfolders.h"
 #include "platform/application.h"
+#include "platform/platform.h"
 #include "store/backup.h"
 #include "core/deploymentsettings.h"
 #include "core/errors.h"
+#include "data/newknowledgebase.h"
 #include "data/uDM.h"
 #include "entry/serverpasswordprompt.h"
 #include "entry/uEnter.h"
@@ -16,8 +18,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <memory>
+#include <optional>
 
 void installFontSubstitutes(const QString &baseDir)
 {
@@ -38,15 +40,49 @@ void installFontSubstitutes(const QString &baseDir)
     QFont::insertSubstitutions(QStringLiteral("Arial"), ui);
 }
 
+namespace {
+// The user's own data folder is where an installed program keeps a knowledge base; on the first
+// start there is none yet, and the program offers to make one with the sample content. Returns
+// the exit status when there is still none: 0 declined, 1 it could not be made (reported).
+std::optional<int> offerNewKnowledgeBase(const AppFolders &folders, Platform &platform)
+{
+    if (folders.place() != AppFolders::Place::UserData || folders.holdsKnowledgeBase())
+        return std::nullopt;
+    if (!platform.confirm(
+            nullptr,
+            QStringLiteral(
+                "هنوز بانک اطلاعاتی برای شما ساخته نشده است. یک بانک اطلاعات تازه "
+                "با چند پرسش و پاسخ نمونه در پوشه داده‌های شما ساخته شود؟\n\u2066%1\u2069")
+                .arg(QDir::toNativeSeparators(folders.base()))))
+        return 0;
+    try {
+        createKnowledgeBase(folders.base(), true);
+    } catch (const AppError &e) {
+        Application::reportError(QStringLiteral("بانک اطلاعات ساخته نشد.\n%1").arg(e.userText()));
+        return 1;
+    }
+    return std::nullopt;
+}
+}
+
 int runProgram(const QString &baseDir, Platform &platform)
 {
-    const AppFolders folders(baseDir);
+    return runProgram(AppFolders(baseDir), platform);
+}
+
+int runProgram(const AppFolders &folders, Platform &platform)
+{
+    if (const std::optional<int> ended = offerNewKnowledgeBase(folders, platform))
+        return *ended;
     const DeploymentSettings settings = DeploymentSettings::load(folders.deploymentSettings());
-    installFontSubstitutes(baseDir);
+    installFontSubstitutes(folders.base());
 
     // The composition root: the data module and the context every window is handed. Both
     // outlive the windows made below.
     TDM dm;
+    // Installed for every user: the package's files, read-only whoever runs the program.
+    if (folders.isInstalledForEveryone())
+        dm.database().setUnchanging(true);
     AppContext context(dm, platform, folders, settings);
     // The general error report (an error a handler ran into) goes to the same desktop.
     Application *app = Application::instance();
@@ -78,12 +114,12 @@ int runProgram(const QString &baseDir, Platform &platform)
     });
     // Copies of the knowledge base (the first write of a day, a branch delete, a picture
     // replacement) show a progress dialog when they take longer than a second.
-    Backup::setProgressDisplay([showProgress, &progress](qint64 done, qint64 total) {
+    const Backup::Progress backupProgress = [showProgress, &progress](qint64 done, qint64 total) {
         showProgress(QStringLiteral("در حال ساختن نسخه پشتیبان بانک اطلاعات ..."), done, total);
         if (done >= total)
             progress.reset();
-    });
-    const auto noDisplay = qScopeGuard([] { Backup::setProgressDisplay({}); });
+    };
+    dm.setBackupProgress(backupProgress);
     try {
         // A server that wants a password libpq's password file does not give: asked for here,
         // again while the server refuses it, kept in memory only.
@@ -101,7 +137,7 @@ int runProgram(const QString &baseDir, Platform &platform)
                 dm.database().setServerPassword(prompt.password());
             }
         }
-        Backup::installDailyHook(dm.database());
+        Backup::installDailyHook(dm.database(), backupProgress);
         progress.reset();
     } catch (const AppError &e) {
         progress.reset();

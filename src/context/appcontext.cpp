@@ -39,7 +39,7 @@ void AppContext::composeQuestion(RichView *view) const
 
 void AppContext::loadFonts()
 {
-    applyFonts(FontSettings::read(m_folders.fontIni()));
+    applyFonts(FontSettings::load(m_folders));
 }
 
 void AppContext::applyFonts(const std::array<FontSetting, 4> &values)

@@ -95,7 +95,11 @@ QString pageStatus(int currentPage, int pageCount)
 
 void applyFontSettings(RVStyle *style, const QString &fontIniPath)
 {
-    const auto values = FontSettings::read(fontIniPath);
+    applyFontSettings(style, FontSettings::read(fontIniPath));
+}
+
+void applyFontSettings(RVStyle *style, const std::array<FontSetting, 4> &values)
+{
     const auto initial = FontSettings::initial();
     using G = FontSettings::Group;
     const auto text = FontSettings::resolve(values[G::NormalText], initial[G::NormalText]);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/fontsettings.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QString>
@@ -51,5 +53,7 @@ QString pageStatus(int currentPage, int pageCount);
 // Text styles 0 and 1 of a question style sheet take the NormalText and Titr groups of the
 // font settings file; a missing or unreadable value takes the initial setting.
 void applyFontSettings(RVStyle *style, const QString &fontIniPath);
+// The same from values read already (FontSettings::load: a reader's own fonts included).
+void applyFontSettings(RVStyle *style, const std::array<FontSetting, 4> &values);
 
 }

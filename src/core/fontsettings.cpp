@@ -1,7 +1,11 @@
 #include "core/fontsettings.h"
 #include "core/appearance.h"
+#include "core/appfolders.h"
 #include "core/colortext.h"
 #include "core/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace FontSettings {
 
@@ -47,6 +51,34 @@ bool write(const QString &iniPath, const std::array<FontSetting, 4> &values)
         ini.setValue(v.section, QStringLiteral("Size"), v.size);
     }
     return ini.save();
+}
+
+std::array<FontSetting, 4> load(const AppFolders &folders)
+{
+    std::array<FontSetting, 4> values = read(folders.fontIni());
+    if (!folders.fontsAreReadersOwn())
+        return values;
+    const std::array<FontSetting, 4> own = read(AppFolders::readerFontIni());
+    for (size_t i = 0; i < values.size(); ++i) {
+        for (auto field : {&FontSetting::font, &FontSetting::color, &FontSetting::size})
+            if (!(own[i].*field).isEmpty())
+                values[i].*field = own[i].*field;
+    }
+    return values;
+}
+
+bool save(const AppFolders &folders, const std::array<FontSetting, 4> &values)
+{
+    if (!folders.fontsAreReadersOwn())
+        return write(folders.fontIni(), values);
+    const QString own = AppFolders::readerFontIni();
+    return QDir().mkpath(QFileInfo(own).absolutePath()) && write(own, values);
+}
+
+bool exists(const AppFolders &folders)
+{
+    return QFileInfo::exists(folders.fontIni())
+        || (folders.fontsAreReadersOwn() && QFileInfo::exists(AppFolders::readerFontIni()));
 }
 
 Applied resolve(const FontSetting &value, const FontSetting &fallback)

@@ -108,7 +108,10 @@ SearchExpression SearchExpression::parse(const QString &text, Letters letters)
     e.m_letters = letters;
     Term current;
     auto finish = [&] {
-        current.text = letters == Letters::Tolerant ? foldForSearch(current.text) : foldPersianLetters(current.text);
+        // Blanks at the ends are how people type around an operator ("a + b"), never part of
+        // the term; folding may bare more of them (a ZWNJ before a blank).
+        current.text =
+            (letters == Letters::Tolerant ? foldForSearch(current.text) : foldPersianLetters(current.text)).trimmed();
         e.m_terms << current;
         current = Term();
     };

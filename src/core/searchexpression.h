@@ -11,9 +11,9 @@
 enum class Letters { Tolerant, Exact };
 
 // The word search language: "+" (and), "-" or "ـ" (and not) and "×" or "*" (or) split the text
-// into terms; every other character, spaces included, belongs to a term. The operators are
-// found in the text as typed, and only then is each term folded. Terms are never trimmed and
-// may be empty. There are no parentheses, quotes or escapes.
+// into terms; every other character belongs to a term. The operators are found in the text as
+// typed, and only then is each term folded and its blanks at both ends dropped (blanks inside a
+// term stay). Terms may be empty. There are no parentheses, quotes or escapes.
 class SearchExpression
 {
 public:
@@ -25,8 +25,10 @@ public:
         QString text;
     };
 
-    // Splits the text at the operators, then folds each term as letters says.
+    // Splits the text at the operators, then folds and trims each term as letters says.
     static SearchExpression parse(const QString &text, Letters letters = Letters::Tolerant);
+    // A text of blanks alone, or nothing: no search at all.
+    static bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
     static bool isOperator(QChar c);
     static QChar operatorChar(Joiner joiner);

@@ -1,6 +1,7 @@
 #include "core/textfolding.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 char16_t foldUnit(char16_t c)
@@ -91,6 +92,44 @@ int plainCharLength(const unsigned char *s, int i, int length)
         return 0;
     return more + 1;
 }
+
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The bits a lead byte gives its character, as SQLite reads them (its sqlite3Utf8Trans1).
+std::uint32_t leadBits(unsigned char b)
+{
+    if (b < 0xE0)
+        return b & 0x1F;
+    if (b < 0xF0)
+        return b & 0x0F;
+    if (b < 0xF8)
+        return b & 0x07;
+    if (b < 0xFC)
+        return b & 0x03;
+    return b < 0xFE ? (b & 0x01) : 0;
+}
+
+void appendUtf8(std::string &out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
 }
 
 bool foldUtf8(const char *in, int length, std::string &out)
@@ -109,38 +148,52 @@ bool foldUtf8(const char *in, int length, std::string &out)
     // Unchanged bytes are copied a run at a time: out gets in[kept, i) before each change.
     int kept = 0;
     int i = 0;
+    // Writes the folded form of a character read from in[i, next), which ends the run kept.
+    const auto replace = [&](int next, std::uint32_t c) {
+        out.append(in + kept, size_t(i - kept));
+        if (c != 0)
+            appendUtf8(out, c);
+        i = kept = next;
+    };
     while (i < length) {
         const unsigned char b = s[i];
         if (b < 0x80) {
             plain = plain && b != 0;
             ++i;
-        } else if (b >= 0xD8 && b <= 0xDB && i + 1 < length) {
-            // Every rule is about U+0600-06FF (two bytes, D8-DB lead) or U+200C-200F (E2 80 8C-8F).
-            plain = plain && (s[i + 1] & 0xC0) == 0x80;
+        } else if (b >= 0xD8 && b <= 0xDB && i + 1 < length && isContinuation(s[i + 1])
+                   && (i + 2 == length || !isContinuation(s[i + 2]))) {
+            // A whole character of U+0600-06FF, where every rule but U+200C-200F applies.
             const char16_t c = char16_t(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
             const char16_t f = arabicBlock[c - 0x0600];
-            if (f != c) {
-                out.append(in + kept, size_t(i - kept));
-                kept = i + 2;
-                if (f == 0) {
-                    // removed
-                } else if (f < 0x80) {
-                    out.push_back(char(f));
-                } else {
-                    out.push_back(char(0xC0 | (f >> 6)));
-                    out.push_back(char(0x80 | (f & 0x3F)));
-                }
-            }
-            i += 2;
-        } else if (b == 0xE2 && i + 2 < length && s[i + 1] == 0x80 && s[i + 2] >= 0x8C && s[i + 2] <= 0x8F) {
-            out.append(in + kept, size_t(i - kept));
-            i += 3;
-            kept = i;
-        } else if (const int n = plainCharLength(s, i, length)) {
-            i += n;
-        } else {
+            if (f != c)
+                replace(i + 2, f);
+            else
+                i += 2;
+        } else if (b < 0xC0) {
+            // A continuation byte without a lead: LIKE reads it as the character of its value.
             plain = false;
-            ++i;
+            replace(i + 1, b);
+        } else {
+            // Read as SQLite's LIKE and the index's tokenizer read it: the lead byte and every
+            // continuation byte after it, whatever their number. What they would read back
+            // otherwise is written as the character they read (U+FFFD for what is no character),
+            // so that the folded text reads the same characters, each folded, whatever its
+            // neighbours became.
+            std::uint32_t c = leadBits(b);
+            int next = i + 1;
+            while (next < length && isContinuation(s[next])) {
+                c = (c << 6) + (s[next] & 0x3F);
+                ++next;
+            }
+            if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE || c > 0x10FFFF)
+                c = 0xFFFD;
+            const bool whole = plainCharLength(s, i, length) == next - i;
+            plain = plain && whole;
+            const std::uint32_t f = c < 0x10000 ? foldUnit(char16_t(c)) : c;
+            if (whole && f == c)
+                i = next;
+            else
+                replace(next, f);
         }
     }
     out.append(in + kept, size_t(length - kept));

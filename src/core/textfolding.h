@@ -26,6 +26,10 @@ struct FoldedText
 FoldedText foldWithPositions(const QString &text);
 
 // UTF-8 in, UTF-8 out: the same folding without a round trip through UTF-16, for the database.
+// Any bytes are read as SQLite's LIKE reads them (a lead byte takes every continuation byte
+// after it; what is no character reads as U+FFFD, a lone continuation byte as the character of
+// its value), and out holds those characters folded, each written whole, so that LIKE and the
+// word index read from out exactly the folded characters LIKE reads from in.
 // Returns whether the input was plain: well-formed UTF-8 without NUL, surrogates or
-// U+FFFD-FFFF, so that SQLite's LIKE reads each character of the folded text back as its bytes.
+// U+FFFD-FFFF, so that SQLite's LIKE reads each character of it back as its bytes.
 bool foldUtf8(const char *in, int length, std::string &out);

@@ -1,10 +1,18 @@
 #include "data/backgroundsearch.h"
 #include "store/database.h"
-#include "store/searchfolding.h"
+#include "store/statementcancel.h"
 #include "store/storeerror.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace {
+// A later batch is sent at most this often: the window stays free to paint and take clicks.
+constexpr int kBatchMs = 150;
+// PostgreSQL's code for a statement ended by a cancel request.
+const char *const kServerCancelled = "57014";
+}
 
 class BackgroundSearch::Worker : public QObject
 {
@@ -22,33 +30,64 @@ public:
         if (m_latest.load() != search)
             return;
         if (!openConnection(source)) {
-            m_owner->post(search, {}, m_openError.isNull() ? QStringLiteral("?") : m_openError, true);
+            m_owner->post(search, {}, true, m_openError.isNull() ? QStringLiteral("?") : m_openError, true);
             return;
         }
+        // A cancel request meant for the search before may reach the server only as this one
+        // runs: a search that is still wanted is run again once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString error;
+            if (runOnce(search, sql, &error) || m_latest.load() != search)
+                return;
+            if (attempt == 0 && error == QLatin1String(kServerCancelled))
+                continue;
+            m_owner->post(search, {}, true, m_lastError, false);
+            return;
+        }
+    }
+
+    void interrupt() { m_cancel.cancel(); }
+
+private:
+    // True when the search ended, reported or dropped; false with *code set when it failed.
+    bool runOnce(int search, const SqlText &sql, QString *code)
+    {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.setForwardOnly(true);
         bool ok = q.prepare(sql.text());
         for (const QVariant &v : sql.values)
             q.addBindValue(v);
+        QElapsedTimer clock;
+        clock.start();
         ok = ok && q.exec();
         QVector<qint64> keys;
+        int reported = 0;
+        qint64 nextReport = 0;
         while (ok && q.next()) {
             if (m_latest.load() != search)
-                return;
+                return true;
             keys.append(q.value(0).toLongLong());
+            // Counted from the first hit: a server hands over its rows all at once, late.
+            if (keys.size() == 1)
+                nextReport = clock.elapsed() + FirstBatchMs;
+            // The first screenful as soon as it is there, then batches now and then.
+            if ((reported == 0 && keys.size() >= FirstBatch) || clock.elapsed() >= nextReport) {
+                m_owner->post(search, keys.mid(reported), false, QString(), false);
+                reported = keys.size();
+                nextReport = clock.elapsed() + kBatchMs;
+            }
         }
         if (m_latest.load() != search)
-            return;
-        if (!ok || q.lastError().isValid())
-            m_owner->post(search, {}, q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text(),
-                          false);
-        else
-            m_owner->post(search, keys, QString(), false);
+            return true;
+        if (!ok || q.lastError().isValid()) {
+            *code = q.lastError().nativeErrorCode();
+            m_lastError = q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text();
+            return false;
+        }
+        m_owner->post(search, keys, true, QString(), false);
+        return true;
     }
 
-    void interrupt() { interruptConnection(m_handle.load()); }
-
-private:
     bool openConnection(const Database::ReaderSource &source)
     {
         if (m_opened && source.uri == m_file)
@@ -58,7 +97,7 @@ private:
             QSqlDatabase db = Database::openReader(source, m_connection);
             m_file = source.uri;
             m_opened = true;
-            m_handle.store(connectionHandle(db));
+            m_cancel.attach(db);
         } catch (const StoreError &e) {
             m_openError = e.text();
             return false;
@@ -71,7 +110,7 @@ private:
         if (!m_opened)
             return;
         m_opened = false;
-        m_handle.store(nullptr);
+        m_cancel.release();
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
             db.close();
@@ -84,8 +123,9 @@ private:
     QString m_connection;
     QString m_file;
     QString m_openError;
+    QString m_lastError;
     bool m_opened = false;
-    std::atomic<void *> m_handle{nullptr};
+    StatementCancel m_cancel;
 };
 
 BackgroundSearch::BackgroundSearch(QObject *parent) : QObject(parent)
@@ -99,7 +139,9 @@ BackgroundSearch::BackgroundSearch(QObject *parent) : QObject(parent)
 
 BackgroundSearch::~BackgroundSearch()
 {
-    cancel();
+    // The running statement is stopped, so the thread ends at once.
+    m_latest.store(-1);
+    m_worker->interrupt();
     m_thread.quit();
     m_thread.wait();
 }
@@ -124,14 +166,18 @@ void BackgroundSearch::cancel()
     m_worker->interrupt();
 }
 
-void BackgroundSearch::post(int search, const QVector<qint64> &keys, const QString &error, bool unavailable)
+void BackgroundSearch::post(int search, const QVector<qint64> &keys, bool done, const QString &error, bool unavailable)
 {
     // From the worker's thread to this object's; a search cancelled meanwhile is not reported.
     QMetaObject::invokeMethod(
         this,
-        [this, search, keys, error, unavailable] {
+        [this, search, keys, done, error, unavailable] {
             if (!m_running || search != m_latest.load())
                 return;
+            if (!done) {
+                emit hitsFound(search, keys);
+                return;
+            }
             m_running = false;
             if (error.isNull())
                 emit finished(search, keys);

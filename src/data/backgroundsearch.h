@@ -8,9 +8,13 @@
 #include <atomic>
 
 // Runs word search statements off the calling thread, on a read-only connection of its own to
-// the knowledge base file, so that a long search never freezes a window. One search at a time:
-// starting another or cancelling stops the running one at once (its connection is
-// interrupted) and its result is never reported.
+// the knowledge base (the file, or the server), so that a long search never freezes a window.
+// One search at a time: starting another, cancelling or destroying this object stops the
+// running one at once (its statement is interrupted, on a server through a cancel request) and
+// nothing more of it is reported.
+//
+// The hits are reported as they are found, in the statement's order: the first few at once
+// (hitsFound), then a batch every so often, and all of them when the statement ends (finished).
 class BackgroundSearch : public QObject
 {
     Q_OBJECT
@@ -23,7 +27,14 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
+    // The first batch is sent when it holds this many hits or this long after the first hit.
+    static constexpr int FirstBatch = 40;
+    static constexpr int FirstBatchMs = 50;
+
 signals:
+    // More hits of a running search, after those already reported.
+    void hitsFound(int search, const QVector<qint64> &more);
+    // Every hit of the search (those reported before included); the search has ended.
     void finished(int search, const QVector<qint64> &keys);
     // engineText: the engine's message. unavailable: the connection could not be opened at all
     // (the caller may run the search on its own connection instead).
@@ -31,7 +42,7 @@ signals:
 
 private:
     class Worker;
-    void post(int search, const QVector<qint64> &keys, const QString &error, bool unavailable);
+    void post(int search, const QVector<qint64> &keys, bool done, const QString &error, bool unavailable);
     QThread m_thread;
     Worker *m_worker;
     std::atomic<int> m_latest{0};

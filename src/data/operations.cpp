@@ -233,7 +233,7 @@ Outcome deleteBranch(TDM &dm, qint64 subId)
     Table *t = &dm.branches();
     if (subId == 0 || !hasRecord(t) || !makeCurrent(t, QStringLiteral("SubID"), subId))
         return Outcome::nothing();
-    Backup::beforeCommand(dm.database(), QStringLiteral("delete-branch"));
+    Backup::beforeCommand(dm.database(), QStringLiteral("delete-branch"), QString(), dm.backupProgress());
     // The data module's cascade takes the branches below and all their questions in the
     // delete's own transaction.
     t->remove();
@@ -288,7 +288,7 @@ PictureOutcome storePicture(TDM &dm, const QString &column, const QString &fileP
                                                        : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد.");
         return outcome;
     }
-    Backup::beforeCommand(dm.database(), QStringLiteral("replace-picture"));
+    Backup::beforeCommand(dm.database(), QStringLiteral("replace-picture"), QString(), dm.backupProgress());
     Table *pic = dm.tbPic;
     pic->first();
     pic->edit();

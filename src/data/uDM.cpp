@@ -91,7 +91,7 @@ void TDM::openTables()
 
 bool TDM::signIn(const QString &userName, const QString &password)
 {
-    m_passwordRenewalDue = false;
+    m_renewalByKeeperNeeded = false;
     QryDefult->clearSql();
     QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserName = ?)"));
@@ -101,25 +101,30 @@ bool TDM::signIn(const QString &userName, const QString &password)
     // An older knowledge base opened read-only has no PassHash column and is never upgraded.
     const bool hasPassHash = QryDefult->fieldIndex(QStringLiteral("PassHash")) >= 0;
     PasswordFit fit = PasswordFit::None;
+    bool ambiguous = false;
     qint32 id = 0;
     for (QryDefult->first(); !QryDefult->eof(); QryDefult->next()) {
-        fit = fitCurrentAccount(password);
-        if (fit != PasswordFit::None) {
+        const PasswordFit f = fitCurrentAccount(password);
+        if (f == PasswordFit::LegacyAmbiguous) {
+            ambiguous = true;
+        } else if (f != PasswordFit::None) {
+            fit = f;
             id = qint32(QryDefult->fieldByName(QStringLiteral("UserID")).asInteger());
             break;
         }
     }
     QryDefult->close();
-    if (fit == PasswordFit::None)
+    if (fit == PasswordFit::None) {
+        m_renewalByKeeperNeeded = ambiguous;
         return false;
-    if (fit == PasswordFit::Legacy && hasPassHash) {
+    }
+    if ((fit == PasswordFit::Legacy || fit == PasswordFit::HashToRenew) && hasPassHash) {
         try {
             setPassword(id, password);
         } catch (const AppError &) {
-            // Read-only, full or locked: the account keeps its digest until a later sign-in.
+            // Read-only, full or locked: the account keeps what it has until a later sign-in.
         }
     }
-    m_passwordRenewalDue = fit == PasswordFit::LegacyAmbiguous && hasPassHash && canWriteUsers();
     UserID = id;
     AdminUser = true;
     return true;
@@ -132,13 +137,20 @@ bool TDM::checkPassword(qint32 userId, const QString &password)
     QryDefult->addLine(QStringLiteral("Where (UserID = ?)"));
     QryDefult->setBindValues({userId});
     QryDefult->open();
-    const bool fits = !QryDefult->isEmpty() && fitCurrentAccount(password) != PasswordFit::None;
+    bool fits = false;
+    if (!QryDefult->isEmpty()) {
+        const PasswordFit fit = fitCurrentAccount(password);
+        fits = fit != PasswordFit::None && fit != PasswordFit::LegacyAmbiguous;
+    }
     QryDefult->close();
     return fits;
 }
 
 void TDM::setPassword(qint32 userId, const QString &password)
 {
+    // An empty password never signs in: stored, it would lock the account out.
+    if (password.isEmpty())
+        throw AppError(QStringLiteral("کلمه عبور تازه را وارد کنید"));
     const QString hash = PasswordHash::make(password);
     // The old digest goes: left beside the hash, it would give the password away far faster.
     Transaction t(*Database, Transaction::OnFailure::KeepCursors);
@@ -156,19 +168,6 @@ PasswordFit TDM::fitCurrentAccount(const QString &password)
         ? QryDefult->fieldByName(QStringLiteral("PassHash")).asString()
         : QString();
     return fitPassword(password, passHash, QryDefult->fieldByName(QStringLiteral("Password")).asString());
-}
-
-bool TDM::canWriteUsers()
-{
-    // A write that changes nothing, rolled back: fails exactly when a real one would be refused
-    // (a read-only file or connection, another writer holding the lock).
-    try {
-        Transaction t(*Database, Transaction::OnFailure::KeepCursors);
-        Database->exec(QStringLiteral("UPDATE Users SET PassHash = PassHash WHERE 1 = 0"));
-        return true;
-    } catch (const AppError &) {
-        return false;
-    }
 }
 
 bool TDM::findBranch(qint64 subId, QString *title, qint64 *parent)

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/backup.h"
 #include "store/database.h"
 #include "core/passworddigest.h"
 #include "data/operations.h"
@@ -32,6 +33,11 @@ public:
     qint32 UserID = 0;
     bool AdminUser = false;
 
+    // How far a copy of the knowledge base has come, shown by the program (a progress dialog)
+    // while a copy made before a command takes longer than a second.
+    void setBackupProgress(Backup::Progress progress) { m_backupProgress = std::move(progress); }
+    const Backup::Progress &backupProgress() const { return m_backupProgress; }
+
     // Opens the session, registers the table password, points the database at the folder and
     // opens it, then opens tbPic. Throws StoreError when any step fails.
     void openKnowledgeBase(const QString &databaseDir, const QString &tablePassword);
@@ -39,14 +45,15 @@ public:
     void openTables();
 
     // Looks the account up by name and checks the password; on success sets UserID and
-    // AdminUser. An account that has only an MD5 digest yet is given the salted hash at once
-    // when the password fitted unambiguously; after an ambiguous fit passwordRenewalDue() asks
-    // the caller for a new password. A wrong password changes nothing; when the knowledge base
-    // cannot be written the sign-in still succeeds and the upgrade waits for a later one.
+    // AdminUser. A hash of an older kind or cost, or an account that has only an MD5 digest yet
+    // and fitted it unambiguously, is given the program's own hash at once. A fit through the
+    // old digest form proves nothing (other passwords fit as well): nobody is signed in and
+    // renewalByKeeperNeeded() says why. A wrong or empty password changes nothing; when the
+    // knowledge base cannot be written the sign-in still succeeds and the renewal waits.
     bool signIn(const QString &userName, const QString &password);
-    // The last sign-in fitted only the old digest form, which other passwords fit too, and the
-    // knowledge base can store a new password: ask the administrator for one, typed twice.
-    bool passwordRenewalDue() const { return m_passwordRenewalDue; }
+    // The last sign-in was refused because the password fitted only the account's old digest
+    // form: whoever keeps the knowledge base must set a new password (qakb-admin user passwd).
+    bool renewalByKeeperNeeded() const { return m_renewalByKeeperNeeded; }
     // Whether the password is the account's present one, by the same rules as the sign-in.
     bool checkPassword(qint32 userId, const QString &password);
     // Stores the password as a salted hash and clears the account's old digest.
@@ -88,9 +95,9 @@ private:
 
     // The password against QryDefult's current account.
     PasswordFit fitCurrentAccount(const QString &password);
-    bool canWriteUsers();
 
-    bool m_passwordRenewalDue = false;
+    bool m_renewalByKeeperNeeded = false;
+    Backup::Progress m_backupProgress;
 
     void checkQuestionBranch(Table &questions);
     void checkBranchParent(Table &branches);

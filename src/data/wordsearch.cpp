@@ -240,7 +240,7 @@ bool WordSearch::hasFoldedIndex(Database &db)
 std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, int column,
                                            std::optional<qint64> scopeBranch, QString *par, Plan plan, Letters letters)
 {
-    if (text.isEmpty())
+    if (SearchExpression::isBlank(text))
         return std::nullopt;
     if (column < 0 || column > int(SearchColumns::Keyword))
         throw AppError(QStringLiteral("Unknown search column %1").arg(column));

@@ -28,7 +28,7 @@ public:
 
     // The query holds the Main keys of the hits (in key order) and reads every column of Main
     // for the current hit: P, Q, A, Q2 and the key ID.
-    // Returns the number of hits, or -1 for an empty text, which changes nothing.
+    // Returns the number of hits, or -1 for a text of blanks alone (or none), which changes nothing.
     // scopeBranch: search that branch and every branch below it; par, if given, receives their
     // list ("12,14,13"). A scope branch that does not exist finds nothing (count 0, par empty).
     // The keyword entry (column 3) reads no column and finds nothing.

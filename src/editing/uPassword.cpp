@@ -90,6 +90,11 @@ void TfPassword::OkButtonClick()
         m_context.platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
         return;
     }
+    // An empty password never signs in: stored, it would lock the account out.
+    if (NewPassEdit1->text().isEmpty()) {
+        m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تازه را وارد کنید"));
+        return;
+    }
     m_context.dm().setPassword(m_context.dm().UserID, NewPassEdit1->text());
     m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
     close();

@@ -5,7 +5,6 @@
 #include "widgets/centredpanel.h"
 #include "core/colortext.h"
 #include "widgets/imagebox.h"
-#include "entry/newpasswordprompt.h"
 #include "widgets/passwordstyle.h"
 #include "widgets/picturebutton.h"
 #include "platform/platform.h"
@@ -155,13 +154,18 @@ void TfEnter::LoadPic(ImageBox *image, const QString &column)
 void TfEnter::AdvGlowButton1Click()
 {
     if (m_context.dm().signIn(UserEdit->text(), PassEdit->text())) {
-        // The typed password fitted an old digest that other passwords fit too: it is never
-        // stored; only a new one typed twice replaces the digest. Declined, the sign-in stands.
-        if (m_context.dm().passwordRenewalDue()) {
-            NewPasswordPrompt prompt(m_context, this);
-            prompt.exec();
-        }
         done(QDialog::Accepted);
+        return;
+    }
+    // A password that fits only the old digest form proves nothing: other passwords fit too.
+    if (m_context.dm().renewalByKeeperNeeded()) {
+        m_context.platform().showMessage(
+            this,
+            QStringLiteral(
+                "کلمه عبور این حساب به شیوه قدیمی ذخیره شده است که کلمه‌های عبور دیگری را هم می‌پذیرد، "
+                "پس با آن نمی‌توان وارد شد. نگه‌دارنده پایگاه دانش باید کلمه عبور تازه‌ای برای آن بگذارد:\n"
+                "qakb-admin user passwd %1")
+                .arg(UserEdit->text()));
         return;
     }
     m_context.platform().showMessage(this, QStringLiteral("كاربر موردنظر يافت نشد"));

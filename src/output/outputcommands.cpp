@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <QTextCursor>
 #include <memory>
 
 namespace OutputCommands {
@@ -49,7 +50,16 @@ void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *sa
 
 void copy(Platform &platform, RichView *view)
 {
-    platform.setClipboardText(view->selectedText());
+    // With nothing selected the reader means the question shown, not an empty clipboard.
+    QString text = view->selectedText();
+    if (text.isEmpty()) {
+        QTextCursor all(view->document());
+        all.select(QTextCursor::Document);
+        text = all.selectedText();
+        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    }
+    platform.setClipboardText(text);
 }
 
 bool saveAsRtf(Platform &platform, RichView *view, QWidget *owner)

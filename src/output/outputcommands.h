@@ -12,7 +12,8 @@ class RichView;
 namespace OutputCommands {
 void attach(Platform &platform, RichView *view, QAction *copy, QAction *saveRtf, QAction *print, QWidget *owner);
 
-// The plain text of the selection on the clipboard; an empty text when nothing is selected.
+// The plain text of the selection on the clipboard; the whole question shown when nothing is
+// selected.
 void copy(Platform &platform, RichView *view);
 // Asks for a file name and writes the whole document there as RTF. A write that fails is
 // reported and leaves an existing file as it was. False when nothing was written.

@@ -9,7 +9,10 @@
 #include "data/operations.h"
 #include "context/appcontext.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -37,6 +40,23 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     CloseButton->setFocusPolicy(Qt::NoFocus);
     connectGuarded(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
+    // Which knowledge base this run opened and how it was found, on the lower edge of the
+    // banner, clear of the emblem. The path reads left to right inside the Persian line.
+    KnowledgeBaseLabel = new QLabel(this);
+    KnowledgeBaseLabel->setObjectName(QStringLiteral("KnowledgeBaseLabel"));
+    KnowledgeBaseLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #f4efe2; background: rgba(20, 42, 72, 200); border-radius: 4px; padding: 0px 6px; }"));
+    const AppFolders &folders = m_context.folders();
+    const QString path = QDir::toNativeSeparators(folders.base());
+    const QString line = QStringLiteral("بانک اطلاعات: \u2066%1\u2069 (%2)");
+    const QRect band(40, 160, 640, 18);
+    const QFontMetrics metrics(KnowledgeBaseLabel->font());
+    const int room = band.width() - 16 - metrics.horizontalAdvance(line.arg(QString(), folders.persianPlaceText()));
+    KnowledgeBaseLabel->setText(line.arg(metrics.elidedText(path, Qt::ElideMiddle, room), folders.persianPlaceText()));
+    KnowledgeBaseLabel->setToolTip(path);
+    KnowledgeBaseLabel->adjustSize();
+    KnowledgeBaseLabel->move(band.center().x() - KnowledgeBaseLabel->width() / 2, band.top());
+
     connectGuarded(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();
 }
@@ -63,8 +83,10 @@ void TfAbout::cutOutline()
         ? picture
         : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QRegion outline = PictureOutline::region(shown);
-    // The close button stays usable whatever the picture holds at its place.
+    // The close button stays usable whatever the picture holds at its place, and the line that
+    // names the knowledge base readable.
     outline += CloseButton->geometry();
+    outline += KnowledgeBaseLabel->geometry();
     setMask(outline);
 }
 

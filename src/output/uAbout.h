@@ -21,6 +21,7 @@ private:
     // The picture that fills the window; a newly stored about picture replaces it.
     ImageBox *RzFormShape1;
     PictureButton *CloseButton;
+    class QLabel *KnowledgeBaseLabel;
 
     void LoadPic(ImageBox *shape, const QString &fieldName);
     void FormKeyPress(QKeyEvent *event);

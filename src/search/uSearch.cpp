@@ -3,10 +3,10 @@
 #include "context/appcontext.h"
 #include "editing/MoveUnit.h"
 #include "core/artwork.h"
-#include "data/backgroundsearch.h"
 #include "store/database.h"
 #include "core/persiandigits.h"
 #include "search/searchhighlight.h"
+#include "search/searchrun.h"
 #include "store/storeerror.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/menuiconstyle.h"
@@ -45,6 +45,7 @@
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
 const QString kCountText = QStringLiteral("تعداد موارد يافت شده   ");
+const QString kCancelledText = QStringLiteral("جستجو لغو شد");
 const QString kFoldSetting = QStringLiteral("Search/FoldLetters");
 
 // The user's own settings (not the knowledge base's): one file per user.
@@ -87,11 +88,11 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
     buildControls();
     buildMenu();
 
-    m_search = new BackgroundSearch(this);
-    connectGuarded(m_search, &BackgroundSearch::finished, this,
-                   [this](int, const QVector<qint64> &keys) { searchFinished(keys); });
-    connectGuarded(m_search, &BackgroundSearch::failed, this,
-                   [this](int, const QString &text, bool unavailable) { searchFailed(text, unavailable); });
+    m_run = new SearchRun(m_context.dm().searchHits(), m_context.dm().database(), this);
+    // The first hits are shown as soon as they are found, on the list's tab.
+    connectGuarded(m_run, &SearchRun::firstHits, this, [this] { RzPageControl1->setCurrentWidget(SearchListTab); });
+    connectGuarded(m_run, &SearchRun::finished, this, &TfSearch::searchFinished);
+    connectGuarded(m_run, &SearchRun::failed, this, &TfSearch::searchFailed);
     m_cancelDelay = new QTimer(this);
     m_cancelDelay->setSingleShot(true);
     m_cancelDelay->setInterval(200);
@@ -345,16 +346,21 @@ void TfSearch::buildMenu()
 void TfSearch::showCurrentInBranch()
 {
     Query *hits = &m_context.dm().searchHits();
-    if (!hits->isActive() || hits->recordCount() == 0 || !m_shownExpression)
+    if (!hits->isActive() || hits->recordCount() == 0 || !shownExpression())
         return;
     const qint64 id = hits->fieldByName(QStringLiteral("ID")).asInteger();
     const qint64 branch = hits->fieldByName(QStringLiteral("P")).asInteger();
-    const SearchExpression expression = *m_shownExpression;
+    const SearchExpression expression = *shownExpression();
     accept();
     emit showInBranch(id, branch, expression);
 }
 
 TfSearch::~TfSearch() = default;
+
+const SearchExpression *TfSearch::shownExpression() const
+{
+    return m_run->shownExpression();
+}
 
 RVStyle *TfSearch::styleSheetObject()
 {
@@ -403,7 +409,7 @@ void TfSearch::ExceptButtonClick()
 void TfSearch::SearchButtonClick()
 {
     const QString text = SearchEdit->text();
-    if (text.isEmpty())
+    if (SearchExpression::isBlank(text))
         return;
     std::optional<qint64> scope;
     if (RzRadioButton2->isChecked()) {
@@ -417,10 +423,8 @@ void TfSearch::SearchButtonClick()
                                                            letters);
     if (!sql)
         return;
-    m_runningSql = *sql;
-    m_runningExpression = SearchExpression::parse(text, letters);
     // A search still running is cancelled by the new one.
-    m_search->start(m_context.dm().database().readerSource(), *sql);
+    m_run->start(*sql, SearchExpression::parse(text, letters));
     if (!m_busyCursor) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_busyCursor = true;
@@ -430,14 +434,20 @@ void TfSearch::SearchButtonClick()
 
 bool TfSearch::isSearching() const
 {
-    return m_search->isRunning();
+    return m_run->isRunning();
 }
 
 void TfSearch::CancelButtonClick()
 {
-    // The previous hits, the count and the view stay as they were.
-    m_search->cancel();
+    if (!isSearching())
+        return;
+    // Neither part of the stopped search nor the one before it answers the text in the box.
+    m_run->cancel();
     endBusy();
+    RichViewEdit1->clear();
+    m_marks->show(nullptr);
+    RzPageControl1->setCurrentWidget(SearchListTab);
+    CountLabel->setText(kCancelledText);
 }
 
 void TfSearch::endBusy()
@@ -450,47 +460,27 @@ void TfSearch::endBusy()
     }
 }
 
-void TfSearch::searchFinished(const QVector<qint64> &keys)
+void TfSearch::searchFinished(int count)
 {
     endBusy();
-    WordSearch::showKeys(m_context.dm().searchHits(), m_runningSql, keys);
-    m_shownExpression = m_runningExpression;
     RzPageControl1->setCurrentWidget(SearchListTab);
-    showCount(keys.size());
+    showCount(count);
 }
 
-void TfSearch::searchFailed(const QString &engineText, bool unavailable)
+void TfSearch::searchFailed(const QString &message, bool refused)
 {
     endBusy();
-    if (unavailable) {
-        // No second connection (a file that allows only one reader): search here instead.
-        QVector<qint64> keys;
-        try {
-            QSqlQuery q = m_context.dm().database().exec(m_runningSql.text(), m_runningSql.values);
-            while (q.next())
-                keys.append(q.value(0).toLongLong());
-        } catch (const StoreError &e) {
-            searchFailed(e.text(), false);
-            return;
-        }
-        searchFinished(keys);
-        return;
-    }
-    const QString refusal = WordSearch::refusalMessage(engineText);
-    if (!refusal.isEmpty()) {
-        // Nothing was searched: the previous hits stay.
-        m_context.platform().showError(this, refusal);
-        return;
-    }
-    m_context.dm().searchHits().close();
-    m_context.platform().showError(this, engineText);
+    if (!refused)
+        CountLabel->setText(QStringLiteral("تعداد"));
+    m_context.platform().showError(this, message);
 }
 
 void TfSearch::showCount(int count)
 {
     const QString message = kCountText + persianNumber(count);
-    m_context.platform().showMessage(this, message);
+    // The label behind the box already says what the box says.
     CountLabel->setText(message);
+    m_context.platform().showMessage(this, message);
 }
 
 void TfSearch::RzRadioButton1Click()
@@ -559,7 +549,7 @@ void TfSearch::AddRV()
     QuestionDocument::compose(RichViewEdit1->document(), *styleSheetObject(), content);
     RichViewEdit1->formatAndScrollToTop();
     // Where the search found: every match marked, the first one in view.
-    m_marks->show(hasHit && m_shownExpression ? &*m_shownExpression : nullptr);
+    m_marks->show(hasHit ? shownExpression() : nullptr);
 }
 
 void TfSearch::nextMatch()
@@ -614,8 +604,9 @@ void TfSearch::followChangesElsewhere()
     if (m_hitsStale || isSearching() || !hits->isActive())
         return;
     Application::guarded([&] {
-        // The search is not run again: hits that are gone leave the list, the others show as
-        // stored now; the full view is composed again only when its question changed.
+        // Quietly: the search is not run again and no message is shown. Hits that are gone
+        // leave the list, the others show as stored now; the full view is composed again only
+        // when its question changed, and emptied when no hit is left.
         const auto shown = [hits] {
             return hits->recordCount() > 0 ? QStringList{hits->fieldByName(QStringLiteral("P")).asString(),
                                                          hits->fieldByName(QStringLiteral("Q")).asString(),
@@ -625,9 +616,15 @@ void TfSearch::followChangesElsewhere()
         const qint64 was = hits->key();
         const QStringList before = shown();
         hits->refreshKeys();
-        showCount(hits->recordCount());
-        if (RzPageControl1->currentWidget() == SearchViewTab && (hits->key() != was || shown() != before))
+        CountLabel->setText(kCountText + persianNumber(hits->recordCount()));
+        if (RzPageControl1->currentWidget() != SearchViewTab || (hits->key() == was && shown() == before))
+            return;
+        if (hits->recordCount() == 0) {
+            RichViewEdit1->clear();
+            m_marks->show(nullptr);
+        } else {
             AddRV();
+        }
     });
 }
 
@@ -636,4 +633,10 @@ void TfSearch::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_hitsStale)
         followChangesElsewhere();
+}
+
+void TfSearch::hideEvent(QHideEvent *event)
+{
+    CancelButtonClick();
+    QDialog::hideEvent(event);
 }

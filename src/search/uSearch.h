@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class BackgroundSearch;
+class SearchRun;
 class QCheckBox;
 class QTimer;
 class DataSetModel;
@@ -56,7 +56,7 @@ public:
     const QList<QTextCursor> &matches() const { return m_marks->matches(); }
     int currentMatch() const { return m_marks->current(); }
     // The search whose hits are listed, if one ran.
-    const SearchExpression *shownExpression() const { return m_shownExpression ? &*m_shownExpression : nullptr; }
+    const SearchExpression *shownExpression() const;
 
 signals:
     // The reader asked to see the current hit in its branch of the main window; the window
@@ -79,7 +79,7 @@ private:
     // Checked: the tolerant search (letters and marks folded); not: the exact search. The choice
     // is the user's setting and survives a restart.
     QCheckBox *FoldLettersCheck;
-    // Shown while a search has run for a moment: stops it and keeps the previous hits.
+    // Shown while a search has run for a moment: stops it; the list is then empty.
     QPushButton *CancelButton;
     QLabel *CountLabel;
     QLabel *Image1;
@@ -124,14 +124,16 @@ private:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing the window stops its search: nothing of it shows up later.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     AppContext &m_context;
     // Another program changed the knowledge base: the listed hits follow.
     void followChangesElsewhere();
     bool m_hitsStale = false;
-    void searchFinished(const QVector<qint64> &keys);
-    void searchFailed(const QString &engineText, bool unavailable);
+    void searchFinished(int count);
+    void searchFailed(const QString &message, bool refused);
     void endBusy();
     void showCount(int count);
     void showCurrentInBranch();
@@ -142,12 +144,8 @@ private:
 
     std::optional<qint64> m_scopeBranch;
     std::unique_ptr<TMoveForm> m_picker;
-    BackgroundSearch *m_search = nullptr;
+    SearchRun *m_run = nullptr;
     QTimer *m_cancelDelay = nullptr;
     bool m_busyCursor = false;
-    // The search being run, and the one whose hits are listed (their terms are marked).
-    SqlText m_runningSql;
-    std::optional<SearchExpression> m_runningExpression;
-    std::optional<SearchExpression> m_shownExpression;
     std::unique_ptr<SearchHighlight::Marks> m_marks;
 };

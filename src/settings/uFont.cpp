@@ -125,14 +125,14 @@ void TfFont::showEvent(QShowEvent *event)
 
 void TfFont::FormShow()
 {
-    const QString path = m_context.folders().fontIni();
-    const auto values = FontSettings::read(path);
+    const AppFolders &folders = m_context.folders();
+    const auto values = FontSettings::load(folders);
     const auto r = rows();
     for (size_t g = 0; g < r.size(); ++g) {
         r[g].font->setFontName(values[g].font);
         ColorValue color = 0;
         if (!ColorText::tryFromText(values[g].color, &color)) {
-            const QString text = QFileInfo::exists(path)
+            const QString text = FontSettings::exists(folders)
                 ? QStringLiteral("رنگ «%1» در بخش %2 فایل تنظیمات فونت (Font.ini) معتبر نیست.")
                       .arg(values[g].color, values[g].section)
                 : QStringLiteral("فایل تنظیمات فونت (Font.ini) پیدا نشد؛ «تنظيمات اوليه» را بزنید و «تائيد» کنید.");
@@ -188,7 +188,7 @@ void TfFont::ConfirmButtonClick()
         values[g] = {FontSettings::sections()[int(g)], r[g].font->fontName(), r[g].color->colorText(),
                      QString::number(points)};
     }
-    if (!FontSettings::write(m_context.folders().fontIni(), values)) {
+    if (!FontSettings::save(m_context.folders(), values)) {
         m_context.platform().showMessage(this, QStringLiteral("فایل تنظیمات فونت ذخیره نشد؛ تغییری اعمال نشد"));
         return;
     }

@@ -1,45 +1,34 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "core/inifile.h"
+#include "store/sqliteengine.h"
 #include "store/storeerror.h"
+#include "store/workfolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QStorageInfo>
 #include <QThread>
 #include <atomic>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Backup {
 namespace {
 
-Progress &progressDisplay()
-{
-    static Progress display;
-    return display;
-}
-
 const QString kSuffix = QStringLiteral(".sqlite");
 
-StoreError failed(const QString &detail)
+StoreError failed(const QString &detail, StoreError::Kind kind = StoreError::Kind::Other)
 {
     return StoreError(
         QStringLiteral(
             "نسخه پشتیبان بانک اطلاعات ساخته نشد، پس این کار انجام نشد تا چیزی بی‌پشتیبان "
             "از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.\n\n%1")
-            .arg(detail));
-}
-
-sqlite3 *connectionOf(const Database &db)
-{
-    const QVariant v = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+            .arg(detail),
+        kind);
 }
 
 // SQLite connection of our own, closed on every path.
@@ -53,30 +42,42 @@ struct Connection
     }
 };
 
-bool openReadOnly(Connection &c, const QString &path)
+// The source read the way the knowledge base is open (read only, immutable where its folder
+// cannot be written), so that a read-only knowledge base can be copied too.
+bool openReadOnly(Connection &c, const QString &uri)
 {
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c.handle, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(uri.toUtf8().constData(), &c.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                   nullptr);
     if (rc == SQLITE_OK)
         sqlite3_busy_timeout(c.handle, 5000);
     return rc == SQLITE_OK;
 }
 
 // VACUUM INTO on a thread of its own, so that the caller can show how far the copy has come.
-void vacuumInto(const QString &source, const QString &target)
+// The copy is made in the work folder, readable by its owner only (it holds the accounts);
+// the caller moves it into place when whole.
+QString makeCopy(const Database &db, const WorkFolder &work, const Progress &progress)
 {
+    const QString made = work.filePath(QStringLiteral("copy.sqlite"));
+    const QString source = db.filePath();
     std::atomic<bool> done{false};
     QString error;
-    std::thread worker([&] {
+    int code = SQLITE_OK;
+    int systemError = 0;
+    std::thread worker([&, uri = db.readerUri()] {
         Connection c;
-        if (!openReadOnly(c, source)) {
+        if (!openReadOnly(c, uri)) {
             error = c.error();
         } else {
             sqlite3_stmt *st = nullptr;
-            const QByteArray path = target.toUtf8();
+            const QByteArray path = made.toUtf8();
             if (sqlite3_prepare_v2(c.handle, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK
                 || sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT) != SQLITE_OK
-                || sqlite3_step(st) != SQLITE_DONE)
+                || sqlite3_step(st) != SQLITE_DONE) {
                 error = c.error();
+                code = sqlite3_extended_errcode(c.handle);
+                systemError = sqlite3_system_errno(c.handle);
+            }
             sqlite3_finalize(st);
         }
         done = true;
@@ -87,18 +88,29 @@ void vacuumInto(const QString &source, const QString &target)
     bool shown = false;
     while (!done) {
         QThread::msleep(50);
-        if (progressDisplay() && timer.elapsed() > 1000) {
+        if (progress && timer.elapsed() > 1000) {
             shown = true;
-            progressDisplay()(qMin(QFileInfo(target).size(), total * 99 / 100), total);
+            progress(qMin(QFileInfo(made).size(), total * 99 / 100), total);
         }
     }
     worker.join();
     if (shown)
-        progressDisplay()(total, total);
-    if (!error.isEmpty()) {
-        QFile::remove(target);
-        throw failed(error);
-    }
+        progress(total, total);
+    if (!error.isEmpty())
+        throw StoreError(error, StoreError::kindOfEngineCode(code, systemError));
+    makePrivate(made);
+    return made;
+}
+
+// The folder of the copies, which hold every account: its owner's alone.
+void makeFolder(const QString &dir)
+{
+    if (!QDir().mkpath(dir))
+        throw failed(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(dir)));
+    // Only its owner may change its modes; a folder another account set up for a group stays as
+    // it is (each copy in it is still 0600).
+    if (QFileInfo(dir).ownerId() == uint(geteuid()))
+        makePrivate(dir);
 }
 
 // The copies that may be removed to make room, oldest first: names begin with the date and
@@ -140,31 +152,34 @@ void keepNewest(const QString &dir, int keep, const QString &spare)
         QFile::remove(all.takeFirst().filePath());
 }
 
-QString makeInFolder(Database &db, const QString &command, const QString &spare)
+QString makeInFolder(Database &db, const QString &command, const QString &spare, const Progress &progress)
 {
     const QString dir = folder(db);
-    if (!QDir().mkpath(dir))
-        throw failed(QStringLiteral("Cannot create the folder '%1'").arg(QDir::toNativeSeparators(dir)));
-    const Settings s = Settings::forDatabase(db);
-    makeRoom(dir, QFileInfo(db.filePath()).size() + QFileInfo(db.filePath() + QStringLiteral("-wal")).size(), s, spare);
-    // The name is claimed by creating the file, so that two commands at the same moment
-    // (another process, too) never write one copy; names stay in age order.
     QString path;
-    for (;;) {
-        path = QDir(dir).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss.zzz_"))
-                                  + command + kSuffix);
-        QFile claim(path);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!QFileInfo::exists(path))
-            throw failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), claim.errorString()));
-        QThread::msleep(1);
+    try {
+        makeFolder(dir);
+        const Settings s = Settings::forDatabase(db);
+        makeRoom(dir, QFileInfo(db.filePath()).size() + QFileInfo(db.filePath() + QStringLiteral("-wal")).size(), s,
+                 spare);
+        const WorkFolder work(dir);
+        const QString made = makeCopy(db, work, progress);
+        // Named when whole, never over another copy: two commands at the same moment (another
+        // process, too) each get a name of their own, and names stay in age order.
+        for (;;) {
+            path = QDir(dir).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss.zzz_"))
+                                      + command + kSuffix);
+            if (moveIntoPlace(made, path, false))
+                break;
+            QThread::msleep(1);
+        }
+        keepNewest(dir, s.keep, spare);
+    } catch (const StoreError &e) {
+        if (e.text().startsWith(failed(QString()).text()))
+            throw;
+        throw failed(e.text(), e.kind());
     }
-    vacuumInto(db.filePath(), path);
-    keepNewest(dir, s.keep, spare);
     return path;
 }
-
 }
 
 Settings Settings::load(const QString &iniPath)
@@ -191,11 +206,6 @@ Settings Settings::forDatabase(const Database &db)
     return load(QFileInfo(db.directory()).absoluteDir().filePath(QStringLiteral("qakb.ini")));
 }
 
-void setProgressDisplay(Progress progress)
-{
-    progressDisplay() = std::move(progress);
-}
-
 QString folder(const Database &db)
 {
     return QDir(db.directory()).filePath(QStringLiteral("Backups"));
@@ -203,18 +213,17 @@ QString folder(const Database &db)
 
 bool isReadOnly(const Database &db)
 {
-    sqlite3 *c = connectionOf(db);
-    return !c || sqlite3_db_readonly(c, "main") != 0;
+    return SqliteEngine::isReadOnly(db.handle());
 }
 
-QString beforeCommand(Database &db, const QString &command, const QString &spare)
+QString beforeCommand(Database &db, const QString &command, const QString &spare, const Progress &progress)
 {
     if (isReadOnly(db))
         return QString();
-    return makeInFolder(db, command, spare);
+    return makeInFolder(db, command, spare, progress);
 }
 
-void daily(Database &db)
+void daily(Database &db, const Progress &progress)
 {
     if (isReadOnly(db))
         return;
@@ -222,96 +231,27 @@ void daily(Database &db)
     for (const QFileInfo &f : copies(folder(db)))
         if (f.fileName().startsWith(today))
             return;
-    beforeCommand(db, QStringLiteral("daily"));
+    beforeCommand(db, QStringLiteral("daily"), QString(), progress);
 }
 
-void installDailyHook(Database &db)
+void installDailyHook(Database &db, const Progress &progress)
 {
-    db.setDailyHook([&db] { daily(db); });
+    db.setDailyHook([&db, progress] { daily(db, progress); });
 }
 
-void writeCopy(Database &db, const QString &path)
+void writeCopy(Database &db, const QString &path, const Progress &progress)
 {
-    if (QFileInfo::exists(path))
-        throw StoreError(
+    const auto exists = [&path] {
+        return StoreError(
             QStringLiteral(
                 "پرونده '%1' از پیش هست؛ نسخه پشتیبان روی آن نوشته نمی‌شود.")
                 .arg(QDir::toNativeSeparators(path)));
-    vacuumInto(db.filePath(), path);
-}
-
-void checkKnowledgeBase(const QString &path)
-{
-    const QString notOne = QStringLiteral("پرونده '%1' بانک اطلاعات پرسش و پاسخ نیست یا آسیب دیده است: %2");
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo(path).isFile())
-        throw StoreError(notOne.arg(shown, QStringLiteral("file not found")));
-    Connection c;
-    if (!openReadOnly(c, path))
-        throw StoreError(notOne.arg(shown, c.error()));
-    const auto firstText = [&c](const char *sql, QString *out) {
-        sqlite3_stmt *st = nullptr;
-        bool ok = sqlite3_prepare_v2(c.handle, sql, -1, &st, nullptr) == SQLITE_OK;
-        const int rc = ok ? sqlite3_step(st) : SQLITE_ERROR;
-        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        if (rc == SQLITE_ROW)
-            *out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return ok;
     };
-    QString value;
-    if (!firstText("PRAGMA quick_check", &value))
-        throw StoreError(notOne.arg(shown, c.error()));
-    if (value != QLatin1String("ok"))
-        throw StoreError(notOne.arg(shown, value));
-    if (!firstText("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                   "('subject', 'main', 'tbpic', 'users')",
-                   &value)
-        || value != QLatin1String("4"))
-        throw StoreError(notOne.arg(shown, QStringLiteral("tables are missing")));
-    if (!firstText("PRAGMA user_version", &value))
-        throw StoreError(notOne.arg(shown, c.error()));
-    if (value.toInt() > Database::SchemaVersion)
-        throw StoreError(
-            QStringLiteral(
-                "پرونده '%1' با نسخه تازه‌تری از برنامه ساخته شده است و این برنامه آن را نمی‌شناسد.")
-                .arg(shown));
-}
-
-void restore(Database &db, const QString &path)
-{
-    if (db.transactionDepth() > 0)
-        throw StoreError(QStringLiteral("A restore cannot run inside a transaction"));
-    sqlite3 *target = connectionOf(db);
-    if (!target)
-        throw StoreError(QStringLiteral("The knowledge base is not open"));
-    Connection source;
-    if (!openReadOnly(source, path))
-        throw StoreError(source.error());
-    // The backup interface copies page by page under the target's write lock: other
-    // connections see the old knowledge base or the restored one, never a mixture.
-    sqlite3_backup *b = sqlite3_backup_init(target, "main", source.handle, "main");
-    if (!b)
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(target)));
-    QElapsedTimer timer;
-    timer.start();
-    int rc = SQLITE_OK;
-    int busyWaits = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        rc = sqlite3_backup_step(b, 1024);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (++busyWaits > 100)
-                break;
-            QThread::msleep(100);
-        }
-        if (progressDisplay() && timer.elapsed() > 1000) {
-            const qint64 total = sqlite3_backup_pagecount(b);
-            progressDisplay()(total - sqlite3_backup_remaining(b), total);
-        }
-    }
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        throw StoreError(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errstr(rc))).arg(rc));
+    if (QFileInfo::exists(path))
+        throw exists();
+    const WorkFolder work(QFileInfo(path).absolutePath());
+    if (!moveIntoPlace(makeCopy(db, work, progress), path, false))
+        throw exists();
 }
 
 }

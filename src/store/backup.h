@@ -7,6 +7,8 @@ class Database;
 // Copies of the knowledge base kept in Database/Backups before anything that destroys or
 // replaces data, so that nothing deleted is beyond recall. A copy is made with VACUUM INTO on
 // a connection of its own: one consistent moment, readers and the caller's cursors go on.
+// Copies hold every account: the folder (0700) and each copy (0600) are their owner's alone,
+// and a copy is made under a temporary name and named only when whole.
 // Every failure throws StoreError with a Persian text; the command that asked must then stop.
 namespace Backup {
 
@@ -20,10 +22,10 @@ struct Settings
     static Settings forDatabase(const Database &db);
 };
 
-// done and total in bytes; called from the calling thread while a copy takes longer than a second.
+// done and total in bytes; called from the calling thread while a copy takes longer than a
+// second (the program's progress dialog, the tool's progress lines). Every function that makes
+// a copy takes the one its caller shows.
 using Progress = std::function<void(qint64 done, qint64 total)>;
-// The one progress display of this process (the program's dialog, the tool's lines).
-void setProgressDisplay(Progress progress);
 
 QString folder(const Database &db);
 // True when the knowledge base cannot be written; such a knowledge base makes no copies.
@@ -32,21 +34,15 @@ bool isReadOnly(const Database &db);
 // A copy named by date, time and command ("delete-branch", "import", ...), then the oldest
 // copies beyond the settings removed. Returns the copy's path, or an empty text for a
 // read-only knowledge base. The copy at spare is never removed to make room.
-QString beforeCommand(Database &db, const QString &command, const QString &spare = QString());
+QString beforeCommand(Database &db, const QString &command, const QString &spare = QString(),
+                      const Progress &progress = {});
 // The first write of a day: a copy unless one of today exists already.
-void daily(Database &db);
+void daily(Database &db, const Progress &progress = {});
 // Makes Database::begin call daily() before the first write transaction of each day.
-void installDailyHook(Database &db);
+void installDailyHook(Database &db, const Progress &progress = {});
 
-// A copy at a path of the caller's choice; the file must not exist yet.
-void writeCopy(Database &db, const QString &path);
-
-// Throws unless path holds a knowledge base this program can open (its tables, an intact file,
-// a schema version not newer than this program's).
-void checkKnowledgeBase(const QString &path);
-// Replaces the content of the open knowledge base with the copy at path, as one write that
-// other connections see whole. The caller checks and keeps a copy first, then reopens db so
-// that an older copy is brought up to date.
-void restore(Database &db, const QString &path);
+// A copy at a path of the caller's choice, readable by its owner only; the file must not exist
+// yet. Made under a temporary name beside it and given its name when whole.
+void writeCopy(Database &db, const QString &path, const Progress &progress = {});
 
 }

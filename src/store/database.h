@@ -7,6 +7,9 @@
 #include <QVariantList>
 #include <functional>
 
+class QSqlError;
+class StoreError;
+
 // The knowledge base: one SQLite file in the database folder, in WAL mode, or, when a server
 // is set, a PostgreSQL database that a team of editors shares. Writes go through Transaction,
 // which nests with savepoints so that a post and the cascade it sets off commit or roll back
@@ -75,6 +78,12 @@ public:
     static QSqlDatabase openReader(const ReaderSource &source, const QString &name);
     // Opens read-only even where the file could be written (set before open()).
     void setForceReadOnly(bool on) { m_forceReadOnly = on; }
+    // Opens an older knowledge base as it is, without bringing it up to date (set before
+    // open(); for qakb-admin check, which reports what it finds).
+    void setUpgradeOnOpen(bool on) { m_upgradeOnOpen = on; }
+    // The file does not change while it is open (a package's file, installed for every user):
+    // read-only and as immutable, so that nothing is made beside it, whoever runs the program.
+    void setUnchanging(bool on) { m_unchanging = on; }
     // How long a write waits for another program's write to finish (set before open()).
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
@@ -90,6 +99,11 @@ public:
     QSqlDatabase handle() const;
     // Runs one statement with bound values; throws StoreError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // A failure of a statement run on this connection as a StoreError of its kind (disk full,
+    // busy, read-only, ...), for callers that prepare statements of their own.
+    StoreError error(const QSqlError &error) const;
+    // A failed statement on the connection db (SQLite or the server) as a StoreError of its kind.
+    static StoreError failure(const QSqlDatabase &db, const QSqlError &error, const QString &context = QString());
 
     // The outermost begin finishes every read still open on the connection first, so that a
     // write lock held by another program is waited for rather than reported busy at once.
@@ -128,6 +142,8 @@ protected:
 
 private:
     enum class OpenMode { ReadWrite, ReadOnly, Immutable };
+    // A name for a connection of this process: "qakb-N", or "qakb-purpose-N".
+    static QString nextConnectionName(const QString &purpose);
     static void createSchema(QSqlDatabase &db);
     void openConnection(OpenMode mode);
     void openServer();
@@ -152,6 +168,8 @@ private:
     bool m_readOnly = false;
     bool m_immutable = false;
     bool m_forceReadOnly = false;
+    bool m_upgradeOnOpen = true;
+    bool m_unchanging = false;
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;

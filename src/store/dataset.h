@@ -71,6 +71,8 @@ signals:
     void afterScroll(DataSet *set);
     // The rows of the view changed (opened, closed, filtered, refreshed, written).
     void rowsChanged();
+    // Rows were added after the last one; the others and the current record stay.
+    void rowsAppended();
     // The values of the current record changed (edited, posted, cancelled).
     void currentChanged();
 

@@ -74,6 +74,21 @@ void Query::openKeys(const QVector<qint64> &keys)
     openKeyed();
 }
 
+void Query::appendKeys(const QVector<qint64> &keys)
+{
+    if (!m_active || m_keyTable.isEmpty() || keys.isEmpty())
+        return;
+    const bool wasEmpty = m_keys.isEmpty();
+    m_keys += keys;
+    if (wasEmpty) {
+        // The first rows of a list that was empty: the cursor comes to the first of them.
+        emit rowsChanged();
+        first();
+        return;
+    }
+    emit rowsAppended();
+}
+
 void Query::openKeyed()
 {
     {

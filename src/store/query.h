@@ -29,6 +29,9 @@ public:
     // Keyed mode: opens on keys that the statement found elsewhere (on another connection),
     // as open would have after running it here.
     void openKeys(const QVector<qint64> &keys);
+    // Keyed mode, open: more keys after the last row (hits still arriving); the current record
+    // stays.
+    void appendKeys(const QVector<qint64> &keys);
     // Runs a statement that returns no rows (UPDATE, DELETE); returns the rows affected.
     int execSql();
     void close();

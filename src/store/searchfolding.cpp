@@ -1,4 +1,5 @@
 #include "store/searchfolding.h"
+#include "store/sqliteengine.h"
 #include "store/storeerror.h"
 #include "core/textfolding.h"
 
@@ -152,19 +153,11 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
     sqlite3_result_int(context, runsOccur(*pattern, pattern->asciiLetters ? cached.lower : cached.folded));
 }
-
-sqlite3 *rawHandle(const QSqlDatabase &db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 }
 
 void registerSearchFolding(const QSqlDatabase &db)
 {
-    sqlite3 *handle = rawHandle(db);
+    sqlite3 *handle = SqliteEngine::handle(db);
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     int rc = handle
         ? sqlite3_create_function_v2(handle, "qakb_fold", 1, flags, nullptr, foldFunction, nullptr, nullptr, nullptr)
@@ -174,15 +167,4 @@ void registerSearchFolding(const QSqlDatabase &db)
                                         nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));
-}
-
-void *connectionHandle(const QSqlDatabase &db)
-{
-    return rawHandle(db);
-}
-
-void interruptConnection(void *handle)
-{
-    if (handle)
-        sqlite3_interrupt(static_cast<sqlite3 *>(handle));
 }

@@ -5,9 +5,3 @@
 // NULL stays NULL, any other value is read as text and folded. The word index's triggers call
 // it, so every connection that writes Main needs it; throws StoreError when it cannot be added.
 void registerSearchFolding(const QSqlDatabase &db);
-
-// The connection's SQLite handle, for interruptConnection; null when it has none.
-void *connectionHandle(const QSqlDatabase &db);
-// Stops the statement running on that connection as soon as it can; callable from any thread
-// while the connection is open. The statement then fails with "interrupted".
-void interruptConnection(void *handle);

@@ -1,9 +1,12 @@
 #include "store/storeerror.h"
 
+#include <cerrno>
 #include <sqlite3.h>
 
-StoreError::Kind StoreError::kindOfEngineCode(int code)
+StoreError::Kind StoreError::kindOfEngineCode(int code, int systemError)
 {
+    if ((code & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT))
+        return Kind::DiskFull;
     switch (code & 0xff) {
     case SQLITE_FULL: return Kind::DiskFull;
     case SQLITE_READONLY:

@@ -22,8 +22,10 @@ public:
     explicit StoreError(const QString &text, Kind kind = Kind::Other) : AppError(text), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
-    // The kind of an SQLite result code (primary or extended).
-    static Kind kindOfEngineCode(int code);
+    // The kind of an SQLite result code (primary or extended); systemError, the engine's last
+    // errno (sqlite3_system_errno), tells a disk without room from other I/O errors where the
+    // code alone does not (a copy's file written through VACUUM INTO).
+    static Kind kindOfEngineCode(int code, int systemError = 0);
     // The Persian sentence for a kind; the one place these words live.
     static QString sentence(Kind kind);
     QString userText() const override;

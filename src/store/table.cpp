@@ -426,6 +426,38 @@ void Table::loadBlobFromFile(const QString &field, const QString &path)
     fieldByName(field).setValue(file.readAll());
 }
 
+QVector<QVector<QVariant>> Table::allValues(const QStringList &fields)
+{
+    QVector<QVector<QVariant>> rows(m_active ? m_keys.size() : 0, QVector<QVariant>(fields.size()));
+    if (rows.isEmpty())
+        return rows;
+    QHash<qint64, int> rowOf;
+    rowOf.reserve(m_keys.size());
+    for (int r = 0; r < m_keys.size(); ++r)
+        rowOf.insert(m_keys[r], r);
+    QStringList columns;
+    for (const QString &f : fields) {
+        const int col = fieldIndex(f);
+        columns << (col < 0 ? QStringLiteral("NULL") : m_db->ident(m_columns[col]));
+    }
+    QSqlQuery q = m_db->exec(
+        QStringLiteral("SELECT %1, %2 FROM %3")
+            .arg(m_db->keyColumn(m_table), columns.join(QStringLiteral(", ")), m_db->ident(m_table)));
+    while (q.next()) {
+        const auto it = rowOf.constFind(q.value(0).toLongLong());
+        if (it == rowOf.constEnd())
+            continue;
+        for (int i = 0; i < fields.size(); ++i)
+            rows[*it][i] = q.value(i + 1);
+    }
+    // The current record as this cursor holds it (an edit not yet written included).
+    if (m_row >= 0 && m_row < rows.size() && m_state == Browse)
+        for (int i = 0; i < fields.size(); ++i)
+            if (fieldIndex(fields[i]) >= 0)
+                rows[m_row][i] = m_record.value(fieldIndex(fields[i]));
+    return rows;
+}
+
 QVariant Table::valueAt(int row, const QString &field)
 {
     if (!m_active || row < 0 || row >= m_keys.size())

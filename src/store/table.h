@@ -71,6 +71,9 @@ public:
     void loadBlobFromFile(const QString &field, const QString &path);
 
     QVariant valueAt(int row, const QString &field) override;
+    // The values of some fields for every row of the view, row by row, in one statement: for a
+    // view that shows the whole table at once (a tree of every branch).
+    QVector<QVector<QVariant>> allValues(const QStringList &fields);
     QVariant currentValue(int column) const override;
     void setCurrentValue(int column, const QVariant &value) override;
 

@@ -8,6 +8,15 @@ DataSetModel::DataSetModel(DataSet *set, QVector<Column> columns, QObject *paren
     m_rowCount = liveRowCount();
     m_markedRow = currentRow();
     connect(set, &DataSet::rowsChanged, this, &DataSetModel::reset);
+    // Rows that arrive while a list is read keep its selection and scroll position.
+    connect(set, &DataSet::rowsAppended, this, [this] {
+        const int rows = liveRowCount();
+        if (rows <= m_rowCount)
+            return;
+        beginInsertRows(QModelIndex(), m_rowCount, rows - 1);
+        m_rowCount = rows;
+        endInsertRows();
+    });
     connect(set, &DataSet::currentChanged, this, &DataSetModel::currentChanged);
     // A query moves without currentChanged.
     connect(set, &DataSet::afterScroll, this, &DataSetModel::markCurrentRow);

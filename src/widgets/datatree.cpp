@@ -130,7 +130,9 @@ void DataTree::clearNodes()
 // cycles are found in one walk, and nodes are hung from the top down.
 void DataTree::build()
 {
-    const int n = m_table->recordCount();
+    // Every row's fields in one statement, not a page of rows at a time.
+    const QVector<QVector<QVariant>> values = m_table->allValues({m_keyField, m_displayField, m_parentField});
+    const int n = int(values.size());
     if (n <= 0)
         return;
     const size_t count = size_t(n);
@@ -140,9 +142,9 @@ void DataTree::build()
     QHash<qint64, int> rowOf;
     rowOf.reserve(n);
     for (int r = 0; r < n; ++r) {
-        const qint64 key = keys[r] = m_table->valueAt(r, m_keyField).toLongLong();
-        const QString title = m_table->valueAt(r, m_displayField).toString();
-        parents[r] = m_table->valueAt(r, m_parentField).toLongLong();
+        const qint64 key = keys[r] = values[r][0].toLongLong();
+        const QString title = values[r][1].toString();
+        parents[r] = values[r][2].toLongLong();
         auto *item = new QStandardItem(m_icon, title);
         item->setData(key, KeyRole);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

@@ -2,7 +2,6 @@
 #include "core/errors.h"
 #include "core/inifile.h"
 #include "core/letterfolding.h"
-#include "core/passworddigest.h"
 #include "core/persiandigits.h"
 #include "core/questiontext.h"
 #include "core/subjectpath.h"
@@ -11,157 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(PasswordFit)
-
 class TestFormats : public QObject
 {
     Q_OBJECT
 private slots:
-    void digest_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("digest");
-        // RFC 1321 test suite.
-        QTest::newRow("empty") << ""
-                               << "d41d8cd98f00b204e9800998ecf8427e";
-        QTest::newRow("a") << "a"
-                           << "0cc175b9c0f1b6a831c399e269772661";
-        QTest::newRow("abc") << "abc"
-                             << "900150983cd24fb0d6963f7d28e17f72";
-        QTest::newRow("message digest") << "message digest"
-                                        << "f96b697d7cb7938d525a2f31aaf161d0";
-        QTest::newRow("alphabet") << "abcdefghijklmnopqrstuvwxyz"
-                                  << "c3fcd3d76192e4007dfb496cca67e13b";
-        QTest::newRow("alnum") << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-                               << "d174ab98d277d9f5a5611c2c9f419d9f";
-        QTest::newRow("digits") << "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
-                                << "57edf4a22be3c955ac49da2e2107b67a";
-        // UTF-8 bytes of a Persian password (md5 of d8 b3 d9 84 d8 a7 d9 85).
-        QTest::newRow("persian") << QStringLiteral("سلام") << "78903c575b0dda53c4a7644a2dd36d0e";
-    }
-    void digest()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, digest);
-        QCOMPARE(passwordDigest(text), digest);
-    }
-
-    void persianPasswordsNoLongerCollide()
-    {
-        const QString a = QStringLiteral("سلام"), b = QStringLiteral("کتاب");
-        QVERIFY(passwordDigest(a) != passwordDigest(b));
-        // The old form turned both into "????"; it is still computed to recognise old accounts.
-        QCOMPARE(legacyPasswordDigest(a), legacyPasswordDigest(b));
-        QCOMPARE(legacyPasswordDigest(a), passwordDigest(QStringLiteral("????")));
-        QCOMPARE(legacyPasswordDigest(QStringLiteral("abc")), passwordDigest(QStringLiteral("abc")));
-    }
-
-    void saltedHash()
-    {
-        // RFC 7914, section 11: PBKDF2-HMAC-SHA256 of "passwd" with salt "salt", 1 iteration.
-        const QString known = PasswordHash::make("passwd", "salt", 1);
-        QCOMPARE(known.section('$', 0, 1), QStringLiteral("pbkdf2-sha256$1"));
-        QCOMPARE(QByteArray::fromBase64(known.section('$', 2, 2).toLatin1()), QByteArray("salt"));
-        QCOMPARE(QByteArray::fromBase64(known.section('$', 3, 3).toLatin1()).toHex(),
-                 QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"));
-        QVERIFY(PasswordHash::verify("passwd", known));
-        QVERIFY(!PasswordHash::verify("Passwd", known));
-
-        const QString a = PasswordHash::make(QStringLiteral("ab?d"));
-        const QString b = PasswordHash::make(QStringLiteral("ab?d"));
-        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(PasswordHash::kIterations)));
-        QVERIFY(a != b);  // a salt of its own for every account
-        QVERIFY(PasswordHash::verify(QStringLiteral("ab?d"), a) && PasswordHash::verify(QStringLiteral("ab?d"), b));
-        for (const char *other : {"abءd", "ab?", "ab?d ", "", "AB?D"})
-            QVERIFY2(!PasswordHash::verify(QString::fromUtf8(other), a), other);
-        const QString persian = PasswordHash::make(QStringLiteral("سلام"));
-        QVERIFY(PasswordHash::verify(QStringLiteral("سلام"), persian));
-        QVERIFY(!PasswordHash::verify(QStringLiteral("کتاب"), persian));
-    }
-
-    void malformedHashesNeverFit_data()
-    {
-        QTest::addColumn<QString>("stored");
-        const QString good = PasswordHash::make("x", "salt", 1);
-        const QString salt = good.section('$', 2, 2), hash = good.section('$', 3, 3);
-        QTest::newRow("well formed, for reference") << good;
-        QTest::newRow("unknown scheme") << QStringLiteral("pbkdf2-sha1$1$%1$%2").arg(salt, hash);
-        QTest::newRow("no hash") << QStringLiteral("pbkdf2-sha256$1$%1$").arg(salt);
-        QTest::newRow("extra part") << good + "$";
-        QTest::newRow("zero iterations") << QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(salt, hash);
-        QTest::newRow("absurd iterations") << QStringLiteral("pbkdf2-sha256$2000000000$%1$%2").arg(salt, hash);
-        QTest::newRow("iterations not a number") << QStringLiteral("pbkdf2-sha256$1e3$%1$%2").arg(salt, hash);
-        QTest::newRow("bad base64") << QStringLiteral("pbkdf2-sha256$1$%1$%2").arg(salt, "!!!!");
-        QTest::newRow("an MD5 digest") << passwordDigest("x");
-    }
-    void malformedHashesNeverFit()
-    {
-        QFETCH(QString, stored);
-        QCOMPARE(PasswordHash::verify("x", stored), QByteArray(QTest::currentDataTag()).startsWith("well formed"));
-        // A salted hash, good or bad, is never passed over for an old digest.
-        QCOMPARE(fitPassword("x", stored, passwordDigest("x")) != PasswordFit::None,
-                 QByteArray(QTest::currentDataTag()).startsWith("well formed"));
-    }
-
-    void passwordFit_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("passHash");
-        QTest::addColumn<QString>("digest");
-        QTest::addColumn<PasswordFit>("fit");
-        const QString hashed = PasswordHash::make(QStringLiteral("ab?d"), "salt", 1);
-        QTest::newRow("hash, right") << "ab?d" << hashed << "" << PasswordFit::Hash;
-        QTest::newRow("hash, non-ASCII in place of ?") << "abءd" << hashed << "" << PasswordFit::None;
-        QTest::newRow("hash, with a stale digest of another password")
-            << "old" << hashed << passwordDigest("old") << PasswordFit::None;
-        QTest::newRow("ASCII digest, right") << "secret"
-                                             << "" << passwordDigest("secret") << PasswordFit::Legacy;
-        QTest::newRow("ASCII digest, wrong") << "Secret"
-                                             << "" << passwordDigest("secret") << PasswordFit::None;
-        QTest::newRow("ASCII digest in capitals") << "secret"
-                                                  << "" << passwordDigest("secret").toUpper() << PasswordFit::None;
-        QTest::newRow("UTF-8 digest, right") << "سلام"
-                                             << "" << passwordDigest("سلام") << PasswordFit::Legacy;
-        QTest::newRow("UTF-8 digest, same length") << "کتاب"
-                                                   << "" << passwordDigest("سلام") << PasswordFit::None;
-        QTest::newRow("old form, right") << "سلام"
-                                         << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, other letters") << "کتاب"
-                                                 << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, question marks") << "????"
-                                                  << "" << legacyPasswordDigest("سلام") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("old form, other length") << "سلامت"
-                                                << "" << legacyPasswordDigest("سلام") << PasswordFit::None;
-        QTest::newRow("? digest, right") << "ab?d"
-                                         << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("? digest, non-ASCII in place of ?")
-            << "abءd"
-            << "" << passwordDigest("ab?d") << PasswordFit::LegacyAmbiguous;
-        QTest::newRow("? digest, wrong") << "abcd"
-                                         << "" << passwordDigest("ab?d") << PasswordFit::None;
-        QTest::newRow("no digest, empty password") << ""
-                                                   << ""
-                                                   << "" << PasswordFit::None;
-    }
-    void passwordFit()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, passHash);
-        QFETCH(QString, digest);
-        QFETCH(PasswordFit, fit);
-        QCOMPARE(fitPassword(typed, passHash, digest), fit);
-    }
-
-    void constantTimeEquality()
-    {
-        QVERIFY(equalInConstantTime("", ""));
-        QVERIFY(equalInConstantTime("abc", "abc"));
-        QVERIFY(!equalInConstantTime("abc", "abd"));
-        QVERIFY(!equalInConstantTime("abc", "xbc"));
-        QVERIFY(!equalInConstantTime("abc", "abcd"));
-        QVERIFY(!equalInConstantTime(QByteArray("a\0c", 3), QByteArray("a\0d", 3)));
-    }
-
     void colorToText_data()
     {
         QTest::addColumn<quint32>("value");

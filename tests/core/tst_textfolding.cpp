@@ -110,6 +110,47 @@ private slots:
         QCOMPARE(foldUtf8(in.constData(), in.size(), out), plain);
     }
 
+    // Malformed bytes are read as SQLite's LIKE reads them and written back as the characters
+    // read, folded: a lead byte takes every continuation byte after it, what is no character is
+    // U+FFFD, a lone continuation byte the character of its value.
+    void malformedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray fffd("\xEF\xBF\xBD");
+        QTest::newRow("lead D8 before a letter") << QByteArray("x\xD8Py") << "x" + fffd + "Py";
+        // The question the exact search missed: U+064A, a lone lead, then U+0622 (folded to U+0627).
+        QTest::newRow("lone lead before a character")
+            << QByteArray("\xD9\x8A\xD9\xD8\xA2") << "\xDB\x8C" + fffd + "\xD8\xA7";
+        QTest::newRow("lead D9 with a lead after it") << QByteArray("\xD9\xD9\x8B") << fffd;
+        QTest::newRow("lone lead at the end") << QByteArray("ab\xDB") << "ab" + fffd;
+        QTest::newRow("lone continuation") << QByteArray("a\xA7"
+                                                         "b")
+                                           << QByteArray("a\xC2\xA7"
+                                                         "b");
+        // The lone lead is not read together with the lead of the mark after it.
+        QTest::newRow("lone lead, mark, letter") << QByteArray("\xD9\xD9\x8B\xD8\xA7") << fffd + "\xD8\xA7";
+        QTest::newRow("continuation too many") << QByteArray("\xD8\xA7\xA7") << QByteArray("\xF0\x98\xA7\xA7");
+        QTest::newRow("overlong NUL") << QByteArray("a\xC0\x80") << "a" + fffd;
+        QTest::newRow("overlong alef, folded") << QByteArray("\xE0\x98\xA2") << QByteArray("\xD8\xA7");
+        QTest::newRow("overlong ZWNJ, removed") << QByteArray("a\xF0\x82\x80\x8C"
+                                                              "b")
+                                                << QByteArray("ab");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << fffd;
+        QTest::newRow("U+FFFE") << QByteArray("\xEF\xBF\xBE") << fffd;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << fffd;
+        QTest::newRow("bytes F8-FF") << QByteArray("\xF8\xFF") << fffd + fffd;
+        QTest::newRow("NUL kept") << QByteArray("\xD9\x8A\0\xD9\x8A", 5) << QByteArray("\xDB\x8C\0\xDB\x8C", 5);
+    }
+    void malformedBytes()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(QByteArray, out);
+        std::string folded;
+        foldUtf8(in.constData(), in.size(), folded);
+        QCOMPARE(QByteArray::fromStdString(folded).toHex(' '), out.toHex(' '));
+    }
+
     // The operators are found in the raw text, and only then is each term folded.
     void operatorsBeforeFolding()
     {

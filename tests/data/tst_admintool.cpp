@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(failed.status, 1);
         QVERIFY(!QFile::exists(f.databaseFile()));
         const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        QVERIFY2(left.filter(".qakb-init").isEmpty(), qPrintable(left.join(' ')));
+        QVERIFY2(left.filter(".qakb-").isEmpty(), qPrintable(left.join(' ')));
 
         // A reader's own font settings, made before the second run, are kept.
         if (fault == "disk full") {

@@ -7,6 +7,10 @@
 #include "store/storeerror.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <QtTest>
 
 // Copies of the knowledge base: made before what destroys data, kept within the settings,
@@ -179,6 +183,95 @@ private slots:
         Transaction t(second);
         t.commit();
         QCOMPARE(copies(other).size(), 1);
+    }
+
+    void copiesAreTheirOwnersAlone()
+    {
+        Fixture kb;
+        fill(kb);
+        // A folder made before copies were kept private.
+        const QString backups = kb.folders().databaseDir() + "/Backups";
+        QVERIFY(QDir().mkpath(backups));
+        QVERIFY(QFile::setPermissions(backups,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QCOMPARE(admin({"backup"}, kb.dir()).status, 0);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(backups).permissions() & others, QFile::Permissions());
+        QCOMPARE(copies(kb).size(), 1);
+        QCOMPARE(QFileInfo(backups + "/" + copies(kb).first()).permissions() & (others | QFile::ExeOwner),
+                 QFile::Permissions());
+        const QString copy = kb.dir() + "/copy.sqlite";
+        QCOMPARE(admin({"backup", "-o", copy}, kb.dir()).status, 0);
+        QCOMPARE(QFileInfo(copy).permissions() & (others | QFile::ExeOwner), QFile::Permissions());
+    }
+
+    // A command stopped with kill -9 in the middle of its copy leaves nothing that looks whole,
+    // and the next run clears what it left and succeeds.
+    void interruptedCopiesLeaveNothingThatLooksWhole_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("backup -o") << "backup -o";
+        QTest::newRow("publish") << "publish";
+    }
+    void interruptedCopiesLeaveNothingThatLooksWhole()
+    {
+        QFETCH(QString, command);
+        Fixture kb;
+        fill(kb);
+        // Large enough that the copy takes a while.
+        kb.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO Main (P, Q, A) SELECT (SELECT MIN(SubID) FROM Subject), 'q' || i, "
+                               "printf('%.*c', 20000, 'x') FROM n"));
+        QTemporaryDir out;
+        const QString target = out.filePath("copy.sqlite");
+        QStringList args;
+        QString watched;  // where the work folder appears
+        if (command == "backup") {
+            args = {"backup"};
+            watched = kb.folders().databaseDir() + "/Backups";
+        } else if (command == "backup -o") {
+            args = {"backup", "-o", target};
+            watched = out.path();
+        } else {
+            args = {"publish", "--from", kb.dir(), "--to", out.path()};
+            watched = AppFolders(out.path()).databaseDir();
+        }
+        const auto workFolders = [&watched] {
+            return QDir(watched).entryList({".qakb-work-*"}, QDir::Dirs | QDir::Hidden);
+        };
+        QProcess tool;
+        tool.start(QStringLiteral(QAKB_ADMIN_BINARY), args + QStringList{"--dir", kb.dir()});
+        QVERIFY(tool.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (workFolders().isEmpty() && tool.state() == QProcess::Running && waited.elapsed() < 30000)
+            QThread::usleep(200);
+        QVERIFY2(!workFolders().isEmpty(), "the command finished before it could be stopped");
+        kill(pid_t(tool.processId()), SIGKILL);
+        QVERIFY(tool.waitForFinished(10000));
+
+        // Nothing under the name of a finished copy; the stopped run's work is still there.
+        QCOMPARE(copies(kb), QStringList());
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(AppFolders(out.path()).databaseFile()));
+        QCOMPARE(workFolders().size(), 1);
+        // What an earlier kind of publish left behind goes too.
+        if (command == "publish")
+            QVERIFY(QDir().mkpath(watched + "/.publish-Ab12Cd"));
+
+        const Result again = admin(args, kb.dir());
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(workFolders(), QStringList());
+        QCOMPARE(QDir(watched).entryList({".publish-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+        if (command == "backup")
+            QCOMPARE(copies(kb).size(), 1);
+        else if (command == "backup -o")
+            QVERIFY(QFileInfo(target).size() > 0);
+        else
+            QVERIFY(QFileInfo(AppFolders(out.path()).databaseFile()).size() > 0);
     }
 
     void failedBackupStopsTheCommand()

@@ -2,6 +2,7 @@
 #include "support/fixture.h"
 #include "data/uDM.h"
 #include "data/wordsearch.h"
+#include "store/storeerror.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -123,6 +124,10 @@ private slots:
         QTest::newRow("nested value") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1,\"Q\":[1]}") << 4;
         QTest::newRow("trailing text") << QByteArray("{\"table\":\"Main\",\"ID\":7,\"P\":1} x") << 4;
         QTest::newRow("key zero") << QByteArray("{\"table\":\"Subject\",\"SubID\":0}") << 4;
+        // Every key is kept, so a record without one has no place.
+        QTest::newRow("question without a key") << QByteArray("{\"table\":\"Main\",\"P\":1,\"Q\":\"x\"}") << 4;
+        QTest::newRow("picture record without a key")
+            << QByteArray("{\"table\":\"tbPic\",\"TreeColor\":\"clRed\"}") << 4;
     }
     void badLineImportsNothing()
     {
@@ -150,6 +155,63 @@ private slots:
                            {QStringLiteral("\"\u0633\u0644\u0627\"")})
                      .toInt(),
                  0);
+    }
+
+    void headerHoldsOnlyWhatTheFormatDefines_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("a table") << QByteArray("{\"format\":\"qakb\",\"version\":1,\"table\":\"\xF0\x9F\x98\x80"
+                                               "emoji\"}");
+        QTest::newRow("a key of its own") << QByteArray("{\"format\":\"qakb\",\"version\":1,\"extra\":null}");
+        QTest::newRow("a version as text") << QByteArray("{\"format\":\"qakb\",\"version\":\"1\"}");
+    }
+    void headerHoldsOnlyWhatTheFormatDefines()
+    {
+        QFETCH(QByteArray, header);
+        Fixture kb;
+        const QString path = kb.dir() + "/header.jsonl";
+        writeFile(path, header + "\n{\"table\":\"Subject\",\"SubID\":1,\"Title\":\"t\"}\n");
+        const Result r = admin({"import", path}, kb.dir());
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("line 1:"), qPrintable(r.err));
+        QCOMPARE(kb.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 0);
+    }
+
+    // A knowledge base made elsewhere may hold bytes that are not UTF-8, or a NUL: its export is
+    // still one the import takes, and says what it mended.
+    void exportOfAnyStoredBytesComesBack()
+    {
+        Fixture source;
+        const qint64 b = source.addBranch(QStringLiteral("b"));
+        const qint64 malformed = source.addQuestion(b, QStringLiteral("x"));
+        const qint64 nul = source.addQuestion(b, QStringLiteral("y"));
+        source.exec(QStringLiteral(
+                        "UPDATE Main SET Q = CAST(X'D98AD9D8A2' AS TEXT), A = CAST(X'78D85079' AS TEXT) WHERE ID = ?"),
+                    {malformed});
+        source.exec(QStringLiteral("UPDATE Main SET A = 'a' || char(0) || 'b' WHERE ID = ?"), {nul});
+        const QString file = source.dir() + "/out.jsonl";
+        const Result exported = admin({"export", "-o", file}, source.dir());
+        QCOMPARE(exported.status, 0);
+        QVERIFY2(exported.err.contains(QStringLiteral("Main %1: Q holds bytes that are not UTF-8").arg(malformed))
+                     && exported.err.contains(QStringLiteral("Main %1: A holds the character NUL").arg(nul)),
+                 qPrintable(exported.err));
+        Fixture target;
+        const Result imported = admin({"import", file}, target.dir());
+        QVERIFY2(imported.status == 0, qPrintable(imported.err));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT Q FROM Main WHERE ID = ?"), {malformed}).toString(),
+                 QStringLiteral("\u064A\uFFFD\u0622"));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT A FROM Main WHERE ID = ?"), {malformed}).toString(),
+                 QStringLiteral("x\uFFFDPy"));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT A FROM Main WHERE ID = ?"), {nul}).toString(),
+                 QStringLiteral("ab"));
+
+        // What the import would refuse for another reason is not written at all.
+        source.exec(QStringLiteral("INSERT INTO Main (P, Q) VALUES (999, 'lost')"));
+        QFile::remove(file);
+        const Result refused = admin({"export", "-o", file}, source.dir());
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("its branch 999 does not exist"), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     void importNeedsAnEmptyKnowledgeBase()
@@ -209,6 +271,10 @@ private slots:
             const QByteArray why = p.readAllStandardError();
             QVERIFY2(p.exitCode() == 1 && why.contains("cannot write"),
                      qPrintable(redirect + QString::fromLocal8Bit(why)));
+            // A file of its own is made beside the target: the disk is full, and said so.
+            if (redirect.startsWith(QLatin1String("-o")))
+                QVERIFY2(QString::fromUtf8(why).contains(StoreError::sentence(StoreError::Kind::DiskFull)),
+                         why.constData());
         }
         // Standard error on a pipe: progress as plain lines, no carriage returns.
         QProcess exportAll;
@@ -241,7 +307,9 @@ private slots:
         QCOMPARE(first.exitCode() + second.exitCode(), 1);
         QProcess &loser = first.exitCode() == 1 ? first : second;
         const QByteArray why = loser.readAllStandardError();
-        QVERIFY2(why.contains("already holds branches") || why.contains("another program is writing"), why.constData());
+        QVERIFY2(why.contains("already holds branches")
+                     || QString::fromUtf8(why).contains(StoreError::sentence(StoreError::Kind::Busy)),
+                 why.constData());
         QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toInt(), 300);
         QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 300);
     }

@@ -39,6 +39,13 @@ std::unique_ptr<TDM> openModule(const Fixture &fx)
 void addAccounts(Fixture &fx)
 {
     fx.addUser("new", QString(), PasswordHash::make(QStringLiteral("ab?d")));
+    fx.addUser("pbkdf2", QString(), PasswordHash::makePbkdf2(QStringLiteral("ab?d"), QByteArray(16, 's')));
+    fx.addUser("empty", passwordDigest(QString()));
+    // A record tampered with elsewhere: the right password's hash, cut to one byte.
+    // (PBKDF2's first byte is the first byte of its longer output.)
+    const QString full = PasswordHash::makePbkdf2(QStringLiteral("ab?d"), QByteArray(16, 't'));
+    const QByteArray oneByte = QByteArray::fromBase64(full.section('$', 3, 3).toLatin1()).left(1);
+    fx.addUser("tampered", QString(), full.section('$', 0, 2) + '$' + QString::fromLatin1(oneByte.toBase64()));
     fx.addUser("ascii", passwordDigest("secret"));
     fx.addUser("persian", legacyPasswordDigest(QStringLiteral("سلام")));  // made by the old program
     fx.addUser("persian-utf8", passwordDigest(QStringLiteral("سلام")));   // made by an earlier build of ours
@@ -55,7 +62,7 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("renewalDue");
+        QTest::addColumn<bool>("keeperMustRenew");
         QTest::addColumn<bool>("upgraded");  // otherwise the stored values stay as they were
 
         QTest::newRow("new, right") << "new"
@@ -64,6 +71,12 @@ private slots:
                                     << "abcd" << false << false << false;
         QTest::newRow("new, colliding") << "new"
                                         << "abءd" << false << false << false;
+        QTest::newRow("PBKDF2, right: renewed") << "pbkdf2"
+                                                << "ab?d" << true << false << true;
+        QTest::newRow("PBKDF2, wrong") << "pbkdf2"
+                                       << "abءd" << false << false << false;
+        QTest::newRow("tampered hash, right password") << "tampered"
+                                                       << "ab?d" << false << false << false;
 
         QTest::newRow("legacy ASCII, right") << "ascii"
                                              << "secret" << true << false << true;
@@ -72,11 +85,15 @@ private slots:
         QTest::newRow("legacy ASCII, non-ASCII letter") << "ascii"
                                                         << "secreت" << false << false << false;
 
-        // The old form cannot tell these apart: in, but nothing typed is stored.
+        // The old form cannot tell these apart: a fit proves nothing, so nobody is let in.
         QTest::newRow("legacy Persian, right") << "persian"
-                                               << "سلام" << true << true << false;
+                                               << "سلام" << false << true << false;
         QTest::newRow("legacy Persian, colliding") << "persian"
-                                                   << "کتاب" << true << true << false;
+                                                   << "کتاب" << false << true << false;
+        QTest::newRow("legacy Persian, question marks") << "persian"
+                                                        << "????" << false << true << false;
+        QTest::newRow("legacy Persian, Greek") << "persian"
+                                               << "αβγδ" << false << true << false;
         QTest::newRow("legacy Persian, wrong") << "persian"
                                                << "سلامت" << false << false << false;
 
@@ -86,18 +103,21 @@ private slots:
                                                             << "کتاب" << false << false << false;
 
         QTest::newRow("legacy with ?, right") << "question-mark"
-                                              << "ab?d" << true << true << false;
+                                              << "ab?d" << false << true << false;
         QTest::newRow("legacy with ?, colliding") << "question-mark"
-                                                  << "abءd" << true << true << false;
+                                                  << "abءd" << false << true << false;
         QTest::newRow("legacy with ?, wrong") << "question-mark"
                                               << "abcd" << false << false << false;
+
+        QTest::newRow("digest of the empty password") << "empty"
+                                                      << "" << false << false << false;
     }
     void accountsTimesPasswords()
     {
         QFETCH(QString, account);
         QFETCH(QString, typed);
         QFETCH(bool, signedIn);
-        QFETCH(bool, renewalDue);
+        QFETCH(bool, keeperMustRenew);
         QFETCH(bool, upgraded);
         Fixture fx;
         addAccounts(fx);
@@ -109,7 +129,7 @@ private slots:
         QCOMPARE(dm->signIn(account, typed), signedIn);
         QCOMPARE(dm->UserID, signedIn ? id : 0);
         QCOMPARE(dm->AdminUser, signedIn);
-        QCOMPARE(dm->passwordRenewalDue(), renewalDue);
+        QCOMPARE(dm->renewalByKeeperNeeded(), keeperMustRenew);
 
         const StoredPassword after = stored(fx, account);
         if (!upgraded) {
@@ -118,32 +138,49 @@ private slots:
             return;
         }
         QCOMPARE(after.digest, QString());
-        QVERIFY(after.hash.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(PasswordHash::kIterations)));
+        QVERIFY(after.hash.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(!PasswordHash::needsRenewal(after.hash));
         QVERIFY(PasswordHash::verify(typed, after.hash));
         // From now on the hash alone decides.
         auto next = openModule(fx);
         QVERIFY(!next->signIn(account, QStringLiteral("کتاب")));
         QVERIFY(next->signIn(account, typed));
-        QVERIFY(!next->passwordRenewalDue());
         QCOMPARE(stored(fx, account).hash, after.hash);
     }
 
-    void renewalAfterAnAmbiguousSignIn()
+    void keeperRenewsAnOldAccount()
     {
-        // What the entry window does with the new password typed twice.
+        // What qakb-admin user passwd does for an account whose digest proves nothing.
         Fixture fx;
         const qint64 id = fx.addUser("admin", passwordDigest(QStringLiteral("ab?d")));
         auto dm = openModule(fx);
-        QVERIFY(dm->signIn("admin", QStringLiteral("abءd")));
-        QVERIFY(dm->passwordRenewalDue());
-        QCOMPARE(dm->UserID, id);
-        dm->setPassword(dm->UserID, QStringLiteral("تازه"));
+        QVERIFY(!dm->signIn("admin", QStringLiteral("abءd")));
+        QVERIFY(dm->renewalByKeeperNeeded());
+        QCOMPARE(dm->UserID, 0);
+        QVERIFY(!dm->AdminUser);
+        dm->setPassword(qint32(id), QStringLiteral("تازه"));
         QCOMPARE(stored(fx, "admin").digest, QString());
         auto next = openModule(fx);
         QVERIFY(!next->signIn("admin", QStringLiteral("abءd")));
+        QVERIFY(!next->renewalByKeeperNeeded());
         QVERIFY(!next->signIn("admin", QStringLiteral("ab?d")));
         QVERIFY(next->signIn("admin", QStringLiteral("تازه")));
-        QVERIFY(!next->passwordRenewalDue());
+        QCOMPARE(next->UserID, id);
+        // An empty password is never stored: it could never sign in.
+        QVERIFY_THROWS_EXCEPTION(AppError, next->setPassword(qint32(id), QString()));
+        QVERIFY(next->signIn("admin", QStringLiteral("تازه")));
+    }
+
+    void sameNameTakesTheAccountThatFits()
+    {
+        // Of two accounts of one name, an ambiguous old one does not hide one whose hash fits.
+        Fixture fx;
+        fx.addUser("admin", legacyPasswordDigest(QStringLiteral("سلام")));
+        const qint64 second = fx.addUser("admin", QString(), PasswordHash::make(QStringLiteral("کتاب")));
+        auto dm = openModule(fx);
+        QVERIFY(dm->signIn("admin", QStringLiteral("کتاب")));
+        QCOMPARE(dm->UserID, second);
+        QVERIFY(!dm->renewalByKeeperNeeded());
     }
 
     void checkPasswordUsesTheSameRules()
@@ -160,7 +197,9 @@ private slots:
         QVERIFY(!dm->checkPassword(idOf("new"), QStringLiteral("abءd")));
         QVERIFY(dm->checkPassword(idOf("ascii"), QStringLiteral("secret")));
         QVERIFY(!dm->checkPassword(idOf("ascii"), QStringLiteral("Secret")));
-        QVERIFY(dm->checkPassword(idOf("question-mark"), QStringLiteral("abءd")));
+        QVERIFY(!dm->checkPassword(idOf("question-mark"), QStringLiteral("abءd")));
+        QVERIFY(dm->checkPassword(idOf("pbkdf2"), QStringLiteral("ab?d")));
+        QVERIFY(!dm->checkPassword(idOf("empty"), QString()));
         QVERIFY(!dm->checkPassword(idOf("persian-utf8"), QStringLiteral("کتاب")));
         QVERIFY(!dm->checkPassword(0, QString()));
         // Checking writes nothing, whatever the outcome.
@@ -176,21 +215,20 @@ private slots:
         dm->database().exec(QStringLiteral("PRAGMA query_only = ON"));
 
         QVERIFY(dm->signIn("ascii", "secret"));
-        QVERIFY(!dm->passwordRenewalDue());
-        // An ambiguous fit signs in, but asks for no new password that could not be stored.
-        QVERIFY(dm->signIn("question-mark", QStringLiteral("abءd")));
-        QVERIFY(!dm->passwordRenewalDue());
+        QVERIFY(dm->signIn("pbkdf2", "ab?d"));
+        QVERIFY(!dm->signIn("question-mark", QStringLiteral("abءd")));
+        QVERIFY(dm->renewalByKeeperNeeded());
         QVERIFY(!dm->signIn("new", QStringLiteral("abءd")));
         QVERIFY_THROWS_EXCEPTION(StoreError, dm->setPassword(dm->UserID, "x"));
         QCOMPARE(allAccounts(fx), everyone);
 
-        // Writable again, the upgrade that waited happens at the next sign-in.
+        // Writable again, the renewals that waited happen at the next sign-in.
         dm->database().exec(QStringLiteral("PRAGMA query_only = OFF"));
         QCOMPARE(dm->database().transactionDepth(), 0);
         QVERIFY(dm->signIn("ascii", "secret"));
         QVERIFY(PasswordHash::verify("secret", stored(fx, "ascii").hash));
-        QVERIFY(dm->signIn("question-mark", QStringLiteral("abءd")));
-        QVERIFY(dm->passwordRenewalDue());
+        QVERIFY(dm->signIn("pbkdf2", "ab?d"));
+        QVERIFY(!PasswordHash::needsRenewal(stored(fx, "pbkdf2").hash));
     }
 
     void oldReadOnlyFileWithoutHashColumn()
@@ -204,12 +242,11 @@ private slots:
         const QString before = fx.scalar("SELECT group_concat(UserName || ':' || Password, '|') FROM Users").toString();
 
         QVERIFY(dm->signIn("ascii", "secret"));
-        QVERIFY(!dm->passwordRenewalDue());
-        QVERIFY(dm->signIn("persian", QStringLiteral("کتاب")));
-        QVERIFY(!dm->passwordRenewalDue());
+        QVERIFY(dm->checkPassword(qint32(dm->UserID), QStringLiteral("secret")));
+        QVERIFY(!dm->signIn("persian", QStringLiteral("کتاب")));
+        QVERIFY(dm->renewalByKeeperNeeded());
         QVERIFY(!dm->signIn("ascii", "Secret"));
         QVERIFY(!dm->signIn("new", QStringLiteral("ab?d")));  // its hash is not there to check
-        QVERIFY(dm->checkPassword(qint32(dm->UserID), QStringLiteral("سلام")));
         QCOMPARE(fx.scalar("SELECT group_concat(UserName || ':' || Password, '|') FROM Users").toString(), before);
     }
 

@@ -272,7 +272,7 @@ private slots:
 
         // Publish: the readers' file is the server's content, with a working word index.
         QTemporaryDir out;
-        publishKnowledgeBase(server, out.path(), lite.folders().filesDir(), {});
+        publishKnowledgeBase(server, out.path(), lite.folders().filesDir(), {}, true);
         {
             Database published;
             published.setServer(QString());
@@ -287,18 +287,21 @@ private slots:
             }
         }
         QVERIFY(QFileInfo::exists(AppFolders(out.path()).fontIni()));
-        // Again after a change: replaced whole. And from the SQLite store, as a copy.
+        // Again after a change: replaced whole, and without accounts unless they are asked for.
         server.exec("DELETE FROM Main WHERE Q = 'added on the server'");
         publishKnowledgeBase(server, out.path(), QString(), {});
+        QStringList withoutAccounts = original;
+        withoutAccounts.removeIf([](const QString &row) { return row.contains(QLatin1String(":ali:")); });
+        QVERIFY(withoutAccounts.size() < original.size());
         {
             Database published;
             published.setServer(QString());
             published.setDirectory(AppFolders(out.path()).databaseDir());
             published.open();
-            QCOMPARE(rows(published), original);
+            QCOMPARE(rows(published), withoutAccounts);
         }
         QTemporaryDir copy;
-        publishKnowledgeBase(lite.db(), copy.path(), lite.folders().filesDir(), {});
+        publishKnowledgeBase(lite.db(), copy.path(), lite.folders().filesDir(), {}, true);
         Database copied;
         copied.setServer(QString());
         copied.setDirectory(AppFolders(copy.path()).databaseDir());

@@ -16,6 +16,9 @@ private:
     Fixture *m_kb = nullptr;
     TDM *m_dm = nullptr;
     qint64 m_root = 0, m_child = 0, m_other = 0;
+    Fixture *m_planKb = nullptr;
+    TDM *m_planDm = nullptr;
+    qint64 m_missing = 0, m_stale = 0;
 
     QVector<qint64> hits(const QString &text, int column, std::optional<qint64> scope, WordSearch::Plan plan,
                          Letters letters = Letters::Tolerant)
@@ -68,14 +71,46 @@ private slots:
             m_kb->addQuestion(branch, texts[i], texts[(i + 3) % texts.size()]);
         }
         m_kb->exec(QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, NULL, ?)"), {m_root, texts[0]});
+        // Malformed UTF-8 from a knowledge base made elsewhere, stored as it came: the index must
+        // offer every row SQLite's LIKE finds in it. The first is U+064A, a lone lead byte, U+0622.
+        const QList<QByteArray> malformed{
+            QByteArray("\xD9\x8A\xD9\xD8\xA2\xD8\xA8\xD8\xAF"),
+            QByteArray("x\xD8Py \xD9\xD9\x8B\xD8\xA7\xD8\xA8\xD8\xAF \xA7\xD8\xA8\xD8\xA8"),
+            QByteArray("\xE0\x98\xA2\xD8\xA8\xD8\xAF \xD8\xA7\xA7\xD8\xA8 \xC0\x80"
+                       "abc"),
+        };
+        for (const QByteArray &bytes : malformed)
+            m_kb->exec(QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, CAST(? AS TEXT), CAST(? AS TEXT))"),
+                       {m_other, bytes, bytes});
         m_kb->exec(QStringLiteral("INSERT INTO Main (P, Q, A) VALUES (?, ?, NULL)"), {m_other, texts[1]});
         m_dm = new TDM;
         m_dm->openKnowledgeBase(m_kb->folders().databaseDir(), QString());
         m_dm->openTables();
+
+        // The knowledge base of planByResults.
+        m_planKb = new Fixture;
+        const qint64 b = m_planKb->addBranch(QStringLiteral("b"));
+        const QString q = QStringLiteral(
+            "\u0645\u0627\u0647 \u0633\u0644\u0627\u0645 \U0001F600\U0001F600\U0001F600 abcd");
+        m_missing = m_planKb->addQuestion(b, q, QString());
+        m_stale = m_planKb->addQuestion(b, q, QString());
+        m_planKb->exec(QStringLiteral("INSERT INTO QText(QText, rowid, Q) VALUES ('delete', ?, qakb_fold(?))"),
+                       {m_missing, q});
+        QString trigger;
+        for (const QString &sql : Database::textIndexSchema())
+            if (sql.startsWith(QLatin1String("CREATE TRIGGER MainQTextUpdate ")))
+                trigger = sql;
+        m_planKb->exec(QStringLiteral("DROP TRIGGER MainQTextUpdate"));
+        m_planKb->exec(QStringLiteral("UPDATE Main SET Q = 'nothing of it' WHERE ID = ?"), {m_stale});
+        m_planKb->exec(trigger);
+        m_planDm = new TDM;
+        m_planDm->openKnowledgeBase(m_planKb->folders().databaseDir(), QString());
     }
 
     void cleanupTestCase()
     {
+        delete m_planDm;
+        delete m_planKb;
         delete m_dm;
         delete m_kb;
     }
@@ -104,7 +139,15 @@ private slots:
         QTest::newRow("short term") << QStringLiteral("\u0645\u0627");
         QTest::newRow("short and long") << QStringLiteral("\u0645\u0627+") + ruze;
         QTest::newRow("space inside term") << QStringLiteral("\u0632 \u062C\u0645");
-        QTest::newRow("three spaces") << "   ";
+        QTest::newRow("blanks around a term") << QStringLiteral("  three\u00A0 ");
+        // The malformed rows: what LIKE reads from them, letters joined across broken bytes.
+        QTest::newRow("after a lone lead byte") << QStringLiteral("\u0622\u0628\u062F");
+        QTest::newRow("yeh, broken, alef") << QStringLiteral("\u064A\uFFFD\u0622");
+        QTest::newRow("broken, mark, alef") << QStringLiteral("\uFFFD\u064B\u0627\u0628");
+        QTest::newRow("around a lone lead") << QStringLiteral("x\uFFFDP");
+        QTest::newRow("a lone continuation") << QStringLiteral("\u00A7\u0628\u0628");
+        QTest::newRow("folded alef after broken bytes") << QStringLiteral("\u0627\u0628\u062F");
+        QTest::newRow("overlong NUL") << QStringLiteral("\uFFFDabc");
         QTest::newRow("zero-width non-joiner") << QStringLiteral("\u0632\u200C\u0647");
         QTest::newRow("keheh folded") << QStringLiteral("\u06A9\u062A\u0627\u0628");
         QTest::newRow("alef maksura folded") << QStringLiteral("\u0639\u0644\u0649");
@@ -186,32 +229,45 @@ private slots:
         QVERIFY(count(QStringLiteral("a\U0001F600"), Letters::Tolerant) > 0);
         QVERIFY(count(QStringLiteral("\U0001F600\U0001F600\U0001F600"), Letters::Exact) > 0);
         QCOMPARE(count(QStringLiteral("\u06F1\u06F2\u06F3"), Letters::Tolerant), 2);
+        // The malformed rows are found where LIKE reads the letters: the exact search finds the
+        // two that read U+0622, the tolerant one also the third, whose mark it drops.
+        QCOMPARE(count(QStringLiteral("\u0622\u0628\u062F"), Letters::Exact), 2);
+        QCOMPARE(count(QStringLiteral("\u0622\u0628\u062F"), Letters::Tolerant), 3);
     }
 
-    void indexIsUsed()
+    // Which plan a search takes, told by its results on a knowledge base whose index was put out
+    // of step on purpose: row "missing" holds the text but the index lacks it; row "stale" no
+    // longer holds it but the index still lists it. The scan finds "missing" only; an index that
+    // narrows the candidates and checks them finds neither; one that answers alone finds "stale".
+    void planByResults_data()
     {
-        bool exact = false;
-        QVERIFY(
-            !WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")), &exact).isEmpty());
-        QVERIFY(exact);
-        // Exact letters: the folded index only narrows.
-        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647"), Letters::Exact),
-                                        &exact)
-                     .isEmpty());
-        QVERIFY(!exact);
-        // Three characters outside the BMP are one token, not six units.
-        QCOMPARE(
-            WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("\U0001F600\U0001F600\U0001F600")), &exact),
-            QStringLiteral("((\"\U0001F600\U0001F600\U0001F600\"))"));
-        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("a\U0001F600")), &exact).isEmpty());
-        QVERIFY(!WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abc")), &exact).isEmpty());
-        QVERIFY(!exact);
-        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("ab+cde")), &exact).size() > 0);
-        QVERIFY(WordSearch::indexQuery(SearchExpression::parse(QStringLiteral("abcd\u00D7ab")), &exact).isEmpty());
-        const SqlText sql = WordSearch::statement(SearchExpression::parse(QStringLiteral("\u0645\u0627\u0647")),
-                                                  SearchColumns::Both, std::nullopt);
-        QVERIFY(sql.text().contains(QLatin1String("QText MATCH")));
-        QVERIFY(!sql.text().contains(QLatin1String("LIKE")));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("found");
+        const QString mah = QStringLiteral("\u0645\u0627\u0647");
+        const QString emoji3 = QStringLiteral("\U0001F600\U0001F600\U0001F600");
+        QTest::newRow("three caseless letters: the index alone") << mah << false << "stale";
+        QTest::newRow("three letters, exact: narrowed and checked") << mah << true << "";
+        QTest::newRow("a word: narrowed and checked") << QStringLiteral("\u0633\u0644\u0627\u0645") << false << "";
+        QTest::newRow("three letters with case: checked") << "ABC" << false << "";
+        QTest::newRow("three characters outside the BMP: narrowed") << emoji3 << false << "";
+        QTest::newRow("two characters outside the BMP: the scan")
+            << QStringLiteral("\U0001F600\U0001F600") << false << "missing";
+        QTest::newRow("a short term in an Or group: the scan") << QStringLiteral("abcd\u00D7ab") << false << "missing";
+        QTest::newRow("three letters and a word: each group its own way")
+            << mah + QStringLiteral("\u00D7\u0633\u0644\u0627\u0645") << false << "stale";
+    }
+    void planByResults()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, exact);
+        QFETCH(QString, found);
+        WordSearch::run(*m_planDm, text, 0, std::nullopt, nullptr, WordSearch::Plan::Indexed,
+                        exact ? Letters::Exact : Letters::Tolerant);
+        QString got;
+        for (int row = 0; row < m_planDm->searchHits().recordCount(); ++row)
+            got += m_planDm->searchHits().keyAt(row) == m_missing ? QStringLiteral("missing") : QStringLiteral("stale");
+        QCOMPARE(got, found);
     }
 
     void indexFollowsChanges()

@@ -93,7 +93,8 @@ private slots:
         QTest::addColumn<QString>("joiners");
         QTest::newRow("one term") << "xx" << QStringList{"xx"} << "";
         QTest::newRow("three operators") << QStringLiteral("a+b-c\u00D7d") << QStringList{"a", "b", "c", "d"} << "+-x";
-        QTest::newRow("spaces kept") << " a + b " << QStringList{" a ", " b "} << "+";
+        QTest::newRow("blanks at the ends dropped") << QStringLiteral(" a +\tb\u00A0") << QStringList{"a", "b"} << "+";
+        QTest::newRow("blanks inside kept") << "x  y+ z" << QStringList{"x  y", "z"} << "+";
         QTest::newRow("lone plus") << "+" << QStringList{"", ""} << "+";
         QTest::newRow("doubled") << "a--b" << QStringList{"a", "", "b"} << "--";
         QTest::newRow("star is or, tatweel is and not")
@@ -145,9 +146,10 @@ private slots:
                                   << QStringList{"q1", "q2", "q4", "q6"};
         QTest::newRow("x or y-z: not takes one term")
             << QStringLiteral("xx\u00D7yy-zz") << 0 << none << QStringList{"q1", "q3", "q5", "q6"};
-        QTest::newRow("leading space kept") << " zz" << 0 << none << QStringList{"q2", "q6"};
-        QTest::newRow("trailing space kept") << "zz " << 0 << none << QStringList{};
-        QTest::newRow("spaces around operator") << "xx + yy" << 0 << none << QStringList{"q3"};
+        QTest::newRow("leading blank dropped") << " zz" << 0 << none << QStringList{"q2", "q4", "q6"};
+        QTest::newRow("trailing blank dropped") << "zz " << 0 << none << QStringList{"q2", "q4", "q6"};
+        QTest::newRow("blanks around an operator") << "zz + xx" << 0 << none << QStringList{"q6"};
+        QTest::newRow("blank inside a term") << "xx zz" << 0 << none << QStringList{"q6"};
         QTest::newRow("lone plus: every question with a text")
             << "+" << 0 << none << QStringList{"q1", "q10", "q11", "q12", "q13", "q14", "q15", "q2",
                                                "q3", "q4",  "q5",  "q6",  "q7",  "q8",  "q9"};
@@ -237,6 +239,7 @@ private slots:
         const QString sqlBefore = m_dm->searchHits().sql();
         QString par = QStringLiteral("kept");
         QCOMPARE(WordSearch::run(*m_dm, QString(), 0, m_ids.value(QStringLiteral("R1")), &par), -1);
+        QCOMPARE(WordSearch::run(*m_dm, QStringLiteral(" \t "), 0, m_ids.value(QStringLiteral("R1")), &par), -1);
         QCOMPARE(m_dm->searchHits().recordCount(), 3);
         QCOMPARE(m_dm->searchHits().sql(), sqlBefore);
         QCOMPARE(par, QStringLiteral("kept"));
@@ -309,6 +312,9 @@ private slots:
         QTest::newRow("unknown branch") << QStringList{"search", "xx", "--branch", "999"} << 1 << QStringList{};
         QTest::newRow("bad column") << QStringList{"search", "xx", "--in", "title"} << 2 << QStringList{};
         QTest::newRow("no expression") << QStringList{"search", "--count"} << 2 << QStringList{};
+        QTest::newRow("blanks only") << QStringList{"search", "  ", "--count"} << 2 << QStringList{};
+        QTest::newRow("blanks around an operator")
+            << QStringList{"search", "zz + xx", "--count"} << 0 << QStringList{"1"};
         QTest::newRow("branch not a number") << QStringList{"search", "xx", "--branch", "R1"} << 2 << QStringList{};
     }
     void commandLine()

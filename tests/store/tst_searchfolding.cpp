@@ -1,4 +1,5 @@
 #include "store/searchfolding.h"
+#include "core/textfolding.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,6 +104,61 @@ private slots:
                             {QStringLiteral("%\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC%"),
                              QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A")});
         QVERIFY(yeh.next() && yeh.value(0).toInt() == 1);
+    }
+
+    // The folding reads any bytes as SQLite reads them: the characters SQLite reads from
+    // qakb_fold(t) are, one for one, the folded characters it reads from t (up to a NUL, where
+    // LIKE and the index stop). Checked on the malformed forms known to matter and on random
+    // bytes, with SQLite's own length(), substr() and unicode() as the reader.
+    void foldReadsWhatLikeReads()
+    {
+        QList<QByteArray> texts{
+            QByteArray("x\xD8Py"),
+            QByteArray("\xD9\x8A\xD9\xD8\xA2"),
+            QByteArray("\xD9\xD9\x8B\x8A"),
+            QByteArray("\xD8\xA7\xA7 \xD8\xA7\x80y"),
+            QByteArray("\xC0\x80 \xE0\x98\xA2 \xF0\x82\x80\x8C \xED\xA0\x80 \xEF\xBF\xBE \xF4\x90\x80\x80 \xF8\xFF"),
+        };
+        // Bytes that start, continue, end or break Persian characters and the removed ones.
+        const QByteArray alphabet("\xD8\xD9\xDA\xDB\x8A\x8B\xA2\xA7\x80\x8C\xBF\xC0\xC2\xE2\xE0\xED\xEF\xF0\xF4\xFF"
+                                  "a ");
+        quint32 seed = 2026;
+        for (int n = 0; n < 3000; ++n) {
+            QByteArray t;
+            seed = seed * 1664525u + 1013904223u;
+            const int size = 1 + int(seed >> 28);
+            for (int i = 0; i < size; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
+            }
+            texts << t;
+        }
+        const auto characters = [this](const QString &value) {
+            QList<uint> read;
+            QSqlQuery length = run(QStringLiteral("SELECT length(%1)").arg(value), {});
+            const int n = length.next() ? length.value(0).toInt() : 0;
+            for (int k = 1; k <= n; ++k) {
+                QSqlQuery c = run(QStringLiteral("SELECT unicode(substr(%1, ?, 1))").arg(value), {k});
+                read << (c.next() ? c.value(0).toUInt() : 0u);
+            }
+            return read;
+        };
+        run(QStringLiteral("CREATE TABLE R (t)"));
+        for (const QByteArray &t : texts) {
+            run(QStringLiteral("DELETE FROM R"));
+            run(QStringLiteral("INSERT INTO R VALUES (CAST(? AS TEXT))"), {t});
+            QList<uint> expected;
+            for (const uint c : characters(QStringLiteral("(SELECT t FROM R)"))) {
+                if (c > 0x10FFFF)
+                    expected << 0xFFFD;
+                else if (c > 0xFFFF)
+                    expected << c;
+                else if (const char16_t f = foldUnit(char16_t(c)))
+                    expected << f;
+            }
+            QVERIFY2(characters(QStringLiteral("(SELECT qakb_fold(t) FROM R)")) == expected, t.toHex(' ').constData());
+        }
+        run(QStringLiteral("DROP TABLE R"));
     }
 
     // The engine's refusal of a long pattern stays the same error.

@@ -238,6 +238,8 @@ private slots:
         QCOMPARE(keyAfterEdit, tree.questions[1]);
         QVERIFY(deletedLeft);
         QCOMPARE(keyAfterDelete, tree.questions[1]);
+        // Quietly: the count box of the search itself is the only one.
+        QCOMPARE(fake.messages.size(), 1);
         QVERIFY(fake.errors.isEmpty());
     }
 

@@ -156,11 +156,14 @@ private slots:
         copy.trigger();
         QCOMPARE(fake.clipboard.last(), QStringLiteral("پرسش:\r\nآیا"));
 
+        // Nothing selected: the whole question, not an empty clipboard.
         QTextCursor none(v.view.document());
         v.view.setTextCursor(none);
         copy.trigger();
         QCOMPARE(fake.clipboard.size(), 3);
-        QCOMPARE(fake.clipboard.last(), QString());
+        QVERIFY(fake.clipboard.last().startsWith(QStringLiteral("موضوع: ")));
+        QVERIFY(fake.clipboard.last().contains(QStringLiteral("پرسش:\r\nآیا")));
+        QVERIFY(fake.clipboard.last().contains(QStringLiteral("مسافر \\ شکسته")));
     }
 
     void saveWritesWholeDocument_data()
@@ -338,7 +341,8 @@ private slots:
                  2);
 
         ui::click(main, "N5");
-        QCOMPARE(fake.clipboard, QStringList{QString()});
+        QCOMPARE(fake.clipboard.size(), 1);
+        QVERIFY(fake.clipboard.first().contains(QStringLiteral("پرسش:")));
     }
 
     void mainWindowPrintOpensAndFreesPreview()

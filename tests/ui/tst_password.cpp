@@ -16,6 +16,7 @@ namespace {
 const QString kWrongOld = QStringLiteral("کلمه عبور قبلي صحيح نمي باشد");
 const QString kWrongRepeat = QStringLiteral("تكرار كلمه عبور صحيح نمي باشد");
 const QString kChanged = QStringLiteral("کلمه عبور تغيير يافت");
+const QString kEmpty = QStringLiteral("کلمه عبور تازه را وارد کنید");
 
 // An account signed in through the data module, and the password window.
 struct PasswordSession : DataSession
@@ -76,9 +77,6 @@ private slots:
         QTest::newRow("keypad enter") << "secret"
                                       << "n3w"
                                       << "keypad";
-        QTest::newRow("empty new password") << "secret"
-                                            << ""
-                                            << "click";
         QTest::newRow("same as the old one") << "secret"
                                              << "secret"
                                              << "click";
@@ -153,6 +151,10 @@ private slots:
         QTest::newRow("text that would close a literal") << "' or '1'='1"
                                                          << "a"
                                                          << "a" << kWrongOld;
+        // An empty password never signs in: stored, it would lock the account out.
+        QTest::newRow("empty new password") << "secret"
+                                            << ""
+                                            << "" << kEmpty;
     }
     void refusals()
     {
@@ -191,52 +193,46 @@ private slots:
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), passwordDigest("") + "-");
     }
 
-    void accountWithAnOlderDigest()
-    {
-        // Signed in before its digest was rewritten, the account's present password still counts.
-        FakePlatform fake;
-        Fixture fx;
-        const qint64 id = fx.addUser("admin", legacyPasswordDigest("سلام"));
-        PasswordSession s(fx, QString(), QString());
-        TDM &dm = s.dm();
-        dm.UserID = qint32(id);
-        dm.AdminUser = true;
-        s.type("سلام", "new", "new");
-        ui::click(s.window.get(), "OkButton");
-        QCOMPARE(fake.messages, QStringList{kChanged});
-        QVERIFY(canSignIn(fx, "admin", "new"));
-        QVERIFY(!canSignIn(fx, "admin", "سلام"));
-    }
-
     void presentPasswordByTheSignInRules_data()
     {
         QTest::addColumn<QString>("digest");
         QTest::addColumn<QString>("passHash");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
+        QTest::newRow("salted hash, right") << "" << PasswordHash::make(QStringLiteral("ab?d")) << "ab?d" << true;
         // "abءd" typed for an account whose password is "ab?d".
-        QTest::newRow("salted hash") << "" << PasswordHash::make(QStringLiteral("ab?d")) << false;
-        QTest::newRow("old digest, ambiguous") << passwordDigest(QStringLiteral("ab?d")) << "" << true;
+        QTest::newRow("salted hash, colliding") << "" << PasswordHash::make(QStringLiteral("ab?d")) << "abءd" << false;
+        QTest::newRow("old ASCII digest, right") << passwordDigest("secret") << ""
+                                                 << "secret" << true;
+        // A fit through the old "?" form proves nothing, here as at the sign-in.
+        QTest::newRow("old digest, ambiguous") << passwordDigest(QStringLiteral("ab?d")) << ""
+                                               << "abءd" << false;
+        QTest::newRow("old form of a Persian password") << legacyPasswordDigest("سلام") << ""
+                                                        << "سلام" << false;
     }
     void presentPasswordByTheSignInRules()
     {
+        // Signed in before the account's stored form changed: the present password counts only
+        // as the sign-in would count it now.
         QFETCH(QString, digest);
         QFETCH(QString, passHash);
+        QFETCH(QString, typed);
         QFETCH(bool, accepted);
         FakePlatform fake;
         Fixture fx;
         const qint64 id = fx.addUser("admin", digest, passHash);
-        PasswordSession s(fx, "admin", QStringLiteral("ab?d"));
-        QVERIFY(s.signedIn);
-        s.type(QStringLiteral("abءd"), QStringLiteral("تازه"), QStringLiteral("تازه"));
+        PasswordSession s(fx, QString(), QString());
+        s.dm().UserID = qint32(id);
+        s.dm().AdminUser = true;
+        const QString before = fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString();
+        s.type(typed, QStringLiteral("تازه"), QStringLiteral("تازه"));
         QTest::keyClick(ui::find<QLineEdit>(s.window.get(), "NewPassEdit2"), Qt::Key_Return);
         QCOMPARE(fake.messages, QStringList{accepted ? kChanged : kWrongOld});
-        const QString hash = fx.scalar("SELECT PassHash FROM Users WHERE UserID = ?", {id}).toString();
         if (accepted) {
-            QVERIFY(PasswordHash::verify(QStringLiteral("تازه"), hash));
-            QVERIFY(!canSignIn(fx, "admin", QStringLiteral("ab?d")));
+            QVERIFY(canSignIn(fx, "admin", QStringLiteral("تازه")));
+            QVERIFY(!canSignIn(fx, "admin", typed));
         } else {
-            QCOMPARE(hash, passHash);
-            QVERIFY(canSignIn(fx, "admin", QStringLiteral("ab?d")));
+            QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), before);
         }
     }
 

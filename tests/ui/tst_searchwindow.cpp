@@ -34,6 +34,21 @@
 #include <QtTest>
 
 namespace {
+// Notes whether a window was shown, and closes it again.
+struct ShowWatch : QObject
+{
+    explicit ShowWatch(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            shown = true;
+            QMetaObject::invokeMethod(o, "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+    bool shown = false;
+};
+
 // احکام / نماز / نماز جمعه, احکام / روزه, اعتقادات; five questions, three of which hold "نماز"
 // in the question and one more in the answer.
 struct Kb
@@ -179,11 +194,12 @@ private slots:
         QCOMPARE(fake.messages.size(), 2);
         QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(4));
         QCOMPARE(listed(search).size(), 4);
-        // A lone space is a search.
-        ui::find<QLineEdit>(search, "SearchEdit")->setText(" ");
+        // Blanks alone are no search either.
+        QTest::keyClicks(ui::find<QLineEdit>(search, "SearchEdit"), "   ");
         ui::click(search, "SearchButton");
-        settle(search);
-        QCOMPARE(fake.messages.last(), count(5));
+        QVERIFY(!search->isSearching());
+        QCOMPARE(fake.messages.size(), 2);
+        QCOMPARE(listed(search).size(), 4);
     }
 
     void operatorButtons_data()
@@ -356,13 +372,13 @@ private slots:
         QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->selectedKey(), kb.ids["C1"]);
 
-        // A click on the selected radio opens nothing.
-        auto again = whenModalShows([](QWidget *m) { m->close(); }, 300);
-        ui::click(search, "RzRadioButton2");
-        // The helper counts its 10 ms ticks, not time: on a busy machine they come late, and a
-        // helper still waiting would take the next picker for its own.
-        QTest::qWait(2000);
-        QVERIFY(!*again);
+        // A click on the selected radio opens nothing: the picker would open inside the click,
+        // so when the click returns it is settled.
+        {
+            ShowWatch opened(picker);
+            ui::click(search, "RzRadioButton2");
+            QVERIFY(!opened.shown);
+        }
 
         ui::click(search, "RzRadioButton1");
         QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), branchCaption);
@@ -530,8 +546,11 @@ private slots:
         search->hide();
     }
 
-    // Cancelling, or a new search, drops the running search's result; the previous hits stay.
-    void cancelKeepsThePreviousHits()
+    // Cancelling empties the list and says so; a new search while one runs drops the first.
+    // The search is taken up by its own thread only once the window's events run, so it is
+    // still running when the next click comes; and a later search's result can only come after
+    // whatever the earlier one would still have sent.
+    void cancelEmptiesTheListAndSaysSo()
     {
         FakePlatform fake;
         Fixture fx;
@@ -540,6 +559,7 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         runSearch(search, QStringLiteral("نماز"));
         QCOMPARE(listed(search).size(), 3);
+        ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
         ui::find<QLineEdit>(search, "SearchEdit")->setText(QStringLiteral("وضو"));
         ui::click(search, "SearchButton");
         QVERIFY(search->isSearching());
@@ -547,25 +567,72 @@ private slots:
         ui::click(search, "CancelButton");
         QVERIFY(!search->isSearching());
         QVERIFY(!QApplication::overrideCursor());
-        QTest::qWait(300);
-        QCOMPARE(listed(search).size(), 3);
-        QCOMPARE(fake.messages, QStringList{count(3)});
-        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), count(3));
+        QCOMPARE(listed(search), QStringList());
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), QStringLiteral("جستجو لغو شد"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->currentWidget(),
+                 ui::find<QWidget>(search, "SearchListTab"));
+        QVERIFY(ui::find<RichView>(search, "RichViewEdit1")->toPlainText().isEmpty());
         QVERIFY(ui::find<QPushButton>(search, "CancelButton")->isHidden());
 
-        // A new search while one runs: only the new one answers.
+        // A new search while one runs: only the new one answers, and nothing of the cancelled one
+        // came meanwhile.
         ui::click(search, "SearchButton");
         ui::find<QLineEdit>(search, "SearchEdit")->setText(QStringLiteral("مسافر"));
         ui::click(search, "SearchButton");
         settle(search);
-        QTest::qWait(100);
         QCOMPARE(fake.messages, QStringList({count(3), count(2)}));
         QCOMPARE(listed(search), QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("روزه مسافر")}));
         // Typing while a search runs cancels it.
         ui::click(search, "SearchButton");
         QTest::keyClicks(ui::find<QLineEdit>(search, "SearchEdit"), "x");
         QVERIFY(!search->isSearching());
+        QCOMPARE(ui::find<QLabel>(search, "CountLabel")->text(), QStringLiteral("جستجو لغو شد"));
         QVERIFY(fake.errors.isEmpty());
+    }
+
+    // Closing the window stops its search: no count box turns up over the main window later.
+    void closingCancels()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        Kb kb(fx);
+        AppSession w(fx);
+        TfSearch *search = &w.main().searchWindow();
+        search->show();
+        QVERIFY(QTest::qWaitForWindowExposed(search));
+        startSearch(search, QStringLiteral("نماز"));
+        QVERIFY(search->isSearching());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(!search->isVisible());
+        QVERIFY(!search->isSearching());
+        // Another search to its end: the first one's answer would have come before it.
+        search->show();
+        runSearch(search, QStringLiteral("وضو"));
+        QCOMPARE(fake.messages, QStringList{count(1)});
+        search->hide();
+    }
+
+    // The count label says the new count while the count box is open over it.
+    void countLabelIsNewUnderTheBox()
+    {
+        struct Watching : FakePlatform
+        {
+            QLabel *label = nullptr;
+            QStringList seen;
+            void showMessage(QWidget *w, const QString &text) override
+            {
+                seen << (label ? label->text() : QString());
+                FakePlatform::showMessage(w, text);
+            }
+        } fake;
+        Fixture fx;
+        Kb kb(fx);
+        AppSession w(fx);
+        TfSearch *search = &w.main().searchWindow();
+        fake.label = ui::find<QLabel>(search, "CountLabel");
+        runSearch(search, QStringLiteral("نماز"));
+        runSearch(search, QStringLiteral("وضو"));
+        QCOMPARE(fake.seen, QStringList({count(3), count(1)}));
     }
 
     // A text the engine refuses gets a Persian message; the previous hits stay.

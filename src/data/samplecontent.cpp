@@ -1,4 +1,4 @@
-#include "tools/samplecontent.h"
+#include "data/samplecontent.h"
 
 #include <QStringList>
 
