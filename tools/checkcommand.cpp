@@ -1,4 +1,5 @@
 #include "tools/checkcommand.h"
+#include "tools/commandline.h"
 #include "store/backup.h"
 #include "store/contentcheck.h"
 #include "store/database.h"
@@ -9,12 +10,19 @@
 #include "core/storedtext.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
-const char *const kCheckUsage = "usage: qakb-admin check [--repair] [--dir DIR]\n"
-                                "  every problem one line with its key; exit 0 when none is left, 1 otherwise\n"
-                                "  --repair mends what can be mended, keeping a copy in Database/Backups first\n";
+QString checkUsage()
+{
+    return Tool::tr(
+        "usage: qakb-admin check [--repair] [--json] [--dir DIR]\n"
+        "  every problem one line with its key; exit 0 when none is left, 1 otherwise\n"
+        "  --repair mends what can be mended, keeping a copy in Database/Backups first\n"
+        "  --json: {\"file\", \"repaired\", \"problems\": [{\"key\", \"problem\"}, ...], \"notes\": [...]}\n");
+}
 
 using ContentCheck::Problem;
 
@@ -80,12 +88,24 @@ Findings look(Database &db)
     return f;
 }
 
-void print(AdminIo &io, const Findings &f)
+void print(AdminIo &io, const Findings &f, bool json, const QString &file, bool repaired)
 {
-    for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
-        for (const Problem &p : *list)
-            io.out << p.line() << "\n";
-    io.out.flush();
+    if (json) {
+        QJsonArray problems;
+        for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
+            for (const Problem &p : *list)
+                problems.append(QJsonObject{{QStringLiteral("key"), p.key}, {QStringLiteral("problem"), p.text}});
+        printJson(io,
+                  QJsonObject{{QStringLiteral("file"), QDir::toNativeSeparators(file)},
+                              {QStringLiteral("repaired"), repaired},
+                              {QStringLiteral("problems"), problems},
+                              {QStringLiteral("notes"), QJsonArray::fromStringList(f.notes)}});
+    } else {
+        for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
+            for (const Problem &p : *list)
+                io.out << p.line() << "\n";
+        io.out.flush();
+    }
     for (const QString &note : f.notes)
         io.err << "qakb-admin: " << note << "\n";
 }
@@ -129,13 +149,14 @@ void repair(Database &db, const Findings &found, AdminIo &io)
 
 int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    bool mend = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--repair"))
-            mend = true;
-        else
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(a), kCheckUsage);
-    }
+    CommandLine line(io, checkUsage());
+    line.option({QStringLiteral("repair")}).option({QStringLiteral("json")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (!line.words().isEmpty())
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().first()));
+    const bool mend = line.isSet(QStringLiteral("repair"));
+    const bool json = line.isSet(QStringLiteral("json"));
     try {
         Database db;
         // As it is: an older knowledge base is reported, and brought up to date only by --repair.
@@ -145,7 +166,7 @@ int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
             throw AppError(QStringLiteral("the knowledge base is on a server; check it with the server's own tools"));
         Findings found = look(db);
         if (found.empty()) {
-            print(io, found);
+            print(io, found, json, db.filePath(), false);
             io.err << "qakb-admin: no problems found in " << QDir::toNativeSeparators(db.filePath()) << "\n";
             return 0;
         }
@@ -159,7 +180,7 @@ int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
             repair(db, found, io);
             found = look(db);
         }
-        print(io, found);
+        print(io, found, json, db.filePath(), mend);
         if (found.empty()) {
             io.err << "qakb-admin: no problems left\n";
             return 0;

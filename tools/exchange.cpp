@@ -1,4 +1,5 @@
 #include "tools/exchange.h"
+#include "tools/commandline.h"
 #include "store/serverdialect.h"
 #include "core/appfolders.h"
 #include "store/backup.h"
@@ -367,17 +368,18 @@ struct TreeCheck
 
 int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    static const char *const usageText = "usage: qakb-admin export [-o FILE] [--with-accounts] [--dir DIR]\n";
-    QString outFile;
-    bool accounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) && i + 1 < args.size())
-            outFile = args[++i];
-        else if (args[i] == QLatin1String("--with-accounts"))
-            accounts = true;
-        else
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
-    }
+    CommandLine line(io, Tool::tr("usage: qakb-admin export [-o FILE] [--with-accounts] [--dir DIR]\n"));
+    line.option({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"))
+        .option({QStringLiteral("with-accounts")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (!line.words().isEmpty())
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().first()));
+    // "-o -" is standard output, as without -o.
+    QString outFile = line.value(QStringLiteral("output"));
+    if (outFile == QLatin1String("-"))
+        outFile.clear();
+    const bool accounts = line.isSet(QStringLiteral("with-accounts"));
     try {
         Database db;
         openKnowledgeBase(db, dir, io);
@@ -491,20 +493,16 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 
 int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    static const char *const usageText = "usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n";
-    QString inFile;
-    bool withAccounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--with-accounts")) {
-            withAccounts = true;
-            continue;
-        }
-        if (args[i].startsWith(QLatin1String("-")) || !inFile.isEmpty())
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
-        inFile = args[i];
-    }
+    CommandLine line(io, Tool::tr("usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n"));
+    line.option({QStringLiteral("with-accounts")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (line.words().size() > 1)
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().constLast()));
+    const QString inFile = line.words().value(0);
+    const bool withAccounts = line.isSet(QStringLiteral("with-accounts"));
     if (inFile.isEmpty())
-        return usageError(io, QStringLiteral("import needs a file"), usageText);
+        return line.mistake(Tool::tr("import needs a file"));
     qint64 lineNumber = 0;
     ProgressLine progress(io, QStringLiteral("importing %1").arg(inFile));
     try {
