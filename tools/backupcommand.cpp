@@ -43,20 +43,19 @@ int runBackupCommand(const QStringList &args, const QString &dir, AdminIo &io)
         Database db;
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(
-                QStringLiteral("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
-                               "with qakb-admin publish --from SERVER --to DIR"));
+            throw AppError(Tool::tr("the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy "
+                                    "with qakb-admin publish --from SERVER --to DIR"));
         QString made = output;
         if (!output.isEmpty()) {
             Backup::writeCopy(db, output, copyProgress(io));
         } else {
             if (Backup::isReadOnly(db))
-                throw StoreError(QStringLiteral("the knowledge base is read-only, so its Backups folder is too; "
-                                                "give a file elsewhere with -o FILE"),
+                throw StoreError(Tool::tr("the knowledge base is read-only, so its Backups folder is too; "
+                                          "give a file elsewhere with -o FILE"),
                                  StoreError::Kind::ReadOnly);
             made = Backup::beforeCommand(db, QStringLiteral("manual"), QString(), copyProgress(io));
         }
-        io.out << "wrote " << QDir::toNativeSeparators(made) << "\n";
+        io.out << Tool::tr("wrote %1").arg(QDir::toNativeSeparators(made)) << "\n";
         return 0;
     } catch (const AppError &e) {
         return reportFailure(io, e);
@@ -72,18 +71,18 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
         Database db;
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(QStringLiteral("the knowledge base is on a server: restore it with the server's tools "
-                                          "(pg_restore), or migrate a restored SQLite knowledge base to it"));
+            throw AppError(Tool::tr("the knowledge base is on a server: restore it with the server's tools "
+                                    "(pg_restore), or migrate a restored SQLite knowledge base to it"));
         if (QFileInfo(copy).canonicalFilePath() == QFileInfo(db.filePath()).canonicalFilePath())
-            throw AppError(QStringLiteral("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
+            throw AppError(Tool::tr("%1 is the knowledge base itself").arg(QDir::toNativeSeparators(copy)));
         if (db.isReadOnly())
-            throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was restored")
+            throw StoreError(Tool::tr("the knowledge base %1 is read-only; nothing was restored")
                                  .arg(QDir::toNativeSeparators(db.filePath())),
                              StoreError::Kind::ReadOnly);
         // What the copy holds is checked before anything is written, the copy of the current
         // knowledge base included.
         QString kept;
-        ProgressLine line(io, QStringLiteral("restoring"));
+        ProgressLine line(io, Tool::tr("restoring"));
         Intake::Options options;
         options.beforeReplacing = [&] {
             kept = Backup::beforeCommand(db, QStringLiteral("restore"), copy, copyProgress(io));
@@ -98,7 +97,7 @@ int runRestoreCommand(const QStringList &args, const QString &dir, AdminIo &io)
                                     "damaged; nothing was changed: %2")
                                .arg(QDir::toNativeSeparators(copy), e.text()));
         }
-        line.finish(QStringLiteral("restored %1; the knowledge base as it was before is kept in %2")
+        line.finish(Tool::tr("restored %1; the knowledge base as it was before is kept in %2")
                         .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept)));
         return 0;
     } catch (const AppError &e) {

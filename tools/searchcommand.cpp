@@ -120,7 +120,11 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
             const QString refusal = WordSearch::refusalMessage(e.text());
             if (refusal.isEmpty())
                 throw;
-            io.err << "qakb-admin: " << refusal << "\n";
+            // The window's sentence, in the locale's language.
+            io.err << "qakb-admin: "
+                   << Tool::tr("The search text is too long or too complex to search. Please write a shorter one, "
+                               "or one with fewer operators.")
+                   << "\n";
             return 1;
         }
         if (!json)

@@ -485,5 +485,301 @@ SERVER رشته اتصال libpq است (&quot;host=... dbname=...&quot;) یا s
         <source>publish needs --from and --to</source>
         <translation>publish به --from و --to نیاز دارد</translation>
     </message>
+    <message>
+        <source>the knowledge base is on a server: back it up with pg_dump, or as a SQLite copy with qakb-admin publish --from SERVER --to DIR</source>
+        <translation>پایگاه دانش روی کارگزار است: از آن با pg_dump نسخه پشتیبان بگیرید، یا نسخه‌ای SQLite با qakb-admin publish --from SERVER --to DIR</translation>
+    </message>
+    <message>
+        <source>the knowledge base is read-only, so its Backups folder is too; give a file elsewhere with -o FILE</source>
+        <translation>پایگاه دانش فقط‌خواندنی است و پوشه Backups آن هم؛ با -o FILE فایلی در جای دیگر بدهید</translation>
+    </message>
+    <message>
+        <source>the knowledge base is on a server: restore it with the server&apos;s tools (pg_restore), or migrate a restored SQLite knowledge base to it</source>
+        <translation>پایگاه دانش روی کارگزار است: آن را با ابزارهای کارگزار (pg_restore) برگردانید، یا پایگاه دانش SQLite برگردانده‌شده را با migrate به آن ببرید</translation>
+    </message>
+    <message>
+        <source>%1 is the knowledge base itself</source>
+        <translation>%1 خود پایگاه دانش است</translation>
+    </message>
+    <message>
+        <source>the knowledge base %1 is read-only; nothing was restored</source>
+        <translation>پایگاه دانش %1 فقط‌خواندنی است؛ چیزی برگردانده نشد</translation>
+    </message>
+    <message>
+        <source>restoring</source>
+        <translation>برگرداندن</translation>
+    </message>
+    <message>
+        <source>restored %1; the knowledge base as it was before is kept in %2</source>
+        <translation>%1 برگردانده شد؛ پایگاه دانش آن‌گونه که پیش‌تر بود در %2 نگه داشته شده است</translation>
+    </message>
+    <message>
+        <source>the word index was not looked at: the knowledge base is read-only</source>
+        <translation>فهرست واژه‌ها وارسی نشد: پایگاه دانش فقط‌خواندنی است</translation>
+    </message>
+    <message>
+        <source>made the schema anew around the rows: the program&apos;s own tables, indexes, views and triggers, and nothing else</source>
+        <translation>ساختار پایگاه دانش پیرامون ردیف‌ها از نو ساخته شد: جدول‌ها، نمایه‌ها، نماها و triggerهای خود برنامه و نه چیز دیگر</translation>
+    </message>
+    <message>
+        <source>the schema cannot be made anew while rows are as above (%1)</source>
+        <translation>تا ردیف‌ها چنین‌اند که در بالا آمد، ساختار پایگاه دانش را نمی‌توان از نو ساخت (%1)</translation>
+    </message>
+    <message>
+        <source>mended %1 text(s): bytes that are not UTF-8 became U+FFFD, NUL characters were left out</source>
+        <translation>%1 متن درست شد: بایت‌هایی که UTF-8 نیستند U+FFFD شدند و نویسه‌های NUL کنار گذاشته شدند</translation>
+    </message>
+    <message>
+        <source>rebuilt the word index from the texts</source>
+        <translation>فهرست واژه‌ها از روی متن‌ها از نو ساخته شد</translation>
+    </message>
+    <message>
+        <source>the knowledge base is on a server; check it with the server&apos;s own tools</source>
+        <translation>پایگاه دانش روی کارگزار است؛ آن را با ابزارهای خود کارگزار وارسی کنید</translation>
+    </message>
+    <message>
+        <source>no problems found in %1</source>
+        <translation>در %1 مشکلی پیدا نشد</translation>
+    </message>
+    <message>
+        <source>the knowledge base %1 is read-only; nothing was mended</source>
+        <translation>پایگاه دانش %1 فقط‌خواندنی است؛ چیزی درست نشد</translation>
+    </message>
+    <message>
+        <source>the knowledge base as it was is kept in %1</source>
+        <translation>پایگاه دانش آن‌گونه که بود در %1 نگه داشته شده است</translation>
+    </message>
+    <message>
+        <source>no problems left</source>
+        <translation>مشکلی نماند</translation>
+    </message>
+    <message>
+        <source>%1 problem(s) left</source>
+        <translation>%1 مشکل ماند</translation>
+    </message>
+    <message>
+        <source>%1 problem(s); qakb-admin check --repair mends what can be mended</source>
+        <translation>%1 مشکل؛ qakb-admin check --repair آنچه را درست‌شدنی است درست می‌کند</translation>
+    </message>
+    <message>
+        <source>a key in double quotes is missing</source>
+        <translation>کلیدی در نشانه‌های نقل قول دوتایی نیامده است</translation>
+    </message>
+    <message>
+        <source>the key &quot;%1&quot; is given twice</source>
+        <translation>کلید &quot;%1&quot; دو بار آمده است</translation>
+    </message>
+    <message>
+        <source>more text follows the record</source>
+        <translation>پس از رکورد متن دیگری آمده است</translation>
+    </message>
+    <message>
+        <source>not a valid record: %1</source>
+        <translation>رکورد درستی نیست: %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; expected</source>
+        <translation>&apos;%1&apos; باید بیاید</translation>
+    </message>
+    <message>
+        <source>the record ends early</source>
+        <translation>رکورد زود پایان می‌یابد</translation>
+    </message>
+    <message>
+        <source>a \u escape needs four hexadecimal digits</source>
+        <translation>گریز \u چهار رقم شانزده‌شانزدهی می‌خواهد</translation>
+    </message>
+    <message>
+        <source>a text is not closed</source>
+        <translation>متنی بسته نشده است</translation>
+    </message>
+    <message>
+        <source>a control character inside a text must be escaped</source>
+        <translation>نویسه کنترلی درون متن باید گریز داده شود</translation>
+    </message>
+    <message>
+        <source>a text holds the character \u0000</source>
+        <translation>متنی نویسه \u0000 دارد</translation>
+    </message>
+    <message>
+        <source>a lone surrogate \u%1</source>
+        <translation>یک surrogate تنها \u%1</translation>
+    </message>
+    <message>
+        <source>an unknown escape in a text</source>
+        <translation>گریز ناشناخته در یک متن</translation>
+    </message>
+    <message>
+        <source>a text is not valid UTF-8</source>
+        <translation>متنی UTF-8 درست نیست</translation>
+    </message>
+    <message>
+        <source>a number is malformed</source>
+        <translation>عددی نادرست نوشته شده است</translation>
+    </message>
+    <message>
+        <source>column %1: the number %2 is out of range</source>
+        <translation>ستون %1: عدد %2 بیرون از بازه است</translation>
+    </message>
+    <message>
+        <source>column %1 holds neither text, number nor null</source>
+        <translation>ستون %1 نه متن دارد، نه عدد و نه null</translation>
+    </message>
+    <message>
+        <source>column %1 needs a whole number</source>
+        <translation>ستون %1 عدد درست می‌خواهد</translation>
+    </message>
+    <message>
+        <source>column %1 needs text</source>
+        <translation>ستون %1 متن می‌خواهد</translation>
+    </message>
+    <message>
+        <source>column %1 needs base64 text</source>
+        <translation>ستون %1 متن base64 می‌خواهد</translation>
+    </message>
+    <message>
+        <source>column %1 is not valid base64</source>
+        <translation>ستون %1 base64 درست نیست</translation>
+    </message>
+    <message>
+        <source>the parent %1 of branch %2 does not exist</source>
+        <translation>شاخه پدر %1 برای شاخه %2 نیست</translation>
+    </message>
+    <message>
+        <source>branch %1 is below itself: the branches&apos; parents form a cycle</source>
+        <translation>شاخه %1 زیر خودش است: پدران شاخه‌ها چرخه می‌سازند</translation>
+    </message>
+    <message>
+        <source>the question&apos;s branch %1 does not exist</source>
+        <translation>شاخه %1 که پرسش در آن است نیست</translation>
+    </message>
+    <message>
+        <source>the knowledge base holds what an import refuses, so no export was written (qakb-admin check lists every problem): %1</source>
+        <translation>پایگاه دانش چیزی دارد که import نمی‌پذیرد، پس خروجی‌ای نوشته نشد (qakb-admin check همه مشکل‌ها را برمی‌شمارد): %1</translation>
+    </message>
+    <message>
+        <source>bytes that are not UTF-8 (written as U+FFFD)</source>
+        <translation>بایت‌هایی که UTF-8 نیستند (به صورت U+FFFD نوشته شدند)</translation>
+    </message>
+    <message>
+        <source>the character NUL (left out)</source>
+        <translation>نویسه NUL (کنار گذاشته شد)</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 holds %4</source>
+        <translation>%1 %2: %3 دارای %4 است</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> و </translation>
+    </message>
+    <message>
+        <source>%1 text(s) were mended in the export as above; qakb-admin check --repair mends the knowledge base</source>
+        <translation>%1 متن در خروجی، چنان‌که در بالا آمد، درست شد؛ qakb-admin check --repair خود پایگاه دانش را درست می‌کند</translation>
+    </message>
+    <message>
+        <source>importing %1</source>
+        <translation>وارد کردن %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 خوانده نشد: %2</translation>
+    </message>
+    <message>
+        <source>the knowledge base %1 is read-only; nothing was imported</source>
+        <translation>پایگاه دانش %1 فقط‌خواندنی است؛ چیزی وارد نشد</translation>
+    </message>
+    <message>
+        <source>the knowledge base already holds branches or questions; import needs an empty one</source>
+        <translation>پایگاه دانش از پیش شاخه یا پرسش دارد؛ import پایگاه دانش خالی می‌خواهد</translation>
+    </message>
+    <message>
+        <source>the first line holds &quot;%1&quot;, which the format does not define</source>
+        <translation>سطر نخست &quot;%1&quot; دارد که قالب آن را تعریف نمی‌کند</translation>
+    </message>
+    <message>
+        <source>not a knowledge base export: the first line names no format &quot;qakb&quot;</source>
+        <translation>خروجی پایگاه دانش نیست: سطر نخست قالب &quot;qakb&quot; را نام نمی‌برد</translation>
+    </message>
+    <message>
+        <source>export format version %1 is not known</source>
+        <translation>نسخه %1 قالب خروجی شناخته نیست</translation>
+    </message>
+    <message>
+        <source>unknown table &quot;%1&quot;</source>
+        <translation>جدول ناشناخته &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>unknown column &quot;%1&quot; of %2</source>
+        <translation>ستون ناشناخته &quot;%1&quot; در %2</translation>
+    </message>
+    <message>
+        <source>column %1 is missing</source>
+        <translation>ستون %1 نیامده است</translation>
+    </message>
+    <message>
+        <source>column %1 needs a number of 1 or more</source>
+        <translation>ستون %1 عدد 1 یا بیشتر می‌خواهد</translation>
+    </message>
+    <message>
+        <source>a second picture record; a knowledge base has exactly one</source>
+        <translation>رکورد دوم تصویرها؛ پایگاه دانش درست یکی دارد</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a colour text</source>
+        <translation>&quot;%1&quot; متن رنگ نیست</translation>
+    </message>
+    <message>
+        <source>the branch %1 is given twice</source>
+        <translation>شاخه %1 دو بار آمده است</translation>
+    </message>
+    <message>
+        <source>the question names no branch (P)</source>
+        <translation>پرسش شاخه‌ای را نام نمی‌برد (P)</translation>
+    </message>
+    <message>
+        <source>the list title Q2 is longer than %1 characters</source>
+        <translation>عنوان فهرست Q2 بلندتر از %1 نویسه است</translation>
+    </message>
+    <message>
+        <source>the knowledge base has %1 account(s) already; accounts are imported only into one without any (or import without --with-accounts)</source>
+        <translation>پایگاه دانش از پیش %1 حساب دارد؛ حساب‌ها تنها به پایگاه دانشی بی حساب وارد می‌شوند (یا بدون --with-accounts وارد کنید)</translation>
+    </message>
+    <message>
+        <source>the account has no user name</source>
+        <translation>حساب نام کاربری ندارد</translation>
+    </message>
+    <message>
+        <source>the user name %1 is given twice</source>
+        <translation>نام کاربری %1 دو بار آمده است</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>فایل خالی است</translation>
+    </message>
+    <message>
+        <source>building the word index</source>
+        <translation>ساختن فهرست واژه‌ها</translation>
+    </message>
+    <message>
+        <source>imported %1 records from %2: %3 branches, %4 questions, %5 accounts</source>
+        <translation>%1 رکورد از %2 وارد شد: %3 شاخه، %4 پرسش، %5 حساب</translation>
+    </message>
+    <message>
+        <source>the file holds %1 account(s), not imported; import with --with-accounts to add them</source>
+        <translation>فایل %1 حساب دارد که وارد نشدند؛ برای افزودن آن‌ها با --with-accounts وارد کنید</translation>
+    </message>
+    <message>
+        <source>%1: line %2: %3; nothing was imported</source>
+        <translation>%1: سطر %2: %3؛ چیزی وارد نشد</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 نوشته نشد: %2</translation>
+    </message>
+    <message>
+        <source>The search text is too long or too complex to search. Please write a shorter one, or one with fewer operators.</source>
+        <translation>عبارت جستجو برای جستجو بیش از اندازه بلند یا پیچیده است. لطفاً عبارت کوتاه‌تر یا با عملگرهای کمتری بنویسید.</translation>
+    </message>
 </context>
 </TS>

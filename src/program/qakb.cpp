@@ -10,10 +10,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -87,7 +87,9 @@ std::optional<int> readArguments(Options &o, const QStringList &arguments)
     if (o.parser.isSet(o.version)) {
         const AppFolders folders =
             KnowledgeBaseSearch::forProgram(QCoreApplication::applicationDirPath(), o.parser.value(o.dir)).find();
-        QString text = QStringLiteral("qakb %1 (Qt %2)\n").arg(Version::text(), QString::fromLatin1(qVersion()));
+        QString text = QStringLiteral("qakb %1 (Qt %2, SQLite %3)\n")
+                           .arg(Version::text(), QString::fromLatin1(qVersion()),
+                                QString::fromLatin1(sqlite3_libversion()));
         const QString place = persianMessages() ? folders.persianPlaceText() : folders.placeText();
         text += folders.holdsKnowledgeBase()
             ? ProgramText::tr("knowledge base: %1 (%2)").arg(QDir::toNativeSeparators(folders.base()), place)
@@ -116,17 +118,11 @@ int main(int argc, char *argv[])
     // No display name: Qt would append it to every window's caption.
     // The toolkit has taken its own options (-platform, -style, ...) out of the arguments. A
     // mistake is told in the locale's language, before the windows' Persian catalogue is loaded.
-    {
-        QTranslator messages;
-        if (persianMessages() && messages.load(QStringLiteral(":/i18n/qakb_fa.qm")))
-            app.installTranslator(&messages);
-        Options o;
-        if (const std::optional<int> ended = readArguments(o, app.arguments()))
-            return *ended;
-    }
-    QtPlatform::installTranslations(&app);
+    installMessageTranslations(&app);
     Options o;
-    o.parser.parse(app.arguments());
+    if (const std::optional<int> ended = readArguments(o, app.arguments()))
+        return *ended;
+    QtPlatform::installTranslations(&app);
     const AppFolders folders =
         KnowledgeBaseSearch::forProgram(Application::applicationDirPath(), o.parser.value(o.dir)).find();
     QtPlatform desktop;
