@@ -10,6 +10,7 @@ packages=(
   libsodium-dev
   fonts-farsiweb fonts-dejavu-core
   qt6-translations-l10n
+  qt6-tools-dev qt6-l10n-tools
   xvfb xauth
   scdoc
 )

@@ -68,6 +68,9 @@ fi
 echo "as an ordinary user:"
 as_user qakb-admin --version | sed 's/^/  /'
 as_user qakb --version | sed 's/^/  /'
+# The translations are inside the programs: Persian under a Persian locale, English otherwise.
+as_user env LANG=fa_IR.UTF-8 qakb-admin --help | grep -q 'کاربرد: qakb-admin' || fail "qakb-admin speaks no Persian under fa_IR"
+as_user qakb-admin --help | grep -q '^usage: qakb-admin' || fail "qakb-admin speaks no English under C.UTF-8"
 as_user qakb-admin init --sample >/dev/null || fail "qakb-admin init did not make the user's own knowledge base"
 [ -f "$own/Database/qakb.sqlite" ] || fail "qakb-admin init made nothing in $own"
 [ "$(as_user qakb-admin where)" = "$own" ] || fail "qakb-admin where does not name $own"

@@ -1,4 +1,5 @@
 #include "tools/admincommands.h"
+#include "tools/commandline.h"
 #include "core/appfolders.h"
 #include "core/version.h"
 #include "store/database.h"
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <memory>
 #include <optional>
@@ -24,34 +28,39 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: qakb-admin COMMAND [--dir DIR]\n"
-    "  init [--sample]                 create a new knowledge base (with sample content)\n"
-    "  user add NAME [--password-stdin]\n"
-    "  user passwd NAME [--password-stdin]\n"
-    "  user remove NAME [--force]      --force: even the last account\n"
-    "  user list\n"
-    "  search EXPR [--in question|answer|both] [--branch SUBID] [--count]\n"
-    "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
-    "  import FILE [--with-accounts]   into a knowledge base without branches and questions\n"
-    "  document KEY -o FILE            the question document of question KEY as RTF\n"
-    "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
-    "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
-    "  check [--repair]                look the knowledge base over; --repair mends what can be mended\n"
-    "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
-    "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
-    "  where                           the folder of the knowledge base the tool opens\n"
-    "  --version, -V                   the version, and the knowledge base the tool opens\n"
-    "DIR is the folder that holds Database/ and Files/. Without --dir: beside the program when\n"
-    "Database/ is there, else $QAKB_DIR, else your own ~/.local/share/qakb, else one installed\n"
-    "for every user (/usr/share/qakb, read-only). init without --dir makes ~/.local/share/qakb\n"
-    "(beside the program when it is not installed).\n";
+QString toolUsage()
+{
+    return Tool::tr(
+        "usage: qakb-admin COMMAND [--dir DIR]\n"
+        "  init [--sample]                 create a new knowledge base (with sample content)\n"
+        "  user add NAME [--password-stdin]\n"
+        "  user passwd NAME [--password-stdin]\n"
+        "  user remove NAME [--force]      --force: even the last account\n"
+        "  user list [--json]\n"
+        "  search EXPR [--in question|answer|both] [--branch SUBID] [--count] [--json]\n"
+        "  export [-o FILE] [--with-accounts]   the knowledge base as JSON Lines\n"
+        "  import FILE [--with-accounts]   into a knowledge base without branches and questions\n"
+        "  document KEY -o FILE            the question document of question KEY as RTF (-o -: to standard output)\n"
+        "  backup [-o FILE]                a copy of the knowledge base (default: in Database/Backups)\n"
+        "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
+        "  check [--repair] [--json]       look the knowledge base over; --repair mends what can be mended\n"
+        "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
+        "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
+        "  where                           the folder of the knowledge base the tool opens\n"
+        "  --version, -V [--json]          the version, and the knowledge base the tool opens\n"
+        "  --help, -h                      this text; COMMAND --help: the command's own\n"
+        "DIR is the folder that holds Database/ and Files/. Without --dir: beside the program when\n"
+        "Database/ is there, else $QAKB_DIR, else your own ~/.local/share/qakb, else one installed\n"
+        "for every user (/usr/share/qakb, read-only). init without --dir makes ~/.local/share/qakb\n"
+        "(beside the program when it is not installed). --json: one JSON document on standard output.\n"
+        "Exit status: 0 done, 1 failed, 2 bad arguments.\n");
+}
 
 int usage(AdminIo &io, const QString &problem = QString())
 {
     if (!problem.isEmpty())
         io.err << "qakb-admin: " << problem << "\n";
-    io.err << kUsage;
+    io.err << toolUsage();
     io.err.flush();
     return 2;
 }
@@ -68,13 +77,12 @@ QString readNewPassword(AdminIo &io, bool fromStdin)
 {
     if (fromStdin)
         return io.readLine(QString(), true);
-    const QString first = io.readLine(QStringLiteral("Password: "), false);
-    const QString second = first.isNull() ? QString() : io.readLine(QStringLiteral("Repeat password: "), false);
+    const QString first = io.readLine(Tool::tr("Password: "), false);
+    const QString second = first.isNull() ? QString() : io.readLine(Tool::tr("Repeat password: "), false);
     if (second.isNull())
-        throw AppError(
-            QStringLiteral("the password must be given twice, on two lines (or once with --password-stdin)"));
+        throw AppError(Tool::tr("the password must be given twice, on two lines (or once with --password-stdin)"));
     if (first != second)
-        throw AppError(QStringLiteral("the two passwords differ"));
+        throw AppError(Tool::tr("the two passwords differ"));
     return first;
 }
 
@@ -95,9 +103,9 @@ int setUserPassword(Database &db, const QString &name, bool add, bool passwordSt
 {
     const auto refused = [&](qint64 named) {
         if (add && named > 0)
-            io.err << "qakb-admin: the user " << name << " exists already\n";
+            io.err << "qakb-admin: " << Tool::tr("the user %1 exists already").arg(name) << "\n";
         else if (!add && named == 0)
-            io.err << "qakb-admin: no user " << name << "\n";
+            io.err << "qakb-admin: " << Tool::tr("no user %1").arg(name) << "\n";
         else
             return false;
         return true;
@@ -106,7 +114,7 @@ int setUserPassword(Database &db, const QString &name, bool add, bool passwordSt
         return 1;
     const QString password = readNewPassword(io, passwordStdin);
     if (password.isEmpty()) {
-        io.err << "qakb-admin: the password is empty\n";
+        io.err << "qakb-admin: " << Tool::tr("the password is empty") << "\n";
         return 1;
     }
     // The old digest column is left empty: beside the salted hash it would give the password
@@ -120,7 +128,7 @@ int setUserPassword(Database &db, const QString &name, bool add, bool passwordSt
     else
         db.exec(QStringLiteral("UPDATE Users SET PassHash = ?, Password = '' WHERE UserName = ?"), {hash, name});
     t.commit();
-    io.out << (add ? "added " : "changed the password of ") << name << "\n";
+    io.out << (add ? Tool::tr("added %1") : Tool::tr("changed the password of %1")).arg(name) << "\n";
     return 0;
 }
 
@@ -129,30 +137,54 @@ int removeUser(Database &db, const QString &name, bool force, AdminIo &io)
     Transaction t(db);
     const qint64 named = countUsers(db, name);
     if (named == 0) {
-        io.err << "qakb-admin: no user " << name << "\n";
+        io.err << "qakb-admin: " << Tool::tr("no user %1").arg(name) << "\n";
         return 1;
     }
     if (!force && countUsers(db, QString()) == named) {
-        io.err << "qakb-admin: " << name << " is the last account: without it no one can sign in to edit"
-               << " (--force removes it all the same)\n";
+        io.err << "qakb-admin: "
+               << Tool::tr("%1 is the last account: without it no one can sign in to edit (--force removes it all "
+                           "the same)")
+                      .arg(name)
+               << "\n";
         return 1;
     }
     db.exec(QStringLiteral("DELETE FROM Users WHERE UserName = ?"), {name});
     t.commit();
-    io.out << "removed " << name << "\n";
+    io.out << Tool::tr("removed %1").arg(name) << "\n";
     return 0;
 }
 
 }
 
+namespace {
+// The program's sentence for each of these, said in the locale's language.
+QString plainSentence(StoreError::Kind kind)
+{
+    switch (kind) {
+    case StoreError::Kind::DiskFull:
+        return Tool::tr("The disk is full and the change was not saved. Free some space on the disk and try again.");
+    case StoreError::Kind::ReadOnly:
+        return Tool::tr("The knowledge base is read-only and cannot be changed. To edit it, open it in a folder "
+                        "that can be written.");
+    case StoreError::Kind::Busy:
+        return Tool::tr("Another program is writing to the knowledge base and the change was not saved. Try again "
+                        "in a moment.");
+    default: return StoreError::sentence(kind);
+    }
+}
+}
+
 int reportFailure(AdminIo &io, const AppError &error)
 {
+    // The reader has closed the pipe: nothing to tell, the exit status says it.
+    if (io.outClosed && io.outClosed())
+        return 1;
     const auto *store = dynamic_cast<const StoreError *>(&error);
     const bool plain = store
         && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
             || store->kind() == StoreError::Kind::Busy);
     if (plain)
-        io.err << "qakb-admin: " << StoreError::sentence(store->kind()) << " (" << error.text() << ")\n";
+        io.err << "qakb-admin: " << plainSentence(store->kind()) << " (" << error.text() << ")\n";
     else
         io.err << "qakb-admin: " << error.text() << "\n";
     io.err.flush();
@@ -170,7 +202,7 @@ bool takeDirOption(const QStringList &args, int &i, QString &dir, QString *probl
 {
     if (args[i] == QLatin1String("--dir")) {
         if (i + 1 >= args.size()) {
-            *problem = QStringLiteral("--dir needs a folder");
+            *problem = Tool::tr("--dir needs a folder");
             return true;
         }
         dir = args[++i];
@@ -207,7 +239,7 @@ void withServerPassword(AdminIo &io, const std::function<void(const QString &pas
         if (e.kind() != StoreError::Kind::PasswordNeeded)
             throw;
         // Asked once, without echo at a terminal; kept in memory only.
-        const QString password = io.readLine(QStringLiteral("Password for the server: "), false);
+        const QString password = io.readLine(Tool::tr("Password for the server: "), false);
         if (password.isEmpty())
             throw;
         connect(password);
@@ -275,7 +307,7 @@ Backup::Progress copyProgress(AdminIo &io)
     auto line = std::make_shared<std::optional<ProgressLine>>();
     return [line, &io](qint64 done, qint64 total) {
         if (!*line)
-            line->emplace(io, QStringLiteral("copying the knowledge base"));
+            line->emplace(io, Tool::tr("copying the knowledge base"));
         (*line)->show(total > 0 ? int(done * 100 / total) : 100);
         if (done >= total)
             line->reset();
@@ -283,28 +315,157 @@ Backup::Progress copyProgress(AdminIo &io)
 }
 
 namespace {
-int printVersion(const AppFolders &folders, AdminIo &io)
+QString placeText(const AppFolders &folders)
 {
+    switch (folders.place()) {
+    case AppFolders::Place::Given: return Tool::tr("the folder given");
+    case AppFolders::Place::BesideProgram: return Tool::tr("beside the program");
+    case AppFolders::Place::Environment: return Tool::tr("named by QAKB_DIR");
+    case AppFolders::Place::UserData: return Tool::tr("your own data folder");
+    case AppFolders::Place::System: return Tool::tr("installed for every user, read-only");
+    }
+    return QString();
+}
+
+// Names for scripts, the same in every language.
+QString placeName(AppFolders::Place place)
+{
+    switch (place) {
+    case AppFolders::Place::Given: return QStringLiteral("given");
+    case AppFolders::Place::BesideProgram: return QStringLiteral("beside-program");
+    case AppFolders::Place::Environment: return QStringLiteral("environment");
+    case AppFolders::Place::UserData: return QStringLiteral("user-data");
+    case AppFolders::Place::System: return QStringLiteral("system");
+    }
+    return QString();
+}
+
+int printVersion(const AppFolders &folders, bool json, AdminIo &io)
+{
+    const QString base = QDir::toNativeSeparators(folders.base());
+    if (json) {
+        const QJsonObject knowledgeBase{{QStringLiteral("folder"), base},
+                                        {QStringLiteral("found"), folders.holdsKnowledgeBase()},
+                                        {QStringLiteral("place"), placeName(folders.place())}};
+        printJson(io,
+                  QJsonObject{{QStringLiteral("program"), QStringLiteral("qakb-admin")},
+                              {QStringLiteral("version"), Version::text()},
+                              {QStringLiteral("qt"), QString::fromLatin1(qVersion())},
+                              {QStringLiteral("sqlite"), QString::fromLatin1(sqlite3_libversion())},
+                              {QStringLiteral("knowledgeBase"), knowledgeBase}});
+        return 0;
+    }
     io.out << "qakb-admin " << Version::text() << " (Qt " << qVersion() << ", SQLite " << sqlite3_libversion() << ")\n";
     if (folders.holdsKnowledgeBase())
-        io.out << "knowledge base: " << QDir::toNativeSeparators(folders.base()) << " (" << folders.placeText()
-               << ")\n";
+        io.out << Tool::tr("knowledge base: %1 (%2)").arg(base, placeText(folders)) << "\n";
     else
-        io.out << "knowledge base: none found; \"qakb-admin init\" makes one in "
-               << QDir::toNativeSeparators(folders.base()) << "\n";
+        io.out << Tool::tr("knowledge base: none found; \"qakb-admin init\" makes one in %1").arg(base) << "\n";
     return 0;
 }
 
 int printWhere(const AppFolders &folders, AdminIo &io)
 {
     if (!folders.holdsKnowledgeBase()) {
-        io.err << "qakb-admin: there is no knowledge base in " << QDir::toNativeSeparators(folders.base())
-               << " (\"qakb-admin init\" makes one there)\n";
+        io.err << "qakb-admin: "
+               << Tool::tr("there is no knowledge base in %1 (\"qakb-admin init\" makes one there)")
+                      .arg(QDir::toNativeSeparators(folders.base()))
+               << "\n";
         return 1;
     }
     io.out << QDir::toNativeSeparators(folders.base()) << "\n";
     return 0;
 }
+
+QString userUsage()
+{
+    return Tool::tr("usage: qakb-admin user add NAME [--password-stdin] [--dir DIR]\n"
+                    "       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]\n"
+                    "       qakb-admin user remove NAME [--force] [--dir DIR]\n"
+                    "       qakb-admin user list [--json] [--dir DIR]\n"
+                    "  add and passwd read the password twice at a terminal (without echo) or from two\n"
+                    "  lines of standard input, once with --password-stdin, never from an argument.\n"
+                    "  remove keeps the last account unless --force is given. list: key, a tab, name;\n"
+                    "  --json: {\"users\": [{\"id\": KEY, \"name\": NAME}, ...]}.\n");
+}
+
+int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &io)
+{
+    CommandLine line(io, userUsage());
+    line.option({QStringLiteral("password-stdin")}).option({QStringLiteral("force")}).option({QStringLiteral("json")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    QStringList words = line.words();
+    if (words.isEmpty())
+        return line.mistake(Tool::tr("user needs add, passwd, remove or list"));
+    const QString sub = words.takeFirst();
+    const bool passwordStdin = line.isSet(QStringLiteral("password-stdin"));
+    const bool force = line.isSet(QStringLiteral("force"));
+    const bool json = line.isSet(QStringLiteral("json"));
+    const bool list = sub == QLatin1String("list");
+    if (!list && sub != QLatin1String("add") && sub != QLatin1String("passwd") && sub != QLatin1String("remove"))
+        return line.mistake(Tool::tr("unknown command user %1").arg(sub));
+    if (force && sub != QLatin1String("remove"))
+        return line.mistake(Tool::tr("--force goes only with user remove"));
+    if (json && !list)
+        return line.mistake(Tool::tr("--json goes only with user list"));
+    if (passwordStdin && (list || sub == QLatin1String("remove")))
+        return line.mistake(Tool::tr("user %1 reads no password").arg(sub));
+    if (list ? !words.isEmpty() : words.size() != 1)
+        return line.mistake(list ? Tool::tr("user list takes no name") : Tool::tr("user %1 takes one name").arg(sub));
+    try {
+        Database db;
+        if (list) {
+            openDatabase(db, folders, io);
+            QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
+            QJsonArray users;
+            while (q.next()) {
+                if (json)
+                    users.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                                             {QStringLiteral("name"), q.value(1).toString()}});
+                else
+                    io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
+            }
+            if (json)
+                printJson(io, QJsonObject{{QStringLiteral("users"), users}});
+            return 0;
+        }
+        const QString name = words.first();
+        if (name.isEmpty())
+            return line.mistake(Tool::tr("the user name is empty"));
+        openDatabase(db, folders, io);
+        if (sub == QLatin1String("remove"))
+            return removeUser(db, name, force, io);
+        // Refused before any password is asked for.
+        if (db.isReadOnly())
+            throw StoreError(
+                Tool::tr("the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was "
+                         "changed")
+                    .arg(QDir::toNativeSeparators(db.filePath())),
+                StoreError::Kind::ReadOnly);
+        return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
+    } catch (const AppError &e) {
+        return reportFailure(io, e);
+    }
+}
+
+QString initUsage()
+{
+    return Tool::tr("usage: qakb-admin init [--sample] [--dir DIR]\n"
+                    "  makes a new knowledge base (Database/, Files/, qakb.ini) in DIR; --sample adds a\n"
+                    "  small sample knowledge base. Without --dir: where a new one belongs (qakb-admin --help).\n");
+}
+
+QString whereUsage()
+{
+    return Tool::tr("usage: qakb-admin where [--dir DIR]\n"
+                    "  prints the folder of the knowledge base the tool opens; exit 1 when there is none.\n");
+}
+}
+
+void printJson(AdminIo &io, const QJsonObject &document)
+{
+    io.out << QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
+    io.out.flush();
 }
 
 int runAdminCommand(const QStringList &args, const QString &programDir, AdminIo &io)
@@ -323,106 +484,64 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
         return usage(io, problem);
     const AppFolders folders = search.find();
     const QString dir = folders.base();
-    // Commands with options of their own parse the whole list themselves.
+    // The command is the first word that is not an option; what stands around it is its own.
+    qsizetype at = 0;
+    while (at < args.size() && args[at] != QLatin1String("--") && args[at].startsWith(QLatin1Char('-')))
+        ++at;
+    if (at == args.size() || args[at] == QLatin1String("--")) {
+        CommandLine line(io, toolUsage());
+        line.option({QStringLiteral("V"), QStringLiteral("version")}).option({QStringLiteral("json")});
+        if (const auto ended = line.parse(args))
+            return *ended;
+        if (!line.words().isEmpty())
+            return usage(io, Tool::tr("unknown command %1").arg(line.words().first()));
+        if (line.isSet(QStringLiteral("version")))
+            return printVersion(folders, line.isSet(QStringLiteral("json")), io);
+        if (line.isSet(QStringLiteral("json")))
+            return usage(io, Tool::tr("--json goes with --version, search, user list and check"));
+        return usage(io);
+    }
+    const QString command = args[at];
+    QStringList rest = args;
+    rest.removeAt(at);
     using Command = int (*)(const QStringList &, const QString &, AdminIo &);
-    const QHash<QString, Command> ownParsers{
+    const QHash<QString, Command> commands{
         {QStringLiteral("search"), runSearchCommand},   {QStringLiteral("document"), runDocumentCommand},
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
         {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
         {QStringLiteral("check"), runCheckCommand},
     };
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i].startsWith(QLatin1String("--")))
-            continue;
-        if (const Command run = ownParsers.value(args[i])) {
-            QStringList rest = args;
-            rest.removeAt(i);
-            return run(rest, dir, io);
-        }
-        break;
-    }
-    bool passwordStdin = false;
-    bool sample = false;
-    bool force = false;
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--password-stdin")) {
-            passwordStdin = true;
-        } else if (a == QLatin1String("--sample")) {
-            sample = true;
-        } else if (a == QLatin1String("--force")) {
-            force = true;
-        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            io.out << kUsage;
-            return 0;
-        } else if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
-            return printVersion(folders, io);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usage(io, QStringLiteral("unknown option %1").arg(a));
-        } else {
-            rest << a;
-        }
-    }
-    if (rest.isEmpty())
-        return usage(io);
-    try {
-        const QString command = rest.takeFirst();
-        if (command == QLatin1String("init")) {
-            if (!rest.isEmpty() || passwordStdin || force)
-                return usage(io, QStringLiteral("init takes only --sample"));
+    if (const Command run = commands.value(command))
+        return run(rest, dir, io);
+    if (command == QLatin1String("user"))
+        return runUserCommand(rest, folders, io);
+    if (command == QLatin1String("init")) {
+        CommandLine line(io, initUsage());
+        line.option({QStringLiteral("sample")});
+        if (const auto ended = line.parse(rest))
+            return *ended;
+        if (!line.words().isEmpty())
+            return line.mistake(Tool::tr("init takes only --sample"));
+        try {
+            const bool sample = line.isSet(QStringLiteral("sample"));
             const AppFolders made = search.newKnowledgeBase();
             createKnowledgeBase(made.base(), sample);
-            io.out << "created " << QDir::toNativeSeparators(made.databaseFile())
-                   << (sample ? " with sample content" : "") << "\n";
+            io.out << (sample ? Tool::tr("created %1 with sample content") : Tool::tr("created %1"))
+                          .arg(QDir::toNativeSeparators(made.databaseFile()))
+                   << "\n";
             return 0;
+        } catch (const AppError &e) {
+            return reportFailure(io, e);
         }
-        if (command == QLatin1String("where")) {
-            if (!rest.isEmpty() || passwordStdin || force || sample)
-                return usage(io, QStringLiteral("where takes no arguments"));
-            return printWhere(folders, io);
-        }
-        if (command == QLatin1String("user")) {
-            if (sample || rest.isEmpty())
-                return usage(io);
-            const QString sub = rest.takeFirst();
-            Database db;
-            if (force && sub != QLatin1String("remove"))
-                return usage(io, QStringLiteral("--force goes only with user remove"));
-            if (sub == QLatin1String("list")) {
-                if (!rest.isEmpty())
-                    return usage(io);
-                openDatabase(db, folders, io);
-                QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
-                while (q.next())
-                    io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
-                return 0;
-            }
-            if ((sub != QLatin1String("add") && sub != QLatin1String("passwd") && sub != QLatin1String("remove"))
-                || rest.size() != 1)
-                return usage(io);
-            const QString name = rest.first();
-            if (name.isEmpty())
-                return usage(io, QStringLiteral("the user name is empty"));
-            if (sub == QLatin1String("remove")) {
-                if (passwordStdin)
-                    return usage(io, QStringLiteral("user remove reads no password"));
-                openDatabase(db, folders, io);
-                return removeUser(db, name, force, io);
-            }
-            openDatabase(db, folders, io);
-            // Refused before any password is asked for.
-            if (db.isReadOnly())
-                throw StoreError(
-                    QStringLiteral(
-                        "the knowledge base %1 is read-only (the file or its folder cannot be written); nothing was changed")
-                        .arg(QDir::toNativeSeparators(db.filePath())),
-                    StoreError::Kind::ReadOnly);
-            return setUserPassword(db, name, sub == QLatin1String("add"), passwordStdin, io);
-        }
-        return usage(io, QStringLiteral("unknown command %1").arg(command));
-    } catch (const AppError &e) {
-        return reportFailure(io, e);
     }
+    if (command == QLatin1String("where")) {
+        CommandLine line(io, whereUsage());
+        if (const auto ended = line.parse(rest))
+            return *ended;
+        if (!line.words().isEmpty())
+            return line.mistake(Tool::tr("where takes no arguments"));
+        return printWhere(folders, io);
+    }
+    return usage(io, Tool::tr("unknown command %1").arg(command));
 }

@@ -19,7 +19,13 @@ struct AdminIo
     bool errIsTerminal = false;
     // The file descriptor behind out when it is the process's standard output, else -1.
     int outFileDescriptor = -1;
+    // True once a write to standard output found the reading end of its pipe closed.
+    std::function<bool()> outClosed = {};
 };
+
+class QJsonObject;
+// Prints one JSON document on standard output (what --json asks for).
+void printJson(AdminIo &io, const QJsonObject &document);
 
 // Prints "qakb-admin: problem" and the usage text (UTF-8) on standard error; returns 2.
 int usageError(AdminIo &io, const QString &problem, const char *usageText);

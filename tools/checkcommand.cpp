@@ -1,4 +1,5 @@
 #include "tools/checkcommand.h"
+#include "tools/commandline.h"
 #include "store/backup.h"
 #include "store/contentcheck.h"
 #include "store/database.h"
@@ -9,12 +10,19 @@
 #include "core/storedtext.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
-const char *const kCheckUsage = "usage: qakb-admin check [--repair] [--dir DIR]\n"
-                                "  every problem one line with its key; exit 0 when none is left, 1 otherwise\n"
-                                "  --repair mends what can be mended, keeping a copy in Database/Backups first\n";
+QString checkUsage()
+{
+    return Tool::tr(
+        "usage: qakb-admin check [--repair] [--json] [--dir DIR]\n"
+        "  every problem one line with its key; exit 0 when none is left, 1 otherwise\n"
+        "  --repair mends what can be mended, keeping a copy in Database/Backups first\n"
+        "  --json: {\"file\", \"repaired\", \"problems\": [{\"key\", \"problem\"}, ...], \"notes\": [...]}\n");
+}
 
 using ContentCheck::Problem;
 
@@ -70,7 +78,7 @@ Findings look(Database &db)
     // The index is compared with the texts only where both are the program's own.
     if (f.schema.isEmpty()) {
         if (db.isReadOnly()) {
-            f.notes << QStringLiteral("the word index was not looked at: the knowledge base is read-only");
+            f.notes << Tool::tr("the word index was not looked at: the knowledge base is read-only");
         } else {
             const QString wrong = WordIndexCheck::problem(db);
             if (!wrong.isEmpty())
@@ -80,12 +88,24 @@ Findings look(Database &db)
     return f;
 }
 
-void print(AdminIo &io, const Findings &f)
+void print(AdminIo &io, const Findings &f, bool json, const QString &file, bool repaired)
 {
-    for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
-        for (const Problem &p : *list)
-            io.out << p.line() << "\n";
-    io.out.flush();
+    if (json) {
+        QJsonArray problems;
+        for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
+            for (const Problem &p : *list)
+                problems.append(QJsonObject{{QStringLiteral("key"), p.key}, {QStringLiteral("problem"), p.text}});
+        printJson(io,
+                  QJsonObject{{QStringLiteral("file"), QDir::toNativeSeparators(file)},
+                              {QStringLiteral("repaired"), repaired},
+                              {QStringLiteral("problems"), problems},
+                              {QStringLiteral("notes"), QJsonArray::fromStringList(f.notes)}});
+    } else {
+        for (const QVector<Problem> *list : {&f.fatal, &f.schema, &f.texts, &f.index})
+            for (const Problem &p : *list)
+                io.out << p.line() << "\n";
+        io.out.flush();
+    }
     for (const QString &note : f.notes)
         io.err << "qakb-admin: " << note << "\n";
 }
@@ -97,12 +117,15 @@ void repair(Database &db, const Findings &found, AdminIo &io)
     if (!found.schema.isEmpty()) {
         try {
             Intake::renew(db);
-            io.err << "qakb-admin: made the schema anew around the rows: the program's own tables, indexes, views "
-                      "and triggers, and nothing else\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("made the schema anew around the rows: the program's own tables, indexes, views and "
+                               "triggers, and nothing else")
+                   << "\n";
         } catch (const StoreError &e) {
             if (e.kind() != StoreError::Kind::NotKnowledgeBase)
                 throw;
-            io.err << "qakb-admin: the schema cannot be made anew while rows are as above (" << e.text() << ")\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("the schema cannot be made anew while rows are as above (%1)").arg(e.text()) << "\n";
             return;
         }
     }
@@ -115,57 +138,66 @@ void repair(Database &db, const Findings &found, AdminIo &io)
                         .arg(text.table, text.column, text.keyColumn),
                     {StoredText::mended(text.bytes), text.key});
         t.commit();
-        io.err << "qakb-admin: mended " << flawed.size()
-               << " text(s): bytes that are not UTF-8 became U+FFFD, NUL characters were left out\n";
+        io.err << "qakb-admin: "
+               << Tool::tr("mended %1 text(s): bytes that are not UTF-8 became U+FFFD, NUL characters were left out")
+                      .arg(flawed.size())
+               << "\n";
     }
     if (!found.index.isEmpty() || !WordIndexCheck::problem(db).isEmpty()) {
         Transaction t(db);
         WordIndexCheck::rebuild(db);
         t.commit();
-        io.err << "qakb-admin: rebuilt the word index from the texts\n";
+        io.err << "qakb-admin: " << Tool::tr("rebuilt the word index from the texts") << "\n";
     }
 }
 }
 
 int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    bool mend = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--repair"))
-            mend = true;
-        else
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(a), kCheckUsage);
-    }
+    CommandLine line(io, checkUsage());
+    line.option({QStringLiteral("repair")}).option({QStringLiteral("json")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (!line.words().isEmpty())
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().first()));
+    const bool mend = line.isSet(QStringLiteral("repair"));
+    const bool json = line.isSet(QStringLiteral("json"));
     try {
         Database db;
         // As it is: an older knowledge base is reported, and brought up to date only by --repair.
         db.setUpgradeOnOpen(false);
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(QStringLiteral("the knowledge base is on a server; check it with the server's own tools"));
+            throw AppError(Tool::tr("the knowledge base is on a server; check it with the server's own tools"));
         Findings found = look(db);
         if (found.empty()) {
-            print(io, found);
-            io.err << "qakb-admin: no problems found in " << QDir::toNativeSeparators(db.filePath()) << "\n";
+            print(io, found, json, db.filePath(), false);
+            io.err << "qakb-admin: " << Tool::tr("no problems found in %1").arg(QDir::toNativeSeparators(db.filePath()))
+                   << "\n";
             return 0;
         }
         if (mend) {
             if (db.isReadOnly())
-                throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was mended")
+                throw StoreError(Tool::tr("the knowledge base %1 is read-only; nothing was mended")
                                      .arg(QDir::toNativeSeparators(db.filePath())),
                                  StoreError::Kind::ReadOnly);
             const QString kept = Backup::beforeCommand(db, QStringLiteral("repair"), QString(), copyProgress(io));
-            io.err << "qakb-admin: the knowledge base as it was is kept in " << QDir::toNativeSeparators(kept) << "\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("the knowledge base as it was is kept in %1").arg(QDir::toNativeSeparators(kept))
+                   << "\n";
             repair(db, found, io);
             found = look(db);
         }
-        print(io, found);
+        print(io, found, json, db.filePath(), mend);
         if (found.empty()) {
-            io.err << "qakb-admin: no problems left\n";
+            io.err << "qakb-admin: " << Tool::tr("no problems left") << "\n";
             return 0;
         }
-        io.err << "qakb-admin: " << found.size() << " problem(s)" << (mend ? " left" : "")
-               << (mend ? "" : "; qakb-admin check --repair mends what can be mended") << "\n";
+        io.err << "qakb-admin: "
+               << (mend ? Tool::tr("%1 problem(s) left")
+                        : Tool::tr("%1 problem(s); qakb-admin check --repair mends what can be mended"))
+                      .arg(found.size())
+               << "\n";
         return 1;
     } catch (const AppError &e) {
         return reportFailure(io, e);

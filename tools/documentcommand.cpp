@@ -1,4 +1,5 @@
 #include "tools/documentcommand.h"
+#include "tools/commandline.h"
 #include "core/appfolders.h"
 #include "store/database.h"
 #include "core/documentoutput.h"
@@ -14,38 +15,32 @@
 #include <QTextDocument>
 
 namespace {
-const char *const kDocumentUsage = "usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
-                                   "  writes the question document of the question KEY (its key in Main) as RTF.\n";
-
+QString documentUsage()
+{
+    return Tool::tr("usage: qakb-admin document KEY -o FILE [--dir DIR]\n"
+                    "  writes the question document of the question KEY (its key in Main) as RTF;\n"
+                    "  -o - writes it to standard output.\n");
+}
 }
 
 int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    QString output;
-    QString keyText;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-            if (!hasValue)
-                return usageError(io, QStringLiteral("%1 needs a file name").arg(a), kDocumentUsage);
-            output = args[++i];
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.at(1).isDigit()) {
-            return usageError(io, QStringLiteral("unknown option %1").arg(a), kDocumentUsage);
-        } else if (keyText.isNull()) {
-            keyText = a;
-        } else {
-            return usageError(io, QStringLiteral("more than one key"), kDocumentUsage);
-        }
-    }
+    CommandLine line(io, documentUsage());
+    line.option({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE")).dashWords();
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (line.words().size() > 1)
+        return line.mistake(Tool::tr("more than one key"));
+    const QString keyText = line.words().value(0);
+    const QString output = line.value(QStringLiteral("output"));
     if (keyText.isEmpty())
-        return usageError(io, QStringLiteral("the question key is missing"), kDocumentUsage);
+        return line.mistake(Tool::tr("the question key is missing"));
     if (output.isEmpty())
-        return usageError(io, QStringLiteral("the output file is missing (-o FILE)"), kDocumentUsage);
+        return line.mistake(Tool::tr("the output file is missing (-o FILE)"));
     bool ok = false;
     const qint64 key = keyText.toLongLong(&ok);
     if (!ok)
-        return usageError(io, QStringLiteral("the key %1 is not a number").arg(keyText), kDocumentUsage);
+        return line.mistake(Tool::tr("the key %1 is not a number").arg(keyText));
 
     try {
         const AppFolders folders(dir);
@@ -53,7 +48,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         openKnowledgeBase(db, dir, io);
         QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
         if (!q.next()) {
-            io.err << "qakb-admin: no question " << key << "\n";
+            io.err << "qakb-admin: " << Tool::tr("no question %1").arg(key) << "\n";
             return 1;
         }
         QuestionDocument::Content content;
@@ -77,11 +72,26 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         QTextDocument document;
         document.setDefaultFont(DocumentOutput::baseFont());
         QuestionDocument::compose(&document, style, content);
-        if (DocumentOutput::writeFile(output, RtfWriter::write(document)) != DocumentOutput::WriteResult::Written) {
-            io.err << "qakb-admin: cannot write " << QDir::toNativeSeparators(output) << "\n";
+        const QByteArray rtf = RtfWriter::write(document);
+        if (output == QLatin1String("-")) {
+            // The bytes as they are, past the stream's encoding, when there is a device beneath it.
+            io.out.flush();
+            if (QIODevice *device = io.out.device()) {
+                if (device->write(rtf) != rtf.size())
+                    throw AppError(Tool::tr("cannot write to standard output"));
+            } else {
+                io.out << QString::fromLatin1(rtf);
+                io.out.flush();
+            }
+            if (io.out.status() != QTextStream::Ok)
+                throw AppError(Tool::tr("cannot write to standard output"));
+            return 0;
+        }
+        if (DocumentOutput::writeFile(output, rtf) != DocumentOutput::WriteResult::Written) {
+            io.err << "qakb-admin: " << Tool::tr("cannot write %1").arg(QDir::toNativeSeparators(output)) << "\n";
             return 1;
         }
-        io.out << "wrote " << QDir::toNativeSeparators(output) << "\n";
+        io.out << Tool::tr("wrote %1").arg(QDir::toNativeSeparators(output)) << "\n";
         return 0;
     } catch (const AppError &e) {
         return reportFailure(io, e);

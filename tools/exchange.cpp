@@ -1,4 +1,5 @@
 #include "tools/exchange.h"
+#include "tools/commandline.h"
 #include "store/serverdialect.h"
 #include "core/appfolders.h"
 #include "store/backup.h"
@@ -106,10 +107,10 @@ public:
             for (;;) {
                 skipBlanks();
                 if (peek() != '"')
-                    fail(QStringLiteral("a key in double quotes is missing"));
+                    fail(Tool::tr("a key in double quotes is missing"));
                 const QString key = readText();
                 if (keys.contains(key))
-                    fail(QStringLiteral("the key \"%1\" is given twice").arg(key));
+                    fail(Tool::tr("the key \"%1\" is given twice").arg(key));
                 keys.insert(key);
                 skipBlanks();
                 expect(':');
@@ -126,15 +127,12 @@ public:
         }
         skipBlanks();
         if (m_p != m_end)
-            fail(QStringLiteral("more text follows the record"));
+            fail(Tool::tr("more text follows the record"));
         return fields;
     }
 
 private:
-    [[noreturn]] static void fail(const QString &what)
-    {
-        throw AppError(QStringLiteral("not a valid record: %1").arg(what));
-    }
+    [[noreturn]] static void fail(const QString &what) { throw AppError(Tool::tr("not a valid record: %1").arg(what)); }
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
     void skipBlanks()
     {
@@ -144,8 +142,7 @@ private:
     void expect(char c)
     {
         if (peek() != c)
-            fail(m_p < m_end ? QStringLiteral("'%1' expected").arg(QLatin1Char(c))
-                             : QStringLiteral("the record ends early"));
+            fail(m_p < m_end ? Tool::tr("'%1' expected").arg(QLatin1Char(c)) : Tool::tr("the record ends early"));
         ++m_p;
     }
     bool takeWord(const char *word)
@@ -159,11 +156,11 @@ private:
     unsigned hex4()
     {
         if (m_end - m_p < 4)
-            fail(QStringLiteral("a \\u escape needs four hexadecimal digits"));
+            fail(Tool::tr("a \\u escape needs four hexadecimal digits"));
         bool ok = false;
         const unsigned code = QByteArray(m_p, 4).toUInt(&ok, 16);
         if (!ok)
-            fail(QStringLiteral("a \\u escape needs four hexadecimal digits"));
+            fail(Tool::tr("a \\u escape needs four hexadecimal digits"));
         m_p += 4;
         return code;
     }
@@ -178,12 +175,12 @@ private:
         QByteArray bytes;
         for (;;) {
             if (m_p >= m_end)
-                fail(QStringLiteral("a text is not closed"));
+                fail(Tool::tr("a text is not closed"));
             const unsigned char c = static_cast<unsigned char>(*m_p++);
             if (c == '"')
                 break;
             if (c < 0x20)
-                fail(QStringLiteral("a control character inside a text must be escaped"));
+                fail(Tool::tr("a control character inside a text must be escaped"));
             if (c != '\\') {
                 bytes += char(c);
                 continue;
@@ -201,28 +198,28 @@ private:
             case 'u': {
                 char32_t code = hex4();
                 if (code == 0)
-                    fail(QStringLiteral("a text holds the character \\u0000"));
+                    fail(Tool::tr("a text holds the character \\u0000"));
                 if (code >= 0xDC00 && code <= 0xDFFF)
-                    fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(code), 4, 16, QLatin1Char('0')));
+                    fail(Tool::tr("a lone surrogate \\u%1").arg(uint(code), 4, 16, QLatin1Char('0')));
                 if (code >= 0xD800 && code <= 0xDBFF) {
                     const char32_t high = code;
                     if (!takeWord("\\u"))
-                        fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
+                        fail(Tool::tr("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
                     const char32_t low = hex4();
                     if (low < 0xDC00 || low > 0xDFFF)
-                        fail(QStringLiteral("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
+                        fail(Tool::tr("a lone surrogate \\u%1").arg(uint(high), 4, 16, QLatin1Char('0')));
                     code = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
                 }
                 appendUtf8(bytes, code);
                 break;
             }
-            default: fail(QStringLiteral("an unknown escape in a text"));
+            default: fail(Tool::tr("an unknown escape in a text"));
             }
         }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8(bytes);
         if (utf8.hasError())
-            fail(QStringLiteral("a text is not valid UTF-8"));
+            fail(Tool::tr("a text is not valid UTF-8"));
         return text;
     }
     Value readValue(const QString &key)
@@ -243,12 +240,12 @@ private:
                 while (peek() >= '0' && peek() <= '9')
                     ++m_p;
             else
-                fail(QStringLiteral("a number is malformed"));
+                fail(Tool::tr("a number is malformed"));
             if (peek() == '.') {
                 whole = false;
                 ++m_p;
                 if (!(peek() >= '0' && peek() <= '9'))
-                    fail(QStringLiteral("a number is malformed"));
+                    fail(Tool::tr("a number is malformed"));
                 while (peek() >= '0' && peek() <= '9')
                     ++m_p;
             }
@@ -258,7 +255,7 @@ private:
                 if (peek() == '+' || peek() == '-')
                     ++m_p;
                 if (!(peek() >= '0' && peek() <= '9'))
-                    fail(QStringLiteral("a number is malformed"));
+                    fail(Tool::tr("a number is malformed"));
                 while (peek() >= '0' && peek() <= '9')
                     ++m_p;
             }
@@ -274,11 +271,11 @@ private:
             }
             if (!ok)
                 throw AppError(
-                    QStringLiteral("column %1: the number %2 is out of range").arg(key, QString::fromLatin1(digits)));
+                    Tool::tr("column %1: the number %2 is out of range").arg(key, QString::fromLatin1(digits)));
         } else if (takeWord("null")) {
             v.kind = Value::Null;
         } else {
-            throw AppError(QStringLiteral("column %1 holds neither text, number nor null").arg(key));
+            throw AppError(Tool::tr("column %1 holds neither text, number nor null").arg(key));
         }
         return v;
     }
@@ -294,18 +291,18 @@ QVariant columnValue(const Column &c, const Value &v)
     switch (c.kind) {
     case Column::Integer:
         if (v.kind != Value::Integer)
-            throw AppError(QStringLiteral("column %1 needs a whole number").arg(c.name));
+            throw AppError(Tool::tr("column %1 needs a whole number").arg(c.name));
         return v.integer;
     case Column::Text:
         if (v.kind != Value::Text)
-            throw AppError(QStringLiteral("column %1 needs text").arg(c.name));
+            throw AppError(Tool::tr("column %1 needs text").arg(c.name));
         return v.text;
     case Column::Blob: {
         if (v.kind != Value::Text)
-            throw AppError(QStringLiteral("column %1 needs base64 text").arg(c.name));
+            throw AppError(Tool::tr("column %1 needs base64 text").arg(c.name));
         const auto decoded = QByteArray::fromBase64Encoding(v.text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            throw AppError(QStringLiteral("column %1 is not valid base64").arg(c.name));
+            throw AppError(Tool::tr("column %1 is not valid base64").arg(c.name));
         return *decoded;
     }
     case Column::Any: break;
@@ -340,13 +337,11 @@ struct TreeCheck
                 const auto b = branches.constFind(id);
                 if (b == branches.constEnd()) {
                     lineNumber = branches[walk.last()].line;
-                    throw AppError(
-                        QStringLiteral("the parent %1 of branch %2 does not exist").arg(id).arg(walk.last()));
+                    throw AppError(Tool::tr("the parent %1 of branch %2 does not exist").arg(id).arg(walk.last()));
                 }
                 if (state.value(id) == 1) {
                     lineNumber = b->line;
-                    throw AppError(
-                        QStringLiteral("branch %1 is below itself: the branches' parents form a cycle").arg(id));
+                    throw AppError(Tool::tr("branch %1 is below itself: the branches' parents form a cycle").arg(id));
                 }
                 state.insert(id, 1);
                 walk.append(id);
@@ -358,7 +353,7 @@ struct TreeCheck
         for (const auto &q : questions) {
             if (!branches.contains(q.first)) {
                 lineNumber = q.second;
-                throw AppError(QStringLiteral("the question's branch %1 does not exist").arg(q.first));
+                throw AppError(Tool::tr("the question's branch %1 does not exist").arg(q.first));
             }
         }
     }
@@ -367,17 +362,18 @@ struct TreeCheck
 
 int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    static const char *const usageText = "usage: qakb-admin export [-o FILE] [--with-accounts] [--dir DIR]\n";
-    QString outFile;
-    bool accounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if ((args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output")) && i + 1 < args.size())
-            outFile = args[++i];
-        else if (args[i] == QLatin1String("--with-accounts"))
-            accounts = true;
-        else
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
-    }
+    CommandLine line(io, Tool::tr("usage: qakb-admin export [-o FILE] [--with-accounts] [--dir DIR]\n"));
+    line.option({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"))
+        .option({QStringLiteral("with-accounts")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (!line.words().isEmpty())
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().first()));
+    // "-o -" is standard output, as without -o.
+    QString outFile = line.value(QStringLiteral("output"));
+    if (outFile == QLatin1String("-"))
+        outFile.clear();
+    const bool accounts = line.isSet(QStringLiteral("with-accounts"));
     try {
         Database db;
         openKnowledgeBase(db, dir, io);
@@ -393,10 +389,9 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 QStringList lines;
                 for (const ContentCheck::Problem &p : problems)
                     lines << p.line();
-                throw AppError(
-                    QStringLiteral("the knowledge base holds what an import refuses, so no export was written "
-                                   "(qakb-admin check lists every problem): %1")
-                        .arg(lines.join(QStringLiteral("; "))));
+                throw AppError(Tool::tr("the knowledge base holds what an import refuses, so no export was written "
+                                        "(qakb-admin check lists every problem): %1")
+                                   .arg(lines.join(QStringLiteral("; "))));
             }
         }
         std::optional<OutputFile> file;
@@ -415,7 +410,7 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             if (!file) {
                 io.out << QString::fromUtf8(line);
                 if (io.out.status() != QTextStream::Ok)
-                    throw AppError(QStringLiteral("cannot write to standard output"));
+                    throw AppError(Tool::tr("cannot write to standard output"));
             } else {
                 file->write(line);
             }
@@ -459,12 +454,16 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                         const int flaws = StoredText::flaws(bytes);
                         if (flaws != StoredText::Sound) {
                             ++mended;
-                            io.err << "qakb-admin: " << table << " " << q.value(at[0]).toString() << ": "
-                                   << columns[i].name << " holds "
-                                   << ((flaws & StoredText::Malformed) ? "bytes that are not UTF-8 (written as U+FFFD)"
-                                                                       : "")
-                                   << ((flaws & StoredText::Malformed) && (flaws & StoredText::Nul) ? " and " : "")
-                                   << ((flaws & StoredText::Nul) ? "the character NUL (left out)" : "") << "\n";
+                            QStringList what;
+                            if (flaws & StoredText::Malformed)
+                                what << Tool::tr("bytes that are not UTF-8 (written as U+FFFD)");
+                            if (flaws & StoredText::Nul)
+                                what << Tool::tr("the character NUL (left out)");
+                            io.err << "qakb-admin: "
+                                   << Tool::tr("%1 %2: %3 holds %4")
+                                          .arg(table, q.value(at[0]).toString(), columns[i].name,
+                                               what.join(Tool::tr(" and ")))
+                                   << "\n";
                         }
                         record.insert(columns[i].name, StoredText::mended(bytes));
                     } else {
@@ -478,11 +477,13 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             file->commit();
         io.out.flush();
         if (io.out.status() != QTextStream::Ok)
-            throw AppError(QStringLiteral("cannot write to standard output"));
+            throw AppError(Tool::tr("cannot write to standard output"));
         if (mended > 0)
-            io.err
-                << "qakb-admin: " << mended
-                << " text(s) were mended in the export as above; qakb-admin check --repair mends the knowledge base\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("%1 text(s) were mended in the export as above; qakb-admin check --repair mends the "
+                               "knowledge base")
+                          .arg(mended)
+                   << "\n";
         return 0;
     } catch (const AppError &e) {
         return reportFailure(io, e);
@@ -491,26 +492,22 @@ int runExportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 
 int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
 {
-    static const char *const usageText = "usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n";
-    QString inFile;
-    bool withAccounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--with-accounts")) {
-            withAccounts = true;
-            continue;
-        }
-        if (args[i].startsWith(QLatin1String("-")) || !inFile.isEmpty())
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), usageText);
-        inFile = args[i];
-    }
+    CommandLine line(io, Tool::tr("usage: qakb-admin import FILE [--with-accounts] [--dir DIR]\n"));
+    line.option({QStringLiteral("with-accounts")});
+    if (const auto ended = line.parse(args))
+        return *ended;
+    if (line.words().size() > 1)
+        return line.mistake(Tool::tr("unexpected argument %1").arg(line.words().constLast()));
+    const QString inFile = line.words().value(0);
+    const bool withAccounts = line.isSet(QStringLiteral("with-accounts"));
     if (inFile.isEmpty())
-        return usageError(io, QStringLiteral("import needs a file"), usageText);
+        return line.mistake(Tool::tr("import needs a file"));
     qint64 lineNumber = 0;
-    ProgressLine progress(io, QStringLiteral("importing %1").arg(inFile));
+    ProgressLine progress(io, Tool::tr("importing %1").arg(inFile));
     try {
         QFile file(inFile);
         if (!file.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("cannot read %1: %2").arg(inFile, file.errorString()));
+            throw AppError(Tool::tr("cannot read %1: %2").arg(inFile, file.errorString()));
         Database db;
         openKnowledgeBase(db, dir, io);
         if (!db.isServer())
@@ -521,7 +518,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         QHash<QString, QSqlQuery> statements;  // one prepared insert per table and set of columns
 
         if (db.isReadOnly())
-            throw StoreError(QStringLiteral("the knowledge base %1 is read-only; nothing was imported")
+            throw StoreError(Tool::tr("the knowledge base %1 is read-only; nothing was imported")
                                  .arg(QDir::toNativeSeparators(db.filePath())),
                              StoreError::Kind::ReadOnly);
         Backup::beforeCommand(db, QStringLiteral("import"), QString(), copyProgress(io));
@@ -531,8 +528,8 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         for (const char *t : {"Subject", "Main"}) {
             QSqlQuery q = db.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(t)));
             if (q.next() && q.value(0).toBool())
-                throw AppError(QStringLiteral(
-                    "the knowledge base already holds branches or questions; import needs an empty one"));
+                throw AppError(
+                    Tool::tr("the knowledge base already holds branches or questions; import needs an empty one"));
         }
         // Filling the word index once at the end is several times faster than row by row; the
         // knowledge base holds no questions yet, so a rebuild indexes exactly the imported ones.
@@ -566,14 +563,13 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                     else if (f.first == QLatin1String("version") && f.second.kind == Value::Integer)
                         version = f.second.integer;
                     else if (f.first != QLatin1String("format") && f.first != QLatin1String("version"))
-                        throw AppError(QStringLiteral("the first line holds \"%1\", which the format does not define")
-                                           .arg(f.first));
+                        throw AppError(
+                            Tool::tr("the first line holds \"%1\", which the format does not define").arg(f.first));
                 }
                 if (format != QLatin1String("qakb"))
-                    throw AppError(
-                        QStringLiteral("not a knowledge base export: the first line names no format \"qakb\""));
+                    throw AppError(Tool::tr("not a knowledge base export: the first line names no format \"qakb\""));
                 if (version != kFormatVersion)
-                    throw AppError(QStringLiteral("export format version %1 is not known").arg(version));
+                    throw AppError(Tool::tr("export format version %1 is not known").arg(version));
                 header = true;
                 continue;
             }
@@ -582,7 +578,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 if (f.first == QLatin1String("table"))
                     table = f.second.text;
             if (!columns.contains(table))
-                throw AppError(QStringLiteral("unknown table \"%1\"").arg(table));
+                throw AppError(Tool::tr("unknown table \"%1\"").arg(table));
             if (table == QLatin1String("Users") && !withAccounts) {
                 ++accountsSkipped;
                 continue;
@@ -597,7 +593,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 const auto c = std::find_if(known.cbegin(), known.cend(),
                                             [&](const Column &k) { return k.name == f.first; });
                 if (c == known.cend())
-                    throw AppError(QStringLiteral("unknown column \"%1\" of %2").arg(f.first, table));
+                    throw AppError(Tool::tr("unknown column \"%1\" of %2").arg(f.first, table));
                 names << c->name;
                 values << columnValue(*c, f.second);
                 byName.insert(c->name.toLower(), values.last());
@@ -606,22 +602,22 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 const QVariant v = byName.value(QLatin1String(name));
                 if (v.isNull()) {
                     if (required)
-                        throw AppError(QStringLiteral("column %1 is missing").arg(QLatin1String(name)));
+                        throw AppError(Tool::tr("column %1 is missing").arg(QLatin1String(name)));
                     return 0;
                 }
                 if (v.toLongLong() < 1)
-                    throw AppError(QStringLiteral("column %1 needs a number of 1 or more").arg(QLatin1String(name)));
+                    throw AppError(Tool::tr("column %1 needs a number of 1 or more").arg(QLatin1String(name)));
                 return v.toLongLong();
             };
             if (table == QLatin1String("tbPic")) {
                 key("id", true);
                 if (++pictures > 1)
-                    throw AppError(QStringLiteral("a second picture record; a knowledge base has exactly one"));
+                    throw AppError(Tool::tr("a second picture record; a knowledge base has exactly one"));
                 for (const char *colour : {"treecolor", "maincolor", "logincolor"}) {
                     const QVariant v = byName.value(QLatin1String(colour));
                     ColorValue unused = 0;
                     if (!v.isNull() && !ColorText::tryFromText(v.toString(), &unused))
-                        throw AppError(QStringLiteral("\"%1\" is not a colour text").arg(v.toString()));
+                        throw AppError(Tool::tr("\"%1\" is not a colour text").arg(v.toString()));
                 }
                 // The one picture record replaces the one a new knowledge base starts with.
                 db.exec(QStringLiteral("DELETE FROM tbPic"));
@@ -630,19 +626,18 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 const QVariant parent = byName.value(QStringLiteral("parent"));
                 if (!parent.isNull() && parent.toLongLong() < 0)
                     throw AppError(
-                        QStringLiteral("the parent %1 of branch %2 does not exist").arg(parent.toLongLong()).arg(id));
+                        Tool::tr("the parent %1 of branch %2 does not exist").arg(parent.toLongLong()).arg(id));
                 if (tree.branches.contains(id))
-                    throw AppError(QStringLiteral("the branch %1 is given twice").arg(id));
+                    throw AppError(Tool::tr("the branch %1 is given twice").arg(id));
                 tree.branches.insert(id, {parent.toLongLong(), lineNumber});
                 tree.order.append(id);
             } else if (table == QLatin1String("Main")) {
                 key("id", true);
                 const QVariant branch = byName.value(QStringLiteral("p"));
                 if (branch.isNull())
-                    throw AppError(QStringLiteral("the question names no branch (P)"));
+                    throw AppError(Tool::tr("the question names no branch (P)"));
                 if (byName.value(QStringLiteral("q2")).toString().size() > kListTitleLength)
-                    throw AppError(
-                        QStringLiteral("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
+                    throw AppError(Tool::tr("the list title Q2 is longer than %1 characters").arg(kListTitleLength));
                 tree.questions.append({branch.toLongLong(), lineNumber});
             } else if (table == QLatin1String("Users")) {
                 key("userid", true);
@@ -651,15 +646,15 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                     existing.next();
                     if (existing.value(0).toLongLong() > 0)
                         throw AppError(
-                            QStringLiteral("the knowledge base has %1 account(s) already; accounts are imported only "
-                                           "into one without any (or import without --with-accounts)")
+                            Tool::tr("the knowledge base has %1 account(s) already; accounts are imported only "
+                                     "into one without any (or import without --with-accounts)")
                                 .arg(existing.value(0).toLongLong()));
                 }
                 const QString name = byName.value(QStringLiteral("username")).toString();
                 if (name.isEmpty())
-                    throw AppError(QStringLiteral("the account has no user name"));
+                    throw AppError(Tool::tr("the account has no user name"));
                 if (userNames.contains(name))
-                    throw AppError(QStringLiteral("the user name %1 is given twice").arg(name));
+                    throw AppError(Tool::tr("the user name %1 is given twice").arg(name));
                 userNames.insert(name);
                 ++accountsAdded;
             }
@@ -683,24 +678,26 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
             progress.show(int(file.pos() * 100 / size));
         }
         if (!header)
-            throw AppError(QStringLiteral("the file is empty"));
+            throw AppError(Tool::tr("the file is empty"));
         tree.check(lineNumber);
         lineNumber = 0;
         statements.clear();
-        progress.step(QStringLiteral("building the word index"));
+        progress.step(Tool::tr("building the word index"));
         db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
         db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
         db.exec(insertTrigger);
         transaction.commit();
-        progress.finish(QStringLiteral("imported %1 records from %2: %3 branches, %4 questions, %5 accounts")
+        progress.finish(Tool::tr("imported %1 records from %2: %3 branches, %4 questions, %5 accounts")
                             .arg(records)
                             .arg(inFile)
                             .arg(tree.branches.size())
                             .arg(tree.questions.size())
                             .arg(accountsAdded));
         if (accountsSkipped > 0)
-            io.err << "qakb-admin: the file holds " << accountsSkipped
-                   << " account(s), not imported; import with --with-accounts to add them\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("the file holds %1 account(s), not imported; import with --with-accounts to add them")
+                          .arg(accountsSkipped)
+                   << "\n";
         io.err.flush();
         return 0;
     } catch (const AppError &e) {
@@ -712,8 +709,9 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                 || store->kind() == StoreError::Kind::Busy))
             return reportFailure(io, e);
         if (lineNumber > 0)
-            io.err << "qakb-admin: " << inFile << ": line " << lineNumber << ": " << e.text()
-                   << "; nothing was imported\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("%1: line %2: %3; nothing was imported").arg(inFile).arg(lineNumber).arg(e.text())
+                   << "\n";
         else
             io.err << "qakb-admin: " << e.text() << "\n";
         return 1;

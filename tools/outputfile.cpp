@@ -1,4 +1,5 @@
 #include "tools/outputfile.h"
+#include "tools/commandline.h"
 #include "store/storeerror.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ constexpr qsizetype kBufferSize = 1 << 20;
 
 StoreError writeError(const QString &path, int error)
 {
-    return StoreError(QStringLiteral("cannot write %1: %2")
+    return StoreError(Tool::tr("cannot write %1: %2")
                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))),
                       isDiskFullErrno(error) ? StoreError::Kind::DiskFull : StoreError::Kind::Other);
 }

@@ -1,4 +1,5 @@
 #include "tools/servercommands.h"
+#include "tools/commandline.h"
 #include "core/appfolders.h"
 #include "core/errors.h"
 #include "store/backup.h"
@@ -16,12 +17,15 @@
 #include <QSqlRecord>
 
 namespace {
-const char *const kServerUsage =
-    "usage: qakb-admin migrate --to SERVER [--dir DIR]\n"
-    "       qakb-admin publish --from SERVER|DIR --to DIR [--with-accounts] [--dir DIR]\n"
-    "publish writes no accounts unless --with-accounts (a copy for editors, readable by its owner only).\n"
-    "SERVER is a libpq connection string (\"host=... dbname=...\") or service=NAME; passwords come\n"
-    "from libpq's password file (~/.pgpass) or are asked for.\n";
+QString serverUsage()
+{
+    return Tool::tr(
+        "usage: qakb-admin migrate --to SERVER [--dir DIR]\n"
+        "       qakb-admin publish --from SERVER|DIR --to DIR [--with-accounts] [--dir DIR]\n"
+        "publish writes no accounts unless --with-accounts (a copy for editors, readable by its owner only).\n"
+        "SERVER is a libpq connection string (\"host=... dbname=...\") or service=NAME; passwords come\n"
+        "from libpq's password file (~/.pgpass) or are asked for.\n");
+}
 
 struct TableShape
 {
@@ -250,21 +254,16 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
 
 int runMigrateCommand(const QStringList &args, const QString &programDir, AdminIo &io)
 {
-    QString dir = programDir;
-    QString server;
-    for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, kServerUsage);
-        } else if (args[i] == QLatin1String("--to") && i + 1 < args.size()) {
-            server = args[++i];
-        } else {
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), kServerUsage);
-        }
-    }
+    const QString dir = programDir;
+    CommandLine given(io, serverUsage());
+    given.option({QStringLiteral("to")}, QStringLiteral("SERVER"));
+    if (const auto ended = given.parse(args))
+        return *ended;
+    if (!given.words().isEmpty())
+        return given.mistake(Tool::tr("unexpected argument %1").arg(given.words().first()));
+    const QString server = given.value(QStringLiteral("to"));
     if (server.trimmed().isEmpty())
-        return usageError(io, QStringLiteral("migrate needs --to SERVER"), kServerUsage);
+        return given.mistake(Tool::tr("migrate needs --to SERVER"));
     try {
         Database source;
         source.setServer(QString());
@@ -283,27 +282,20 @@ int runMigrateCommand(const QStringList &args, const QString &programDir, AdminI
 
 int runPublishCommand(const QStringList &args, const QString &programDir, AdminIo &io)
 {
-    QString dir = programDir;
-    QString from;
-    QString to;
-    bool withAccounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (takeDirOption(args, i, dir, &problem)) {
-            if (!problem.isEmpty())
-                return usageError(io, problem, kServerUsage);
-        } else if (args[i] == QLatin1String("--from") && i + 1 < args.size()) {
-            from = args[++i];
-        } else if (args[i] == QLatin1String("--to") && i + 1 < args.size()) {
-            to = args[++i];
-        } else if (args[i] == QLatin1String("--with-accounts")) {
-            withAccounts = true;
-        } else {
-            return usageError(io, QStringLiteral("unexpected argument %1").arg(args[i]), kServerUsage);
-        }
-    }
+    const QString dir = programDir;
+    CommandLine given(io, serverUsage());
+    given.option({QStringLiteral("from")}, QStringLiteral("SERVER|DIR"))
+        .option({QStringLiteral("to")}, QStringLiteral("DIR"))
+        .option({QStringLiteral("with-accounts")});
+    if (const auto ended = given.parse(args))
+        return *ended;
+    if (!given.words().isEmpty())
+        return given.mistake(Tool::tr("unexpected argument %1").arg(given.words().first()));
+    const QString from = given.value(QStringLiteral("from"));
+    const QString to = given.value(QStringLiteral("to"));
+    const bool withAccounts = given.isSet(QStringLiteral("with-accounts"));
     if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
-        return usageError(io, QStringLiteral("publish needs --from and --to"), kServerUsage);
+        return given.mistake(Tool::tr("publish needs --from and --to"));
     try {
         Database source;
         QString filesFrom;

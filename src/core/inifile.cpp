@@ -109,12 +109,18 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
 bool IniFile::save() const
 {
+    // The platform's line ends; load() reads either, so a file written elsewhere keeps working.
+#ifdef Q_OS_WIN
+    const QByteArray end("\r\n");
+#else
+    const QByteArray end("\n");
+#endif
     QByteArray out;
     for (const Section &s : m_sections) {
-        out += '[' + s.name.toUtf8() + "]\r\n";
+        out += '[' + s.name.toUtf8() + ']' + end;
         for (const Entry &e : s.entries)
-            out += e.key.toUtf8() + '=' + e.value.toUtf8() + "\r\n";
-        out += "\r\n";
+            out += e.key.toUtf8() + '=' + e.value.toUtf8() + end;
+        out += end;
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {

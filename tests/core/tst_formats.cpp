@@ -108,7 +108,8 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY(bytes.startsWith("[NormalText]\r\nFont=B Koodak\r\nSize=14\r\n"));
+        QVERIFY(bytes.startsWith("[NormalText]\nFont=B Koodak\nSize=14\n"));
+        QVERIFY(!bytes.contains('\r'));
         QVERIFY(!IniFile::writeString(dir.filePath(QStringLiteral("missing/dir/x.ini")), QStringLiteral("a"),
                                       QStringLiteral("b"), QStringLiteral("c")));
     }
@@ -128,6 +129,15 @@ private slots:
         QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Size")), QString());
         QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Size")), QStringLiteral("12"));
         QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Font")), QString());
+
+        // A value written into such a file leaves the others as they read, now with the
+        // platform's line ends.
+        QVERIFY(IniFile::writeString(path, QStringLiteral("Tree"), QStringLiteral("Font"), QStringLiteral("Nazli")));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("List"), QStringLiteral("Font")), QStringLiteral("B Koodak"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Size")), QStringLiteral("12"));
+        QCOMPARE(IniFile::readString(path, QStringLiteral("Tree"), QStringLiteral("Font")), QStringLiteral("Nazli"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains('\r'));
     }
 
     void folding()

@@ -130,7 +130,7 @@ private slots:
         for (const QString &bad : {junk, otherDb, kb.dir() + "/missing.sqlite"}) {
             const Result r = admin({"restore", bad}, kb.dir());
             QCOMPARE(r.status, 1);
-            QVERIFY2(r.err.contains(QStringLiteral("بانک اطلاعات پرسش و پاسخ نیست")), qPrintable(r.err));
+            QVERIFY2(r.err.contains("is not a knowledge base of questions and answers"), qPrintable(r.err));
         }
         QCOMPARE(copies(kb).size(), 1);
         QCOMPARE(contents(kb), changed);

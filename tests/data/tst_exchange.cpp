@@ -29,6 +29,14 @@ private:
     }
 
 private slots:
+    // The tool run from here says its failures in English.
+    void initTestCase()
+    {
+        for (const char *name : {"LC_ALL", "LC_MESSAGES"})
+            qunsetenv(name);
+        qputenv("LANG", "C.UTF-8");
+    }
+
     void roundTripKeepsEverything()
     {
         Fixture source;
@@ -273,8 +281,7 @@ private slots:
                      qPrintable(redirect + QString::fromLocal8Bit(why)));
             // A file of its own is made beside the target: the disk is full, and said so.
             if (redirect.startsWith(QLatin1String("-o")))
-                QVERIFY2(QString::fromUtf8(why).contains(StoreError::sentence(StoreError::Kind::DiskFull)),
-                         why.constData());
+                QVERIFY2(why.contains("The disk is full and the change was not saved."), why.constData());
         }
         // Standard error on a pipe: progress as plain lines, no carriage returns.
         QProcess exportAll;
@@ -308,7 +315,7 @@ private slots:
         QProcess &loser = first.exitCode() == 1 ? first : second;
         const QByteArray why = loser.readAllStandardError();
         QVERIFY2(why.contains("already holds branches")
-                     || QString::fromUtf8(why).contains(StoreError::sentence(StoreError::Kind::Busy)),
+                     || why.contains("Another program is writing to the knowledge base"),
                  why.constData());
         QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toInt(), 300);
         QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 300);

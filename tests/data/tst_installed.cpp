@@ -28,6 +28,9 @@ public:
         }
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.remove("QAKB_DIR");
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            m_env.remove(name);
+        m_env.insert("LANG", "C.UTF-8");
         m_env.insert("HOME", path("home"));
         m_env.insert("XDG_DATA_HOME", path("home/.local/share"));
         m_env.insert("XDG_CONFIG_HOME", path("home/.config"));

@@ -171,7 +171,7 @@ private slots:
         if (!refusal.isEmpty()) {
             QCOMPARE(r.status, 1);
             QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
-            QVERIFY2(r.err.contains(QStringLiteral("بانک اطلاعات پرسش و پاسخ نیست")) || newerVersion,
+            QVERIFY2(r.err.contains("is not a knowledge base of questions and answers") || newerVersion,
                      qPrintable(r.err));
             // Byte for byte as it was, and no copy of it made either.
             QCOMPARE(fileState(kb), state);

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 #include "core/passworddigest.h"
+#include "core/messagelanguage.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,8 +15,9 @@
 #include <unistd.h>
 
 // A read-only knowledge base, a full disk and another program's write lock, met by every
-// command of the admin tool that writes: each says what happened in the program's one Persian
-// sentence for it, with the engine's words after it, exits 1 and changes nothing.
+// command of the admin tool that writes: each says what happened in the program's one sentence
+// for it (under a Persian locale, word for word the windows' own), with the engine's words after
+// it, exits 1 and changes nothing.
 class TestToolFailures : public QObject
 {
     Q_OBJECT
@@ -82,6 +84,13 @@ class TestToolFailures : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        qputenv("LC_ALL", "fa_IR.UTF-8");
+        installMessageTranslations(qApp);
+        QVERIFY(persianMessages());
+    }
+
     void fullDisk_data()
     {
         addCommandRows({"import %1/one.jsonl", "restore %1/copy.sqlite", "backup", "backup -o %1/new.sqlite",
