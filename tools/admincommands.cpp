@@ -1,5 +1,8 @@
 #include "tools/admincommands.h"
+#include "tools/recovercommand.h"
+#include "tools/serverusers.h"
 #include "core/appfolders.h"
+#include "core/deploymentsettings.h"
 #include "core/version.h"
 #include "store/database.h"
 #include "core/errors.h"
@@ -39,6 +42,7 @@ const char *const kUsage =
     "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
     "  check [--repair]                look the knowledge base over; --repair mends what can be mended\n"
     "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
+    "  recover [N]                     on a server: list the deletes kept, or bring back delete N\n"
     "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
     "  where                           the folder of the knowledge base the tool opens\n"
     "  --version, -V                   the version, and the knowledge base the tool opens\n"
@@ -330,7 +334,7 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
         {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
-        {QStringLiteral("check"), runCheckCommand},
+        {QStringLiteral("check"), runCheckCommand},     {QStringLiteral("recover"), runRecoverCommand},
     };
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--")))
@@ -373,6 +377,12 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
             if (!rest.isEmpty() || passwordStdin || force)
                 return usage(io, QStringLiteral("init takes only --sample"));
             const AppFolders made = search.newKnowledgeBase();
+            // A folder whose qakb.ini names a server keeps its knowledge base there.
+            if (!DeploymentSettings::load(made.deploymentSettings()).server.trimmed().isEmpty())
+                throw AppError(QStringLiteral("the qakb.ini of %1 names a server ([Database] Server): its knowledge "
+                                              "base is made there with qakb-admin migrate --to SERVER; nothing was "
+                                              "created")
+                                   .arg(QDir::toNativeSeparators(made.base())));
             createKnowledgeBase(made.base(), sample);
             io.out << "created " << QDir::toNativeSeparators(made.databaseFile())
                    << (sample ? " with sample content" : "") << "\n";
@@ -394,6 +404,8 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
                 if (!rest.isEmpty())
                     return usage(io);
                 openDatabase(db, folders, io);
+                if (db.isServer())
+                    return runServerUserCommand(db, sub, rest, passwordStdin, force, io, {});
                 QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
                 while (q.next())
                     io.out << q.value(0).toLongLong() << '\t' << q.value(1).toString() << "\n";
@@ -409,9 +421,14 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
                 if (passwordStdin)
                     return usage(io, QStringLiteral("user remove reads no password"));
                 openDatabase(db, folders, io);
+                if (db.isServer())
+                    return runServerUserCommand(db, sub, rest, passwordStdin, force, io, {});
                 return removeUser(db, name, force, io);
             }
             openDatabase(db, folders, io);
+            if (db.isServer())
+                return runServerUserCommand(db, sub, rest, passwordStdin, force, io,
+                                            [&] { return readNewPassword(io, passwordStdin); });
             // Refused before any password is asked for.
             if (db.isReadOnly())
                 throw StoreError(

@@ -355,7 +355,9 @@ ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
 {
     if (db.transactionDepth() > 0)
         return;
-    db.exec(QStringLiteral("BEGIN DEFERRED"));
+    // On the server, a snapshot of the whole transaction that cannot write by mistake.
+    db.exec(db.isServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                          : QStringLiteral("BEGIN DEFERRED"));
     m_open = true;
 }
 

@@ -143,6 +143,7 @@ private:
     void checkTables();
     void upgrade(int fromVersion);
     void upgradeServer();
+    void upgradeServerSearch();
     // Fills something from Main a batch of keys at a time, fill(range) for the keys in
     // (range[0], range[1]] returning the rows it wrote, reporting upgradeProgress.
     void fillFromMain(const std::function<qint64(const QVariantList &range)> &fill);

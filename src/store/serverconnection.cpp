@@ -3,9 +3,13 @@
 #include "store/serverlogin.h"
 #include "store/storeerror.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 QMutex passwordMutex;
@@ -25,7 +29,8 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         throw StoreError(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is missing; install libqt6sql6-psql"),
                          StoreError::Kind::CannotOpen);
     }
-    db.setConnectOptions(ServerDialect::connectOptions(server));
+    const QString options = connectOptions(server);
+    db.setConnectOptions(options);
     if (!password.isEmpty())
         db.setPassword(password);
     if (!db.open()) {
@@ -35,7 +40,7 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         // libpq's and the server's words are in their users' language: libpq itself is asked
         // whether a password was wanted or refused, and the reason is said in the program's
         // words too.
-        if (serverWantsPassword(ServerDialect::connectOptions(server), password))
+        if (serverWantsPassword(options, password))
             throw StoreError(
                 QStringLiteral("The server asks for a password that was not given, or refused the one given: %1")
                     .arg(text),
@@ -55,4 +60,55 @@ QString ServerConnection::rememberedPassword(const QString &server)
 {
     QMutexLocker lock(&passwordMutex);
     return typedPasswords().value(server);
+}
+
+namespace {
+// A value as libpq's connection strings quote it.
+QString conninfoValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+}
+
+QString ServerConnection::connectOptions(const QString &server)
+{
+    const QString options = ServerDialect::connectOptions(server);
+    char *problem = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(options.toUtf8().constData(), &problem);
+    if (!parsed) {
+        const QString text = problem ? QString::fromLocal8Bit(problem).trimmed() : QString();
+        PQfreemem(problem);
+        throw StoreError(QStringLiteral("The server setting cannot be read: %1").arg(text),
+                         StoreError::Kind::CannotOpen);
+    }
+    bool password = false;
+    bool named = false;
+    for (PQconninfoOption *o = parsed; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        password = password || qstrcmp(o->keyword, "password") == 0;
+        named = named || qstrcmp(o->keyword, "application_name") == 0;
+    }
+    PQconninfoFree(parsed);
+    if (password)
+        throw StoreError(QStringLiteral("The server setting ([Database] Server) holds a password, which every reader "
+                                        "of qakb.ini could see; nothing was connected. Keep the password in the "
+                                        "user's own ~/.pgpass (or let the program ask for it) instead"),
+                         StoreError::Kind::CannotOpen);
+    if (named)
+        return options;
+    QString user;
+    if (const passwd *pw = ::getpwuid(::getuid()))
+        user = QString::fromLocal8Bit(pw->pw_name);
+    const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("qakb")
+                                                                          : QCoreApplication::applicationName();
+    return options + QStringLiteral(" application_name=")
+        + conninfoValue((program + QLatin1Char(' ') + user).trimmed().left(63));
+}
+
+QString ServerConnection::withUser(const QString &server, const QString &user)
+{
+    return ServerDialect::connectOptions(server) + QStringLiteral(" user=") + conninfoValue(user);
 }

@@ -10,6 +10,16 @@ namespace ServerConnection {
 // refused the one given, CannotOpen otherwise, with libpq's words.
 QSqlDatabase open(const QString &server, const QString &password, const QString &name);
 
+// The connect options for server as this process connects: the setting's own, plus the
+// program's name and the local user as application_name (unless the setting names one), so
+// that the server's views tell the programs apart. Throws StoreError (CannotOpen) when the
+// setting holds a password: qakb.ini is read by everyone who runs the program.
+QString connectOptions(const QString &server);
+
+// A libpq connection string naming the role user in place of the one server names (the
+// last of a repeated keyword counts), the name quoted as libpq reads it.
+QString withUser(const QString &server, const QString &user);
+
 // The password typed for a server in this process, so that other connections of this run (the
 // search's own) can use it too. Kept in memory only, never written or logged.
 void rememberPassword(const QString &server, const QString &password);
