@@ -1,6 +1,8 @@
 #include "data/uDM.h"
 #include "data/branchdelete.h"
 #include "data/branchscope.h"
+#include "store/serverconnection.h"
+#include "store/serverdialect.h"
 #include "store/storeerror.h"
 #include "core/passworddigest.h"
 #include "core/errors.h"
@@ -96,9 +98,58 @@ void TDM::openTables()
     SubHTable->open();
 }
 
+bool TDM::signInToServer(const QString &role, const QString &password)
+{
+    if (role.trimmed().isEmpty() || password.isEmpty())
+        return false;
+    const QString candidate = ServerConnection::withUser(Database->server(), role.trimmed());
+    try {
+        // Tried on a connection of its own first: a refused sign-in leaves the program as it was.
+        ::Database probe;
+        probe.setServer(candidate);
+        probe.setServerPassword(password);
+        probe.setForceReadOnly(true);
+        probe.open();
+        QSqlQuery q = probe.exec(
+            QStringLiteral("SELECT pg_has_role(session_user, ?, 'MEMBER') OR pg_has_role(session_user, "
+                           "(SELECT relowner FROM pg_class WHERE oid = 'main'::regclass), 'MEMBER')"),
+            {QLatin1String(ServerDialect::kEditorRole)});
+        if (!q.next() || !q.value(0).toBool())
+            return false;
+    } catch (const StoreError &) {
+        // A wrong password, an unknown role, no right to connect: the window's usual refusal.
+        return false;
+    }
+    const bool picturesOpen = tbPic->isActive();
+    if (picturesOpen)
+        tbPic->close();
+    const QString before = Database->server();
+    Database->close();
+    Database->setServer(candidate);
+    Database->setServerPassword(password);
+    try {
+        Database->open();
+    } catch (const StoreError &) {
+        // The server went away between the two: back to the connection the program had.
+        Database->setServer(before);
+        Database->setServerPassword(ServerConnection::rememberedPassword(before));
+        Database->open();
+        if (picturesOpen)
+            tbPic->open();
+        return false;
+    }
+    if (picturesOpen)
+        tbPic->open();
+    UserID = 0;
+    AdminUser = !Database->isReadOnly();
+    return AdminUser;
+}
+
 bool TDM::signIn(const QString &userName, const QString &password)
 {
     m_renewalByKeeperNeeded = false;
+    if (Database->isServer())
+        return signInToServer(userName, password);
     QryDefult->clearSql();
     QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserName = ?)"));

@@ -166,6 +166,8 @@ private:
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;
+    // Statements that failed in the server transaction still open, freed once it has ended.
+    QList<QSqlQuery> m_spentStatements;
     std::function<void()> m_dailyHook;
     QDate m_dailyHookRan;
 };

@@ -126,12 +126,20 @@ void Database::upgradeServer()
     };
     if (!missing())
         return;
-    Transaction t(*this, Transaction::OnFailure::KeepCursors);
-    if (missing()) {
-        for (const QString &sql : ServerDialect::keySync() + ServerDialect::rights())
-            exec(sql);
+    try {
+        Transaction t(*this, Transaction::OnFailure::KeepCursors);
+        if (missing()) {
+            for (const QString &sql : ServerDialect::keySync() + ServerDialect::rights())
+                exec(sql);
+        }
+        t.commit();
+    } catch (const StoreError &e) {
+        // An owner that may not make roles: the knowledge base works on as before, and the
+        // next opening tries again.
+        if (e.kind() == StoreError::Kind::CannotOpen)
+            throw;
+        qWarning("The server's roles could not be made: %s", qPrintable(e.text()));
     }
-    t.commit();
 }
 
 void Database::upgradeServerSearch()

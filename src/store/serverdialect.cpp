@@ -7,7 +7,8 @@ QString connectOptions(const QString &server)
 {
     const QString s = server.trimmed();
     // QPSQL reads ";" in its options as a separator; libpq wants spaces.
-    if (!s.contains(QLatin1Char('=')))
+    if (!s.contains(QLatin1Char('=')) && !s.startsWith(QLatin1String("postgresql://"))
+        && !s.startsWith(QLatin1String("postgres://")))
         return QStringLiteral("service=") + s;
     return s;
 }
