@@ -1,62 +1,20 @@
 #include "tools/serverusers.h"
 #include "core/errors.h"
 #include "store/database.h"
+#include "store/serverconnection.h"
 #include "store/serverdialect.h"
 #include "store/storeerror.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <libpq-fe.h>
 
 namespace {
-PGconn *connectionOf(Database &db)
-{
-    const QVariant v = db.handle().driver()->handle();
-    // Qt's driver hands out libpq's connection under libpq's own struct name.
-    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0);
-    PGconn *conn = libpq ? *static_cast<PGconn *const *>(v.data()) : nullptr;
-    if (!conn)
-        throw StoreError(QStringLiteral("no connection to the server"), StoreError::Kind::CannotOpen);
-    return conn;
-}
-
 // A role name the tool makes: letters, digits and "_", "." or "-", as a person's sign-in is
 // written; quoted as an identifier all the same.
 bool isRoleName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]{0,62}$"));
     return plain.match(name).hasMatch();
-}
-
-QString identifier(PGconn *conn, const QString &name)
-{
-    const QByteArray utf8 = name.toUtf8();
-    char *quoted = PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size()));
-    if (!quoted)
-        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
-    const QString result = QString::fromUtf8(quoted);
-    PQfreemem(quoted);
-    return result;
-}
-
-// The password as the server keeps it (SCRAM-SHA-256 unless the server is set otherwise),
-// made here, so that the password itself never reaches a statement or a log.
-QString hashedLiteral(PGconn *conn, const QString &user, const QString &password)
-{
-    const QByteArray u = user.toUtf8();
-    const QByteArray p = password.toUtf8();
-    char *hash = PQencryptPasswordConn(conn, p.constData(), u.constData(), nullptr);
-    if (!hash)
-        throw StoreError(QStringLiteral("the password could not be hashed: %1")
-                             .arg(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed()));
-    char *literal = PQescapeLiteral(conn, hash, strlen(hash));
-    PQfreemem(hash);
-    if (!literal)
-        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
-    const QString result = QString::fromUtf8(literal);
-    PQfreemem(literal);
-    return result;
 }
 
 // The login roles that are members of qakb_editor, by name.
@@ -94,8 +52,7 @@ int runServerUserCommand(Database &db, const QString &sub, const QStringList &re
                   "at most 63, not beginning with a digit)\n";
         return 1;
     }
-    PGconn *conn = connectionOf(db);
-    const QString role = identifier(conn, name);
+    const QString role = ServerConnection::quotedIdentifier(db.handle(), name);
     const bool editor = editors(db).contains(name);
     if (sub == QLatin1String("add")) {
         if (roleExists(db, name)) {
@@ -125,7 +82,7 @@ int runServerUserCommand(Database &db, const QString &sub, const QStringList &re
         io.err << "qakb-admin: the password is empty\n";
         return 1;
     }
-    const QString hash = hashedLiteral(conn, name, password);
+    const QString hash = ServerConnection::hashedPasswordLiteral(db.handle(), name, password);
     if (sub == QLatin1String("add")) {
         db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3")
                     .arg(role, hash, QLatin1String(ServerDialect::kEditorRole)));

@@ -190,6 +190,21 @@ bool TDM::signIn(const QString &userName, const QString &password)
 
 bool TDM::checkPassword(qint32 userId, const QString &password)
 {
+    // On a server: whether the server takes it for the role signed in.
+    if (Database->isServer()) {
+        if (password.isEmpty())
+            return false;
+        try {
+            ::Database probe;
+            probe.setServer(Database->server());
+            probe.setServerPassword(password);
+            probe.setForceReadOnly(true);
+            probe.open();
+            return true;
+        } catch (const StoreError &) {
+            return false;
+        }
+    }
     QryDefult->clearSql();
     QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserID = ?)"));
@@ -209,6 +224,19 @@ void TDM::setPassword(qint32 userId, const QString &password)
     // An empty password never signs in: stored, it would lock the account out.
     if (password.isEmpty())
         throw AppError(QStringLiteral("کلمه عبور تازه را وارد کنید"));
+    if (Database->isServer()) {
+        // The role signed in sets its own password on the server, sent already hashed.
+        QSqlQuery who = Database->exec(QStringLiteral("SELECT session_user"));
+        who.next();
+        const QString role = who.value(0).toString();
+        who.finish();
+        Database->exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                           .arg(ServerConnection::quotedIdentifier(Database->handle(), role),
+                                ServerConnection::hashedPasswordLiteral(Database->handle(), role, password)));
+        Database->setServerPassword(password);
+        ServerConnection::rememberPassword(Database->server(), password);
+        return;
+    }
     const QString hash = PasswordHash::make(password);
     // The old digest goes: left beside the hash, it would give the password away far faster.
     Transaction t(*Database, Transaction::OnFailure::KeepCursors);

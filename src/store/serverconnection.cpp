@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -63,6 +65,47 @@ QString ServerConnection::rememberedPassword(const QString &server)
 }
 
 namespace {
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    // Qt's driver hands out libpq's connection under libpq's own struct name.
+    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0);
+    PGconn *conn = libpq ? *static_cast<PGconn *const *>(v.data()) : nullptr;
+    if (!conn)
+        throw StoreError(QStringLiteral("no connection to the server"), StoreError::Kind::CannotOpen);
+    return conn;
+}
+
+QString identifier(PGconn *conn, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    char *quoted = PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size()));
+    if (!quoted)
+        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+// The password as the server keeps it (SCRAM-SHA-256 unless the server is set otherwise),
+// made here, so that the password itself never reaches a statement or a log.
+QString hashedLiteral(PGconn *conn, const QString &user, const QString &password)
+{
+    const QByteArray u = user.toUtf8();
+    const QByteArray p = password.toUtf8();
+    char *hash = PQencryptPasswordConn(conn, p.constData(), u.constData(), nullptr);
+    if (!hash)
+        throw StoreError(QStringLiteral("the password could not be hashed: %1")
+                             .arg(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed()));
+    char *literal = PQescapeLiteral(conn, hash, strlen(hash));
+    PQfreemem(hash);
+    if (!literal)
+        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
+    const QString result = QString::fromUtf8(literal);
+    PQfreemem(literal);
+    return result;
+}
+
 // A value as libpq's connection strings quote it.
 QString conninfoValue(const QString &value)
 {
@@ -111,4 +154,14 @@ QString ServerConnection::connectOptions(const QString &server)
 QString ServerConnection::withUser(const QString &server, const QString &user)
 {
     return ServerDialect::connectOptions(server) + QStringLiteral(" user=") + conninfoValue(user);
+}
+
+QString ServerConnection::quotedIdentifier(const QSqlDatabase &db, const QString &name)
+{
+    return identifier(connectionOf(db), name);
+}
+
+QString ServerConnection::hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password)
+{
+    return hashedLiteral(connectionOf(db), role, password);
 }

@@ -20,6 +20,14 @@ QString connectOptions(const QString &server);
 // last of a repeated keyword counts), the name quoted as libpq reads it.
 QString withUser(const QString &server, const QString &user);
 
+// A role's name quoted as an identifier, and a new password of role as a literal holding only
+// the hash the server keeps (libpq's PQencryptPasswordConn, SCRAM-SHA-256 unless the server is
+// set otherwise), for statements that cannot take bound values (CREATE/ALTER ROLE); the
+// password itself never reaches a statement or a log. db: an open server connection. Throw
+// StoreError.
+QString quotedIdentifier(const QSqlDatabase &db, const QString &name);
+QString hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password);
+
 // The password typed for a server in this process, so that other connections of this run (the
 // search's own) can use it too. Kept in memory only, never written or logged.
 void rememberPassword(const QString &server, const QString &password);

@@ -468,9 +468,17 @@ void TestServerAdmin::signInIsTheServerLogin()
     QSqlQuery who = dm.Database->exec(QStringLiteral("SELECT session_user"));
     QVERIFY(who.next());
     QCOMPARE(who.value(0).toString(), editor);
-    Transaction t(*dm.Database);
-    dm.Database->exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('تازه', 0, 0)"));
-    t.commit();
+    {
+        Transaction t(*dm.Database);
+        dm.Database->exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('تازه', 0, 0)"));
+        t.commit();
+    }
+    // The password window's checks and change are the server's too.
+    QVERIFY(!dm.checkPassword(dm.UserID, QStringLiteral("wrong")));
+    QVERIFY(dm.checkPassword(dm.UserID, QStringLiteral("epw")));
+    dm.setPassword(dm.UserID, QStringLiteral("تازه"));
+    QVERIFY(!dm.checkPassword(dm.UserID, QStringLiteral("epw")));
+    QVERIFY(dm.checkPassword(dm.UserID, QStringLiteral("تازه")));
     qunsetenv("PGPASSFILE");
 }
 
