@@ -1,4 +1,5 @@
 #include "tools/checkcommand.h"
+#include "tools/servercheck.h"
 #include "store/backup.h"
 #include "store/contentcheck.h"
 #include "store/database.h"
@@ -142,7 +143,7 @@ int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
         db.setUpgradeOnOpen(false);
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(QStringLiteral("the knowledge base is on a server; check it with the server's own tools"));
+            return checkServer(db, mend, io);
         Findings found = look(db);
         if (found.empty()) {
             print(io, found);

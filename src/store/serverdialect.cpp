@@ -272,6 +272,13 @@ QString searchTextsFill()
         .arg(QLatin1String(kSearchColumns), searchValues(QString()));
 }
 
+QString searchTextsFillMissing()
+{
+    return QStringLiteral("INSERT INTO MainSearch (%1) SELECT %2 FROM Main "
+                          "WHERE NOT EXISTS (SELECT 1 FROM MainSearch s WHERE s.ID = Main.ID)")
+        .arg(QLatin1String(kSearchColumns), searchValues(QString()));
+}
+
 StoreError::Kind errorKind(const QString &sqlState)
 {
     using Kind = StoreError::Kind;

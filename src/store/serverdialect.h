@@ -43,6 +43,8 @@ QStringList searchTexts();
 // into MainSearch, then its trigram indexes (part of indexes()).
 QString searchTextsFill();
 QStringList searchIndexes();
+// The rows of Main that MainSearch lacks into MainSearch (a mend).
+QString searchTextsFillMissing();
 
 // The group roles of the rights the server holds: readers may read the content, editors may
 // read and write it; neither may change the schema or read the accounts, which are the

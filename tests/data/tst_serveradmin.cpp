@@ -83,6 +83,7 @@ private slots:
     void cleanupTestCase();
     void commandsOnServer_data();
     void commandsOnServer();
+    void checkFindsAndMendsOnServer();
     void importIntoEmptyServer();
     void migrateMovesKeySequences();
     void userCommandsMakeLoginRoles();
@@ -137,7 +138,7 @@ void TestServerAdmin::commandsOnServer_data()
     QTest::newRow("document") << QStringList{"document", "@question", "-o", "@rtf"} << 0 << "wrote" << QString();
     QTest::newRow("document of no question")
         << QStringList{"document", "999999", "-o", "@rtf"} << 1 << QString() << QString();
-    QTest::newRow("check") << QStringList{"check"} << 1 << "server"
+    QTest::newRow("check") << QStringList{"check"} << 0 << "no problems"
                            << "read-only";
     QTest::newRow("backup") << QStringList{"backup"} << 1 << "pg_dump"
                             << "read-only";
@@ -216,6 +217,30 @@ void TestServerAdmin::commandsOnServer()
     }
     // Nothing a command refused changed the knowledge base.
     QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toInt(), 2);
+}
+
+void TestServerAdmin::checkFindsAndMendsOnServer()
+{
+    StoreFixture fx(StoreFixture::Server);
+    const qint64 a = fx.addBranch(QStringLiteral("الف"));
+    const qint64 b = fx.addBranch(QStringLiteral("ب"), a);
+    const qint64 q = fx.addQuestion(b, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
+    // What only a role that bypasses the program could leave: a cycle, a question in no branch,
+    // search texts out of step.
+    fx.exec(QStringLiteral("UPDATE Subject SET Parent = ? WHERE SubID = ?"), {b, a});
+    const qint64 lost = fx.addQuestion(999, QStringLiteral("گم"));
+    fx.exec(QStringLiteral("UPDATE MainSearch SET QLower = 'x' WHERE ID = ?"), {q});
+    const Run found = admin({"check"}, fx.dir());
+    QCOMPARE(found.status, 1);
+    for (const QString &line : {QStringLiteral("Subject %1: lies below itself").arg(a),
+                                QStringLiteral("Main %1: its branch 999 does not exist").arg(lost),
+                                QStringLiteral("MainSearch %1: the search texts are out of step").arg(q)})
+        QVERIFY2(found.out.contains(line), qPrintable(found.out));
+    const Run mended = admin({"check", "--repair"}, fx.dir());
+    QCOMPARE(mended.status, 1);  // the cycle and the lost question are the editors' to mend
+    QVERIFY(!mended.out.contains(QLatin1String("MainSearch")));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT QLower FROM MainSearch WHERE ID = ?"), {q}).toString(),
+             QStringLiteral("پرسش"));
 }
 
 void TestServerAdmin::importIntoEmptyServer()
