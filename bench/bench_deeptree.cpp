@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
 
     // The deepest branch selected, as the title search or a locate does: every ancestor opens.
     timer.restart();
-    dm.tbSubject->locate(QStringLiteral("SubID"), depth);
+    dm.branches().locate(QStringLiteral("SubID"), depth);
     QCoreApplication::processEvents();
     window.grab();
     figure("deep_branch_select_ms", timer.nsecsElapsed() / 1e6);

@@ -34,7 +34,7 @@ void runEditor(const QString &databaseDir, qint64 branch, const QVector<qint64> 
     try {
         TDM dm;
         dm.openKnowledgeBase(databaseDir, QString());
-        Table &t = *dm.tbMain;
+        Table &t = dm.questions();
         t.setFilter(QStringLiteral("P = %1").arg(branch));
         t.open();
         for (int n = 0; n < changes; ++n) {

@@ -304,7 +304,7 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
     auto *tree = window.findChild<DataTree *>(QStringLiteral("dxDBTreeView1"));
     auto *grid = window.findChild<ShadedGrid *>(QStringLiteral("DBGrid1"));
     figure("main_window_ready_ms", ms(mainOffsetMs + sinceMain.nsecsElapsed() / 1e6));
-    Database &db = *dm.Database;
+    Database &db = dm.database();
 
     QSqlQuery big = db.exec(QStringLiteral("SELECT P, COUNT(*) FROM Main GROUP BY P ORDER BY 2 DESC LIMIT 1"));
     big.next();
@@ -334,12 +334,13 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
         return words[rank];
     };
     std::vector<double> titleTimes;
+    Query titleHits(&dm.database());
     for (int rank : {300, 1000, 3000, 10000, 30000, 100000, 500, 5000, 50000}) {
         QElapsedTimer t;
         t.start();
         // The tolerant title search: folded titles against the folded word.
-        if (const auto hit = TitleSearch::search(*dm.QryTreeSearch, word(rank)))
-            TitleSearch::selectBranch(*dm.tbSubject, *hit);
+        if (const auto hit = TitleSearch::search(titleHits, word(rank)))
+            TitleSearch::selectBranch(dm.branches(), *hit);
         titleTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     figure("title_search_ms", ms(percentile(titleTimes, 0.5)));
@@ -387,8 +388,8 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
         const double elapsed = t.nsecsElapsed() / 1e6;
         if (keys) {
             keys->clear();
-            for (int row = 0; row < dm.QrySearch->recordCount(); ++row)
-                keys->append(dm.QrySearch->keyAt(row));
+            for (int row = 0; row < dm.searchHits().recordCount(); ++row)
+                keys->append(dm.searchHits().keyAt(row));
         }
         return elapsed;
     };
@@ -481,7 +482,7 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
                                                  nullptr, WordSearch::Plan::Indexed, letters);
             arrived = false;
             clock.start();
-            background.start(db.readerUri(), *sql);
+            background.start(db.readerSource(), *sql);
             while (!arrived)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const double elapsed = clock.nsecsElapsed() / 1e6;

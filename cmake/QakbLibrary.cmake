@@ -28,20 +28,26 @@ function(qakb_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# Every tst_*.cpp in a test folder becomes one QtTest binary registered with CTest,
-# run on the offscreen platform. Shared fakes and fixtures come from qakb_testsupport.
+# Every tst_*.cpp in a test folder becomes one QtTest binary registered with CTest, labelled
+# with its folder (core, store, data, ui) and run on the offscreen platform. Fixtures come from
+# qakb_storefixtures, window helpers from qakb_windowsupport. The tests of the folders without
+# windows are also gathered in the global property QAKB_TESTS_WITHOUT_WINDOWS.
 function(qakb_test_folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WINDOWS" "LABEL" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
     # Header-only helpers (support/filesizelimit.h) are open to every test, even without the library.
-    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/qakb_testsupport)
+    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/qakb_storefixtures)
     target_compile_definitions(${name} PRIVATE QAKB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300
+                                            LABELS "${ARG_LABEL}")
+    if(ARG_WITHOUT_WINDOWS)
+      set_property(GLOBAL APPEND PROPERTY QAKB_TESTS_WITHOUT_WINDOWS ${name})
+    endif()
   endforeach()
 endfunction()

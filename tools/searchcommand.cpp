@@ -99,10 +99,10 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
 
     try {
         TDM dm;
-        openKnowledgeBase(*dm.Database, dir, io);
+        openKnowledgeBase(dm.database(), dir, io);
         // Titles and parents of every branch, read once for the paths of all hits.
         QHash<qint64, BranchLink> branches;
-        QSqlQuery q = dm.Database->exec(QStringLiteral("SELECT SubID, Title, COALESCE(Parent, 0) FROM Subject"));
+        QSqlQuery q = dm.database().exec(QStringLiteral("SELECT SubID, Title, COALESCE(Parent, 0) FROM Subject"));
         while (q.next())
             branches.insert(q.value(0).toLongLong(), BranchLink{q.value(1).toString(), q.value(2).toLongLong()});
         if (branch && !branches.contains(*branch)) {
@@ -123,7 +123,7 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
         io.out << count << "\n";
         if (countOnly)
             return 0;
-        Query &hits = *dm.QrySearch;
+        Query &hits = dm.searchHits();
         const SearchExpression parsed = SearchExpression::parse(expression, letters);
         const auto lookup = [&branches](qint64 id) -> std::optional<BranchLink> {
             const auto it = branches.constFind(id);

@@ -12,6 +12,7 @@
 #include "store/storeerror.h"
 #include "main/uMain.h"
 #include "context/appcontext.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFont>
@@ -81,8 +82,17 @@ int runProgram(const AppFolders &folders, Platform &platform)
     TDM dm;
     // Installed for every user: the package's files, read-only whoever runs the program.
     if (folders.isInstalledForEveryone())
-        dm.Database->setUnchanging(true);
+        dm.database().setUnchanging(true);
     AppContext context(dm, platform, folders, settings);
+    // The general error report (an error a handler ran into) goes to the same desktop.
+    Application *app = Application::instance();
+    Platform *earlierReport = app ? app->errorReport() : nullptr;
+    if (app)
+        app->setErrorReport(&platform);
+    const auto restoreReport = qScopeGuard([app, earlierReport] {
+        if (app)
+            app->setErrorReport(earlierReport);
+    });
 
     auto enter = std::make_unique<TfEnter>(context);
     std::unique_ptr<QProgressDialog> progress;
@@ -99,7 +109,7 @@ int runProgram(const AppFolders &folders, Platform &platform)
         QCoreApplication::processEvents();
     };
     // A knowledge base made before the word index existed gets it on first open.
-    QObject::connect(dm.Database, &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
+    QObject::connect(&dm.database(), &Database::upgradeProgress, [showProgress](qint64 done, qint64 total) {
         showProgress(QStringLiteral("در حال آماده سازی فهرست جستجو ..."), done, total);
     });
     // Copies of the knowledge base (the first write of a day, a branch delete, a picture
@@ -124,15 +134,15 @@ int runProgram(const AppFolders &folders, Platform &platform)
                 ServerPasswordPrompt prompt(refused);
                 if (prompt.exec() != QDialog::Accepted)
                     return 0;
-                dm.Database->setServerPassword(prompt.password());
+                dm.database().setServerPassword(prompt.password());
             }
         }
-        Backup::installDailyHook(*dm.Database, backupProgress);
+        Backup::installDailyHook(dm.database(), backupProgress);
         progress.reset();
     } catch (const AppError &e) {
         progress.reset();
         // Without a knowledge base there is nothing to show: report and end.
-        Application::reportError(e.userText());
+        platform.showError(nullptr, e.userText());
         return 1;
     }
     const int result = enter->exec();
@@ -143,7 +153,7 @@ int runProgram(const AppFolders &folders, Platform &platform)
         TfMain main(context);
         main.exec();
     } catch (const AppError &e) {
-        Application::reportError(e.userText());
+        platform.showError(nullptr, e.userText());
         return 1;
     }
     return 0;

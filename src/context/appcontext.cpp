@@ -25,7 +25,7 @@ QImage AppContext::paperTile()
 
 void AppContext::composeQuestion(RichView *view) const
 {
-    Table *t = m_dm.tbMain;
+    Table *t = &m_dm.questions();
     const bool hasRecord = t->isActive() && (t->recordCount() > 0 || t->state() == DataSet::Insert);
     QuestionDocument::Content content;
     // Without a current record (an empty branch) there is no path to complain about.

@@ -1,11 +1,13 @@
 #pragma once
+#include <QIcon>
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
 
-// The program's own artwork, drawn in code: the stored pictures a new knowledge base starts
-// with, and the fixed pictures of the picture buttons, menus and trees.
-// Drawing text needs a QGuiApplication; the Persian captions ask for the fonts "Titr" and
+// The program's own artwork: the SVG files under artwork/ in the source tree, compiled into the
+// program's resources and rendered at the size asked for. The stored pictures a new knowledge
+// base starts with, and the fixed pictures of the picture buttons, menus, trees and arrows.
+// Rendering text needs a QGuiApplication; the Persian captions ask for the fonts "Titr" and
 // "Nazli" and fall back to whatever font the system substitutes.
 namespace Artwork {
 
@@ -58,8 +60,8 @@ enum class Button {
     ArrowRight,
     InsertBranch,
 };
-// Any size; the hover picture is visibly brighter than the normal one. Transparent where the
-// button's shape does not reach.
+// Any size (a round button keeps its shape, centred); the hover picture is visibly brighter than
+// the normal one. Transparent where the button's shape does not reach.
 QImage button(Button which, const QSize &size, bool hover);
 
 // Menu pictures, 25 x 25. The numbers are the menus' image indexes.
@@ -85,5 +87,12 @@ enum class TreeIcon { Node = 0, SelectedNode = 1 };
 QImage treeIcon(TreeIcon which);
 // By image index: 1 the selected node, any other a node.
 QImage treeIcon(int index);
+
+// The arrows that step through the search window's hits (17 x 15) and the print preview's pages
+// (22 x 22, with a faint grey picture for a disabled button). In right-to-left reading the first
+// lies to the right.
+enum class Step { First, Prior, Next, Last };
+QImage hitStepIcon(Step which);
+QIcon pageStepIcon(Step which);
 
 }

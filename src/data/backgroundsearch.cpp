@@ -25,11 +25,11 @@ public:
 
     ~Worker() override { closeConnection(); }
 
-    void run(int search, const QString &file, const SqlText &sql)
+    void run(int search, const Database::ReaderSource &source, const SqlText &sql)
     {
         if (m_latest.load() != search)
             return;
-        if (!openConnection(file)) {
+        if (!openConnection(source)) {
             m_owner->post(search, {}, true, m_openError.isNull() ? QStringLiteral("?") : m_openError, true);
             return;
         }
@@ -88,14 +88,14 @@ private:
         return true;
     }
 
-    bool openConnection(const QString &file)
+    bool openConnection(const Database::ReaderSource &source)
     {
-        if (m_opened && file == m_file)
+        if (m_opened && source.uri == m_file)
             return true;
         closeConnection();
         try {
-            QSqlDatabase db = Database::openReader(file, m_connection);
-            m_file = file;
+            QSqlDatabase db = Database::openReader(source, m_connection);
+            m_file = source.uri;
             m_opened = true;
             m_cancel.attach(db);
         } catch (const StoreError &e) {
@@ -146,15 +146,14 @@ BackgroundSearch::~BackgroundSearch()
     m_thread.wait();
 }
 
-int BackgroundSearch::start(const QString &databaseUri, const SqlText &sql)
+int BackgroundSearch::start(const Database::ReaderSource &source, const SqlText &sql)
 {
     cancel();
     const int search = ++m_next;
     m_latest.store(search);
     m_running = true;
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, search, databaseUri, sql] { worker->run(search, databaseUri, sql); },
-        Qt::QueuedConnection);
+        m_worker, [worker = m_worker, search, source, sql] { worker->run(search, source, sql); }, Qt::QueuedConnection);
     return search;
 }
 

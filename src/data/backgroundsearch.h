@@ -1,5 +1,6 @@
 #pragma once
 #include "core/searchexpression.h"
+#include "store/database.h"
 
 #include <QObject>
 #include <QThread>
@@ -22,7 +23,7 @@ public:
     ~BackgroundSearch() override;
 
     // Returns the search's number, which the signals carry.
-    int start(const QString &databaseUri, const SqlText &sql);
+    int start(const Database::ReaderSource &source, const SqlText &sql);
     void cancel();
     bool isRunning() const { return m_running; }
 

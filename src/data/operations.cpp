@@ -51,12 +51,10 @@ bool makeCurrent(Table *t, const QString &keyField, qint64 key)
 Outcome branchChangedMeanwhile(TDM &dm, qint64 subId, bool branchMoved)
 {
     const bool exists = dm.branchExists(subId);
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     t->refresh();
     if (exists)
         makeCurrent(t, QStringLiteral("SubID"), subId);
-    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
-        dm.SubHTable->refresh();
     if (!exists)
         return Outcome::refusal(kBranchDeletedMeanwhile);
     return Outcome::refusal(branchMoved ? kBranchMovedMeanwhile : kTargetChangedMeanwhile);
@@ -85,7 +83,7 @@ void inOneTransaction(Database &db, Table *cursor, const QString &keyField, Writ
 
 SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer)
 {
-    Table *t = dm.tbMain;
+    Table *t = &dm.questions();
     // Stored texts and search words meet in one folded form.
     SavedQuestion saved{foldPersianLetters(question), foldPersianLetters(answer)};
     if (t->state() == DataSet::Browse)
@@ -93,7 +91,7 @@ SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answ
     t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(saved.question));
     t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
     t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
-    t->fieldByName(QStringLiteral("P")).setAsInteger(currentKey(dm.tbSubject, QStringLiteral("SubID")));
+    t->fieldByName(QStringLiteral("P")).setAsInteger(currentKey(&dm.branches(), QStringLiteral("SubID")));
     t->fieldByName(QStringLiteral("Q")).setAsString(saved.question);
     t->fieldByName(QStringLiteral("A")).setAsString(saved.answer);
     // The post is one transaction; a failure keeps the record pending for another try.
@@ -102,10 +100,11 @@ SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answ
     return saved;
 }
 
-Outcome moveQuestion(TDM &dm, qint64 branch)
+Outcome moveQuestion(TDM &dm, qint64 questionId, qint64 branch)
 {
-    Table *t = dm.tbMain;
-    if (!hasRecord(t) || t->fieldByName(QStringLiteral("P")).asInteger() == branch)
+    Table *t = &dm.questions();
+    if (!hasRecord(t) || !makeCurrent(t, QStringLiteral("ID"), questionId)
+        || t->fieldByName(QStringLiteral("P")).asInteger() == branch)
         return Outcome::nothing();
     t->edit();
     t->fieldByName(QStringLiteral("P")).setAsInteger(branch);
@@ -116,25 +115,25 @@ Outcome moveQuestion(TDM &dm, qint64 branch)
     return Outcome::ok();
 }
 
-Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
+Outcome moveBranch(TDM &dm, qint64 moving, qint64 newParent, SiblingOrder order)
 {
-    Table *t = dm.tbSubject;
-    if (!hasRecord(t))
+    Table *t = &dm.branches();
+    if (!hasRecord(t) || !makeCurrent(t, QStringLiteral("SubID"), moving))
         return Outcome::nothing();
-    const qint64 moving = t->fieldByName(QStringLiteral("SubID")).asInteger();
     // The parent the tree shows: the branch moves from there, or not at all.
     const QVariant seenParent = t->fieldByName(QStringLiteral("Parent")).value();
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
-    if (newParent != 0 && branchWithDescendants(*dm.Database, moving).contains(newParent))
+    if (newParent != 0 && branchWithDescendants(dm.database(), moving).contains(newParent))
         return Outcome::refusal(kWrongBranch);
     if (seenParent.toLongLong() == newParent)
         return Outcome::nothing();
     try {
-        inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
+        inOneTransaction(dm.database(), t, QStringLiteral("SubID"), [&] {
             t->editExpecting(QStringLiteral("Parent"), seenParent);
             t->fieldByName(QStringLiteral("Parent")).setAsInteger(newParent);
             if (order == SiblingOrder::AfterLastChild)
-                t->fieldByName(QStringLiteral("ItemOrder")).setAsInteger(orderAfterLastSibling(*dm.Database, newParent));
+                t->fieldByName(QStringLiteral("ItemOrder"))
+                    .setAsInteger(orderAfterLastSibling(dm.database(), newParent));
             t->post();
         });
     } catch (const StoreError &e) {
@@ -149,7 +148,7 @@ Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order)
 
 Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     if (!hasRecord(t))
         return Outcome::nothing();
     // Among the siblings the tree shows: a branch moved to another parent meanwhile is left
@@ -158,12 +157,12 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
     const qint64 seenParent = shown ? t->fieldByName(QStringLiteral("Parent")).asInteger() : 0;
     bool movedElsewhere = false, moved = false;
     {
-        Transaction write(*dm.Database);
+        Transaction write(dm.database());
         QString title;
         qint64 parent = 0;
         const bool exists = dm.findBranch(subId, &title, &parent);
         movedElsewhere = shown && (!exists || parent != seenParent);
-        moved = !movedElsewhere && exists && moveBranchAmongSiblings(*dm.Database, subId, step);
+        moved = !movedElsewhere && exists && moveBranchAmongSiblings(dm.database(), subId, step);
         write.commit();
     }
     if (movedElsewhere)
@@ -173,14 +172,12 @@ Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step)
     // The tree follows tbSubject's new order; the moved branch stays the current one.
     t->refresh();
     makeCurrent(t, QStringLiteral("SubID"), subId);
-    if (dm.SubHTable->isActive() && dm.SubHTable->state() == DataSet::Browse)
-        dm.SubHTable->refresh();
     return Outcome::ok();
 }
 
 Outcome renameBranch(TDM &dm, qint64 subId, const QString &title, const std::optional<QVariant> &seenTitle)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     // Nothing typed over what was shown: nothing to write, whatever another editor did.
     if (!makeCurrent(t, QStringLiteral("SubID"), subId) || (seenTitle && seenTitle->toString() == title))
         return Outcome::nothing();
@@ -200,17 +197,17 @@ Outcome renameBranch(TDM &dm, qint64 subId, const QString &title, const std::opt
 
 QVariant storedBranchTitle(TDM &dm, qint64 subId)
 {
-    QSqlQuery q = dm.Database->exec(QStringLiteral("SELECT Title FROM Subject WHERE SubID = ?"), {subId});
+    QSqlQuery q = dm.database().exec(QStringLiteral("SELECT Title FROM Subject WHERE SubID = ?"), {subId});
     return q.next() ? q.value(0) : QVariant();
 }
 
 qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     const qint64 parent = place == BranchPlace::Child ? currentKey(t, QStringLiteral("SubID")) : 0;
     // The order read and the record written in one transaction: no other writer comes between.
-    inOneTransaction(*dm.Database, t, QStringLiteral("SubID"), [&] {
-        const int order = orderAfterLastSibling(*dm.Database, parent);
+    inOneTransaction(dm.database(), t, QStringLiteral("SubID"), [&] {
+        const int order = orderAfterLastSibling(dm.database(), parent);
         t->insert();
         // Stored as typed: no trimming and no letter folding.
         t->fieldByName(QStringLiteral("Title")).setAsString(title);
@@ -223,7 +220,7 @@ qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)
 
 QString deleteBranchQuestion(TDM &dm, qint64 subId)
 {
-    const BranchContents contents = countBranchContents(*dm.Database, subId);
+    const BranchContents contents = countBranchContents(dm.database(), subId);
     QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
     if (contents.branchesBelow > 0 || contents.questions > 0)
         question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
@@ -233,17 +230,17 @@ QString deleteBranchQuestion(TDM &dm, qint64 subId)
 
 Outcome deleteBranch(TDM &dm, qint64 subId)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     if (subId == 0 || !hasRecord(t) || !makeCurrent(t, QStringLiteral("SubID"), subId))
         return Outcome::nothing();
-    Backup::beforeCommand(*dm.Database, QStringLiteral("delete-branch"), QString(), dm.backupProgress());
+    Backup::beforeCommand(dm.database(), QStringLiteral("delete-branch"), QString(), dm.backupProgress());
     // The data module's cascade takes the branches below and all their questions in the
     // delete's own transaction.
     t->remove();
     return Outcome::ok();
 }
 
-Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QString &text)
+TitleHit titleSearchStep(TDM &dm, TitleSearchStep step, const QString &text)
 {
     Query &hits = *dm.QryTreeSearch;
     std::optional<qint64> hit;
@@ -252,10 +249,15 @@ Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QS
     case TitleSearchStep::Next: hit = TitleSearch::nextHit(hits); break;
     case TitleSearchStep::Prior: hit = TitleSearch::priorHit(hits); break;
     }
-    if (!hit)
-        return Outcome::refusal(kNotFound);
-    // A branch deleted since the search is passed over quietly, as the tree no longer has it.
-    return TitleSearch::selectBranch(branches, *hit) ? Outcome::ok() : Outcome::nothing();
+    TitleHit found;
+    if (!hit) {
+        found.kind = Outcome::Refused;
+        found.message = kNotFound;
+        return found;
+    }
+    found.kind = Outcome::Done;
+    found.branch = *hit;
+    return found;
 }
 
 QImage storedPicture(TDM &dm, const QString &column)
@@ -286,7 +288,7 @@ PictureOutcome storePicture(TDM &dm, const QString &column, const QString &fileP
                                                        : QStringLiteral("فایل انتخاب شده تصویر JPEG نیست و ذخیره نشد.");
         return outcome;
     }
-    Backup::beforeCommand(*dm.Database, QStringLiteral("replace-picture"), QString(), dm.backupProgress());
+    Backup::beforeCommand(dm.database(), QStringLiteral("replace-picture"), QString(), dm.backupProgress());
     Table *pic = dm.tbPic;
     pic->first();
     pic->edit();

@@ -46,10 +46,11 @@ struct SavedQuestion
 // for the editor to try again or cancel.
 SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer);
 
-// Moves tbMain's current question to the branch. Unchanged when tbMain shows no question or
-// the question is in that branch already. Afterwards tbMain is on the question after it in
-// the list (the question left the branch on show) and mainRecordChanged() has been emitted.
-Outcome moveQuestion(TDM &dm, qint64 branch);
+// Moves the question, one of tbMain's (the question list's), to the branch. Unchanged when
+// tbMain does not show that question or it is in that branch already. Afterwards tbMain is on
+// the question after it in the list (the question left the branch on show) and
+// mainRecordChanged() has been emitted.
+Outcome moveQuestion(TDM &dm, qint64 questionId, qint64 branch);
 
 // ---- Branches (tbSubject) ----
 
@@ -57,17 +58,17 @@ enum class SiblingOrder {
     Keep,            // the branch keeps its ItemOrder (the tree's own move commands)
     AfterLastChild,  // it goes after the last branch of its new parent (the picker's top level)
 };
-// Moves tbSubject's current branch below newParent (0: the top level), its sub-branches and
-// questions with it. Refused with "شاخه انتخابی صحیح نمی باشد" when newParent is the branch
-// itself or lies below it. Unchanged when tbSubject shows no branch or its parent is newParent
-// already. tbSubject stays on the moved branch; SubHTable follows. The branch moves only from
-// the parent tbSubject's record shows: when another editor moved or deleted it (or the target)
-// since, nothing is written, both trees are read again and the refusal says what happened.
-Outcome moveBranch(TDM &dm, qint64 newParent, SiblingOrder order = SiblingOrder::Keep);
+// Moves the branch below newParent (0: the top level), its sub-branches and questions with it.
+// Refused with "شاخه انتخابی صحیح نمی باشد" when newParent is the branch itself or lies below
+// it. Unchanged when tbSubject (the main tree's cursor) does not have the branch or its parent
+// is newParent already. tbSubject is left on the moved branch. The branch moves only from the
+// parent tbSubject's record shows: when another editor moved or deleted it (or the target)
+// since, nothing is written, the tree is read again and the refusal says what happened.
+Outcome moveBranch(TDM &dm, qint64 subId, qint64 newParent, SiblingOrder order = SiblingOrder::Keep);
 
 // The up and down arrows: moves the branch one place up (step -1) or down (+1) among its
 // siblings and numbers them 1, 2, ... Unchanged when it is first or last already, or unknown.
-// tbSubject is reloaded in the new order and stays on the branch; SubHTable follows. Refused,
+// tbSubject is reloaded in the new order and stays on the branch. Refused,
 // as moveBranch, when tbSubject shows the branch below another parent than it now has.
 Outcome moveBranchOnePlace(TDM &dm, qint64 subId, int step);
 
@@ -106,11 +107,15 @@ enum class TitleSearchStep {
     Next,
     Prior,
 };
-// One step of the subject title search, shared by the main window and the branch picker: makes
-// the hit the current record of branches (tbSubject for the main tree, SubHTable for the
-// picker's). Refused with "عبارت مورد نظر يافت نشد!" when there is no (further) hit; the
-// position in the hits and the branch stay.
-Outcome titleSearchStep(TDM &dm, Table &branches, TitleSearchStep step, const QString &text = QString());
+struct TitleHit : Outcome
+{
+    qint64 branch = 0;  // when Done: the SubID of the hit, for the window to select in its tree
+};
+// One step of the subject title search. The hits are one list for the whole program, as the
+// main window and the branch picker share them: a search in either replaces what the other
+// walks. Refused with "عبارت مورد نظر يافت نشد!" when there is no (further) hit; the position
+// in the hits stays.
+TitleHit titleSearchStep(TDM &dm, TitleSearchStep step, const QString &text = QString());
 
 // ---- Pictures and colours (tbPic) ----
 

@@ -18,9 +18,6 @@ TDM::TDM(QObject *parent) : QObject(parent)
     tbSubject = new Table(Database, QStringLiteral("Subject"), this);
     tbSubject->setObjectName(QStringLiteral("tbSubject"));
     tbSubject->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
-    SubHTable = new Table(Database, QStringLiteral("Subject"), this);
-    SubHTable->setObjectName(QStringLiteral("SubHTable"));
-    SubHTable->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
     tbMain = new Table(Database, QStringLiteral("Main"), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setFilter(QStringLiteral("P = -1"));
@@ -40,17 +37,14 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
     connect(tbMain, &DataSet::afterScroll, this, &TDM::tbMainAfterScroll);
     connect(tbSubject, &Table::beforeDelete, this, &TDM::tbSubjectBeforeDelete);
-    // The path walk finds a branch through SubHTable: a branch added or changed through
-    // tbSubject must be there too.
-    connect(tbSubject, &Table::afterPost, this, [this] {
-        if (SubHTable->isActive() && SubHTable->state() == DataSet::Browse)
-            SubHTable->refresh();
-    });
 }
 
-QString TDM::MD5(const QString &text)
+bool TDM::hasPendingWrite() const
 {
-    return passwordDigest(text);
+    for (const Table *t : {tbSubject, tbMain, tbPic})
+        if (t->isActive() && t->state() != DataSet::Browse)
+            return true;
+    return false;
 }
 
 bool TDM::branchExists(qint64 subId)
@@ -95,7 +89,6 @@ void TDM::openTables()
 {
     tbMain->open();
     tbSubject->open();
-    SubHTable->open();
 }
 
 bool TDM::signInToServer(const QString &role, const QString &password)
@@ -124,6 +117,7 @@ bool TDM::signInToServer(const QString &role, const QString &password)
     if (picturesOpen)
         tbPic->close();
     const QString before = Database->server();
+    const QString beforePassword = Database->readerSource().password;
     Database->close();
     Database->setServer(candidate);
     Database->setServerPassword(password);
@@ -132,7 +126,7 @@ bool TDM::signInToServer(const QString &role, const QString &password)
     } catch (const StoreError &) {
         // The server went away between the two: back to the connection the program had.
         Database->setServer(before);
-        Database->setServerPassword(ServerConnection::rememberedPassword(before));
+        Database->setServerPassword(beforePassword);
         Database->open();
         if (picturesOpen)
             tbPic->open();
@@ -233,8 +227,8 @@ void TDM::setPassword(qint32 userId, const QString &password)
         Database->exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
                            .arg(ServerConnection::quotedIdentifier(Database->handle(), role),
                                 ServerConnection::hashedPasswordLiteral(Database->handle(), role, password)));
+        // The search's own connections take it from here.
         Database->setServerPassword(password);
-        ServerConnection::rememberPassword(Database->server(), password);
         return;
     }
     const QString hash = PasswordHash::make(password);
@@ -278,21 +272,12 @@ QString TDM::ShowTreePath(const QString &subId)
     const qint64 id = subId.trimmed().toLongLong(&ok);
     if (!ok)
         return QString();
-    qint64 last = 0;
-    const QString path = subjectPath(id, [this, &last](qint64 branch) -> std::optional<BranchLink> {
+    return subjectPath(id, [this](qint64 branch) -> std::optional<BranchLink> {
         BranchLink link;
         if (!findBranch(branch, &link.title, &link.parent))
             return std::nullopt;
-        last = branch;
         return link;
     });
-    // SubHTable is left on the last branch walked, the top of the path, as the picker expects.
-    if (last) {
-        if (!SubHTable->isActive())
-            SubHTable->open();
-        SubHTable->locate(QStringLiteral("SubID"), last);
-    }
-    return path;
 }
 
 void TDM::tbMainAfterScroll(DataSet *)

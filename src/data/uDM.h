@@ -2,6 +2,7 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "core/passworddigest.h"
+#include "data/operations.h"
 #include "store/query.h"
 #include "store/session.h"
 #include "store/table.h"
@@ -9,22 +10,25 @@
 #include <QObject>
 
 // The data module: the one owner of the knowledge base, its cursors and queries, and the
-// sign-in state. Creating it opens nothing.
+// sign-in state. Creating it opens nothing. Its datasets are its own: the picture record, the
+// title search's hits and the sign-in's query are reached only through the operations on them;
+// the cursors the main window's views are bound to, and the search window's hits, are lent by
+// role.
 class TDM : public QObject
 {
     Q_OBJECT
 public:
     explicit TDM(QObject *parent = nullptr);
 
-    Session Session1;
-    ::Database *Database;
-    Table *tbSubject;
-    Table *SubHTable;
-    Table *tbMain;
-    Table *tbPic;
-    Query *QrySearch;
-    Query *QryTreeSearch;
-    Query *QryDefult;
+    ::Database &database() const { return *Database; }
+    // The main window's subject tree and question list: the branches (tbSubject) and the
+    // questions of the branch on show (tbMain).
+    Table &branches() const { return *tbSubject; }
+    Table &questions() const { return *tbMain; }
+    // The search window's hits (QrySearch).
+    Query &searchHits() const { return *QrySearch; }
+    // A record of the data module is being inserted or edited.
+    bool hasPendingWrite() const;
 
     qint32 UserID = 0;
     bool AdminUser = false;
@@ -34,12 +38,10 @@ public:
     void setBackupProgress(Backup::Progress progress) { m_backupProgress = std::move(progress); }
     const Backup::Progress &backupProgress() const { return m_backupProgress; }
 
-    static QString MD5(const QString &text);
-
     // Opens the session, registers the table password, points the database at the folder and
     // opens it, then opens tbPic. Throws StoreError when any step fails.
     void openKnowledgeBase(const QString &databaseDir, const QString &tablePassword);
-    // Opens tbMain, tbSubject and SubHTable, in that order.
+    // Opens tbMain and tbSubject, in that order.
     void openTables();
 
     // Looks the account up by name and checks the password; on success sets UserID and
@@ -61,7 +63,7 @@ public:
     // Stores the password as a salted hash and clears the account's old digest.
     void setPassword(qint32 userId, const QString &password);
 
-    // Titles from the top level down to the branch, joined by "/". Moves SubHTable.
+    // Titles from the top level down to the branch, joined by "/". Moves no cursor.
     QString ShowTreePath(const QString &subId);
 
     // Whether the branch is stored now (another program may have deleted it).
@@ -80,6 +82,22 @@ signals:
 
 private:
     bool signInToServer(const QString &role, const QString &password);
+    friend QImage Operations::storedPicture(TDM &, const QString &);
+    friend Operations::PictureOutcome Operations::storePicture(TDM &, const QString &, const QString &);
+    friend Operations::ColourTexts Operations::storedColours(TDM &);
+    friend Operations::Outcome Operations::storeColours(TDM &, const Operations::ColourTexts &,
+                                                        Operations::ColourField *);
+    friend Operations::TitleHit Operations::titleSearchStep(TDM &, Operations::TitleSearchStep, const QString &);
+
+    Session Session1;
+    ::Database *Database;
+    Table *tbSubject;
+    Table *tbMain;
+    Table *tbPic;
+    Query *QrySearch;
+    Query *QryTreeSearch;
+    Query *QryDefult;
+
     // The password against QryDefult's current account.
     PasswordFit fitCurrentAccount(const QString &password);
 

@@ -295,7 +295,7 @@ int WordSearch::run(Query &query, Database &db, const QString &text, int column,
 int WordSearch::run(TDM &dm, const QString &text, int column, std::optional<qint64> scopeBranch, QString *par,
                     Plan plan, Letters letters)
 {
-    return run(*dm.QrySearch, *dm.Database, text, column, scopeBranch, par, plan, letters);
+    return run(dm.searchHits(), dm.database(), text, column, scopeBranch, par, plan, letters);
 }
 
 QString WordSearch::refusalMessage(const QString &engineText)

@@ -1,37 +1,22 @@
 #include "editing/MoveUnit.h"
-#include "core/appearance.h"
 #include "context/appcontext.h"
-#include "platform/application.h"
+#include "core/appearance.h"
 #include "core/artwork.h"
-#include "data/branchorder.h"
 #include "data/branchscope.h"
-#include "widgets/datatree.h"
-#include "widgets/picturebutton.h"
-#include "platform/platform.h"
-#include "widgets/searchfieldwatcher.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
-#include "data/operations.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+#include "store/table.h"
+#include "widgets/datatree.h"
+#include "widgets/titlesearchbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
-PictureButton *smallButton(QWidget *parent, const char *name, Artwork::Button art, const QSize &size,
-                           const QString &hint)
-{
-    auto *b = new PictureButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFixedSize(size);
-    b->setPictures(Artwork::button(art, size, false), Artwork::button(art, size, true));
-    b->setToolTip(hint);
-    return b;
-}
-
 QPushButton *barButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -44,7 +29,9 @@ QPushButton *barButton(QWidget *parent, const char *name, const QString &caption
 }
 }
 
-TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+TMoveForm::TMoveForm(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context),
+      m_branches(new Table(&context.dm().database(), QStringLiteral("Subject"), this))
 {
     setObjectName(QStringLiteral("MoveForm"));
     setLayoutDirection(Qt::RightToLeft);
@@ -52,6 +39,8 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(Appearance::baseFont());
     resize(320, 440);
+    m_branches->setObjectName(QStringLiteral("PickerBranches"));
+    m_branches->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
 
     auto *layout = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"), this);
@@ -64,22 +53,18 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
     node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
     dxDBTreeView2->setNodeIcons(node);
+    // Expand buttons and lines on the right, titles read right to left.
+    dxDBTreeView2->setLayoutDirection(Qt::RightToLeft);
     layout->addWidget(dxDBTreeView2, 1);
 
-    auto *searchRow = new QHBoxLayout;
-    TreeSearchEdit = new QLineEdit(this);
-    TreeSearchEdit->setObjectName(QStringLiteral("TreeSearchEdit"));
-    TreeSearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
-    // Flush right even while empty: an empty box takes the input method's direction.
-    TreeSearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    SearchButton = smallButton(this, "SearchButton", Artwork::Button::Magnifier, {26, 26}, QStringLiteral("جستجو"));
-    PriorButton = smallButton(this, "PriorButton", Artwork::Button::PreviousHit, {44, 22}, QStringLiteral("مورد قبلی"));
-    NextButton = smallButton(this, "NextButton", Artwork::Button::NextHit, {44, 22}, QStringLiteral("مورد بعدی"));
-    searchRow->addWidget(TreeSearchEdit, 1);
-    searchRow->addWidget(SearchButton);
-    searchRow->addWidget(NextButton);
-    searchRow->addWidget(PriorButton);
-    layout->addLayout(searchRow);
+    m_titleSearch = new TitleSearchBar(context.dm(), context.platform(), TitleSearchBar::Arrangement::Row,
+                                       {QStringLiteral("TreeSearchEdit"), QStringLiteral("SearchButton"),
+                                        QStringLiteral("NextButton"), QStringLiteral("PriorButton")},
+                                       this);
+    layout->addWidget(m_titleSearch);
+    // The tree follows its table; a hit deleted since the search is not found there.
+    connectGuarded(m_titleSearch, &TitleSearchBar::branchFound, this,
+                   [this](qint64 subId) { TitleSearch::selectBranch(*m_branches, subId); });
 
     auto *bar = new QHBoxLayout;
     OkButton = barButton(this, "OkButton", QStringLiteral("تأييد"));
@@ -93,138 +78,64 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent) : QDialog(parent), m_
     bar->addWidget(CancelButton);
     layout->addLayout(bar);
 
-    new SearchFieldWatcher(
-        TreeSearchEdit, [this] { TreeSearchEditEnter(); }, [this](int key) { TreeSearchEditKeyPress(key); });
-    connect(SearchButton, &PictureButton::clicked, this, &TMoveForm::SearchButtonClick);
-    connect(PriorButton, &PictureButton::clicked, this, &TMoveForm::PriorButtonClick);
-    connect(NextButton, &PictureButton::clicked, this, &TMoveForm::NextButtonClick);
-    connect(OkButton, &QPushButton::clicked, this, &TMoveForm::OkButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TMoveForm::CancelButtonClick);
-    connect(RootButton, &QPushButton::clicked, this, &TMoveForm::RootButtonClick);
+    connectGuarded(OkButton, &QPushButton::clicked, this, &TMoveForm::OkButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(RootButton, &QPushButton::clicked, this, &TMoveForm::RootButtonClick);
 
-    bindTree();
-    FormCreate();
+    m_branches->open();
+    dxDBTreeView2->bind(m_branches, QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
 }
 
-void TMoveForm::bindTree()
-{
-    if (m_bound)
-        return;
-    dxDBTreeView2->bind(m_context.dm().SubHTable, QStringLiteral("SubID"), QStringLiteral("Parent"),
-                        QStringLiteral("Title"));
-    m_bound = true;
-}
+TMoveForm::~TMoveForm() = default;
 
-void TMoveForm::FormCreate()
+std::optional<qint64> TMoveForm::chooseBranch(Purpose purpose, qint64 start)
 {
-    // Expand buttons and lines on the right, titles read right to left.
-    dxDBTreeView2->setLayoutDirection(Qt::RightToLeft);
+    m_purpose = purpose;
+    m_start = start;
+    m_chosen = -1;
+    RootButton->setVisible(purpose == Purpose::MoveBranch);
+    if (exec() != QDialog::Accepted || m_chosen < 0)
+        return std::nullopt;
+    return m_chosen;
 }
 
 void TMoveForm::showEvent(QShowEvent *event)
 {
-    bindTree();
-    // Branches written through tbSubject since the last opening show up; the current record,
-    // and so the selected node, stays.
-    // Qt calls this: a failed read is reported once the window shows, not thrown through Qt.
-    if (m_context.dm().SubHTable->isActive() && m_context.dm().SubHTable->state() == DataSet::Browse)
-        Application::guarded([this] { m_context.dm().SubHTable->refresh(); });
-    RootButton->setVisible(ActType == QLatin1String("MoveTree"));
+    // The branches as stored now, the start selected. Qt calls this: a failed read is reported
+    // once the window shows, not thrown through Qt.
+    Application::guarded([this] {
+        m_branches->refresh();
+        if (m_start != 0)
+            dxDBTreeView2->selectKey(m_start);
+    });
     QDialog::showEvent(event);
 }
 
-qint64 TMoveForm::chosenBranch() const
+void TMoveForm::done(int result)
 {
-    Table *t = m_context.dm().SubHTable;
-    if (!t || !t->isActive() || t->isEmpty())
-        return 0;
-    return t->fieldByName(QStringLiteral("SubID")).asInteger();
-}
-
-QString TMoveForm::chosenTitle() const
-{
-    Table *t = m_context.dm().SubHTable;
-    if (!t->isActive() || t->isEmpty())
-        return QString();
-    return t->fieldByName(QStringLiteral("Title")).asString();
+    m_closedOn = dxDBTreeView2->selectedKey();
+    QDialog::done(result);
 }
 
 void TMoveForm::OkButtonClick()
 {
-    const qint64 chosen = chosenBranch();
+    const qint64 chosen = dxDBTreeView2->selectedKey();
     if (chosen == 0)
         return;
-    if (ActType == QLatin1String("Search")) {
-        accept();
-    } else if (ActType == QLatin1String("MoveZelk")) {
-        Table *questions = m_context.dm().tbMain;
-        if (!questions->isActive() || questions->isEmpty())
-            return;
-        Operations::moveQuestion(m_context.dm(), chosen);
-        accept();
-    } else if (ActType == QLatin1String("MoveTree")) {
-        Table *branches = m_context.dm().tbSubject;
-        if (!branches->isActive() || branches->isEmpty())
-            return;
-        // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
-        const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), chosen);
-        if (moved.refused()) {
-            m_context.platform().showMessage(this, moved.message);
-            return;
-        }
-        accept();
+    // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
+    if (m_purpose == Purpose::MoveBranch
+        && branchWithDescendants(m_context.dm().database(), m_start).contains(chosen)) {
+        m_context.platform().showMessage(this, QStringLiteral("شاخه انتخابی صحیح نمی باشد"));
+        return;
     }
+    m_chosen = chosen;
+    accept();
 }
 
 void TMoveForm::RootButtonClick()
 {
-    Table *branches = m_context.dm().tbSubject;
-    if (ActType != QLatin1String("MoveTree") || !branches->isActive() || branches->isEmpty())
+    if (m_purpose != Purpose::MoveBranch)
         return;
-    const Operations::Outcome moved = Operations::moveBranch(m_context.dm(), 0,
-                                                             Operations::SiblingOrder::AfterLastChild);
-    if (moved.refused()) {
-        m_context.platform().showMessage(this, moved.message);
-        return;
-    }
+    m_chosen = 0;
     accept();
-}
-
-void TMoveForm::CancelButtonClick()
-{
-    reject();
-}
-
-void TMoveForm::TreeSearchEditEnter()
-{
-    m_context.platform().switchToPersianKeyboard();
-}
-
-void TMoveForm::TreeSearchEditKeyPress(int key)
-{
-    if (SearchFieldWatcher::isEnter(key))
-        SearchButton->click();
-}
-
-void TMoveForm::titleSearch(Operations::TitleSearchStep step)
-{
-    const auto found = Operations::titleSearchStep(m_context.dm(), *m_context.dm().SubHTable, step,
-                                                   TreeSearchEdit->text());
-    if (found.refused())
-        m_context.platform().showMessage(this, found.message);
-}
-
-void TMoveForm::SearchButtonClick()
-{
-    titleSearch(Operations::TitleSearchStep::Search);
-}
-
-void TMoveForm::PriorButtonClick()
-{
-    titleSearch(Operations::TitleSearchStep::Prior);
-}
-
-void TMoveForm::NextButtonClick()
-{
-    titleSearch(Operations::TitleSearchStep::Next);
 }

@@ -1,60 +1,60 @@
 #pragma once
-#include "data/operations.h"
-
 #include <QDialog>
+#include <optional>
 
-class DataTree;
-class PictureButton;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-// The branch picker: a tree of its own over SubHTable, with a title search, that confirms one
-// branch. What the confirmation does depends on ActType, set by the opener before each opening:
-// "MoveZelk" moves tbMain's current question to the branch, "MoveTree" moves tbSubject's current
-// branch below it, "Search" confirms it as the search window's scope.
 class AppContext;
+class DataTree;
+class QLabel;
+class QPushButton;
+class Table;
+class TitleSearchBar;
 
+// The branch picker: a tree of its own, with the subject title search, from which the user
+// confirms one branch. It changes no data: the opener does what the choice is for.
 class TMoveForm : public QDialog
 {
     Q_OBJECT
 public:
+    enum class Purpose {
+        MoveQuestion,  // the branch a question goes to
+        MoveBranch,    // the branch another one goes below; start is the branch being moved
+        SearchScope,   // the branch that limits a word search
+    };
+
     explicit TMoveForm(AppContext &context, QWidget *parent = nullptr);
+    ~TMoveForm() override;
 
-    QString ActType;
-
-    // The chosen branch: the current record of SubHTable; 0 when the table has none.
-    qint64 chosenBranch() const;
-    // Its title; empty when the table has none.
-    QString chosenTitle() const;
+    // Opens modally with start selected (0, or a branch that is gone: where the tree was) and
+    // returns the branch confirmed with "تأييد", or nothing when the picker was cancelled. For
+    // MoveBranch, "انتقال به ریشه" confirms the top level (0), and the branch being moved or
+    // one below it is refused with "شاخه انتخابی صحیح نمی باشد" while the picker stays open.
+    std::optional<qint64> chooseBranch(Purpose purpose, qint64 start);
+    // The branch selected in the tree when the picker last closed, confirmed or not (0: none).
+    qint64 closedOn() const { return m_closedOn; }
+    // Why the picker was opened last.
+    Purpose purpose() const { return m_purpose; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 private:
     QLabel *Label1;
     DataTree *dxDBTreeView2;
-    QLineEdit *TreeSearchEdit;
-    PictureButton *SearchButton;
-    PictureButton *PriorButton;
-    PictureButton *NextButton;
+    TitleSearchBar *m_titleSearch;
     QPushButton *OkButton;
     QPushButton *CancelButton;
-    // Shown for moving a branch: puts it at the top level, after the last top-level branch.
+    // Shown for moving a branch: puts it at the top level.
     QPushButton *RootButton;
 
-    void FormCreate();
     void OkButtonClick();
-    void CancelButtonClick();
     void RootButtonClick();
-    void TreeSearchEditEnter();
-    void TreeSearchEditKeyPress(int key);
-    void SearchButtonClick();
-    void PriorButtonClick();
-    void NextButtonClick();
 
-    void titleSearch(Operations::TitleSearchStep step);
     AppContext &m_context;
-    void bindTree();
-    bool m_bound = false;
+    // The picker's own cursor over the branches, read again at every opening.
+    Table *m_branches;
+    Purpose m_purpose = Purpose::MoveQuestion;
+    qint64 m_start = 0;
+    qint64 m_chosen = 0;
+    qint64 m_closedOn = 0;
 };

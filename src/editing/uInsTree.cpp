@@ -1,4 +1,5 @@
 #include "editing/uInsTree.h"
+#include "platform/application.h"
 #include "context/appcontext.h"
 #include "data/branchorder.h"
 #include "store/table.h"
@@ -44,17 +45,21 @@ TfInsTree::TfInsTree(AppContext &context, QWidget *parent) : QDialog(parent), m_
     layout->addLayout(bar, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(InsertButton, &QPushButton::clicked, this, &TfInsTree::InsertButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfInsTree::CancelButtonClick);
+    connectGuarded(InsertButton, &QPushButton::clicked, this, &TfInsTree::InsertButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfInsTree::CancelButtonClick);
+}
+
+int TfInsTree::insertAt(Operations::BranchPlace place)
+{
+    m_place = place;
+    return exec();
 }
 
 void TfInsTree::InsertButtonClick()
 {
     // Stored as typed, after the last of its siblings. A failure leaves nothing pending: the
     // window stays open for another try.
-    const auto place = InsType == QLatin1String("Child") ? Operations::BranchPlace::Child
-                                                         : Operations::BranchPlace::TopLevel;
-    Operations::insertBranch(m_context.dm(), place, InsertEdit->text());
+    Operations::insertBranch(m_context.dm(), m_place, InsertEdit->text());
     accept();
 }
 

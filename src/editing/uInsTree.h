@@ -1,12 +1,14 @@
 #pragma once
+#include "data/operations.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Adds one branch through tbSubject: at the top level (InsType "Root") or below the branch
-// current in the main window's tree ("Child"). The title box keeps its text between openings.
+// Adds one branch through tbSubject: at the top level or below the branch current in the main
+// window's tree. The title box keeps its text between openings.
 class AppContext;
 
 class TfInsTree : public QDialog
@@ -15,7 +17,9 @@ class TfInsTree : public QDialog
 public:
     explicit TfInsTree(AppContext &context, QWidget *parent = nullptr);
 
-    QString InsType;
+    // Opens modally to add a branch at that place; the dialog's result.
+    int insertAt(Operations::BranchPlace place);
+    Operations::BranchPlace place() const { return m_place; }
 
 private:
     QLabel *Label1;
@@ -27,4 +31,5 @@ private:
     void CancelButtonClick();
 
     AppContext &m_context;
+    Operations::BranchPlace m_place = Operations::BranchPlace::TopLevel;
 };

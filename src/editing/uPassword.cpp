@@ -1,4 +1,5 @@
 #include "editing/uPassword.h"
+#include "platform/application.h"
 #include "context/appcontext.h"
 #include "widgets/passwordstyle.h"
 #include "platform/platform.h"
@@ -56,7 +57,7 @@ TfPassword::TfPassword(AppContext &context, QWidget *parent) : QDialog(parent), 
     layout->addWidget(OkButton, 3, 0, 1, 2, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(OkButton, &QPushButton::clicked, this, &TfPassword::OkButtonClick);
+    connectGuarded(OkButton, &QPushButton::clicked, this, &TfPassword::OkButtonClick);
 }
 
 bool TfPassword::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 #include "context/appcontext.h"
 #include "core/letterfolding.h"
 #include "output/outputcommands.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "core/questiontext.h"
 #include "widgets/richview.h"
@@ -134,14 +135,16 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
     PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
     PrintAction->setObjectName(QStringLiteral("PrintAction"));
     OutputCommands::attach(m_context.platform(), PreviewView, CopyAction, SaveRtfAction, PrintAction, this);
-    connect(PreviewView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
+    connectGuarded(PreviewView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &pos) { PreviewMenu->exec(PreviewView->viewport()->mapToGlobal(pos)); });
 
-    connect(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
-    connect(QuestionMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
-    connect(AnswerMemo, &QPlainTextEdit::textChanged, this, [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
-    connect(m_context.dm().tbMain, &DataSet::currentChanged, this, [this] {
+    connectGuarded(SaveButton, &QPushButton::clicked, this, &TfZelkEdit::SaveButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfZelkEdit::CancelButtonClick);
+    connectGuarded(QuestionMemo, &QPlainTextEdit::textChanged, this,
+                   [this] { storeBox(QuestionMemo, QStringLiteral("Q")); });
+    connectGuarded(AnswerMemo, &QPlainTextEdit::textChanged, this,
+                   [this] { storeBox(AnswerMemo, QStringLiteral("A")); });
+    connectGuarded(&m_context.dm().questions(), &DataSet::currentChanged, this, [this] {
         if (isVisible())
             loadBoxes();
     });
@@ -180,7 +183,7 @@ QWidget *TfZelkEdit::currentPage() const
 void TfZelkEdit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    Application::guarded([this] { FormShow(); });
 }
 
 void TfZelkEdit::FormShow()
@@ -204,9 +207,9 @@ void TfZelkEdit::AddRV()
 
 void TfZelkEdit::loadBoxes()
 {
-    if (!m_context.dm().tbMain->isActive())
+    if (!m_context.dm().questions().isActive())
         return;
-    Table *t = m_context.dm().tbMain;
+    Table *t = &m_context.dm().questions();
     const bool hasRecord = isWriting(t) || t->recordCount() > 0;
     const QString q = hasRecord ? t->fieldByName(QStringLiteral("Q")).asString() : QString();
     const QString a = hasRecord ? t->fieldByName(QStringLiteral("A")).asString() : QString();
@@ -221,10 +224,10 @@ void TfZelkEdit::loadBoxes()
 
 void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 {
-    if (m_loading || !isWriting(m_context.dm().tbMain))
+    if (m_loading || !isWriting(&m_context.dm().questions()))
         return;
     m_loading = true;
-    m_context.dm().tbMain->fieldByName(field).setAsString(box->toPlainText());
+    m_context.dm().questions().fieldByName(field).setAsString(box->toPlainText());
     m_loading = false;
 }
 
@@ -255,7 +258,7 @@ void TfZelkEdit::reloadKeepingTypedText()
     const bool answerTyped = answer != m_loadedAnswer;
     // The record as stored now, in both boxes; then what was typed goes back over it, so that
     // a box left alone shows the other editor's text and the next save writes both knowingly.
-    Table *t = m_context.dm().tbMain;
+    Table *t = &m_context.dm().questions();
     t->reloadKeepingEdits(QStringList());
     m_loadedQuestion = t->fieldByName(QStringLiteral("Q")).asString();
     m_loadedAnswer = t->fieldByName(QStringLiteral("A")).asString();
@@ -273,7 +276,7 @@ void TfZelkEdit::CancelButtonClick()
 
 bool TfZelkEdit::hasTypedChanges() const
 {
-    return currentPage() == TabEdit && isWriting(m_context.dm().tbMain)
+    return currentPage() == TabEdit && isWriting(&m_context.dm().questions())
         && (QuestionMemo->toPlainText() != m_loadedQuestion || AnswerMemo->toPlainText() != m_loadedAnswer);
 }
 
@@ -284,12 +287,13 @@ void TfZelkEdit::done(int result)
         && !m_context.platform().confirm(
             this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
         return;
-    FormClose();
+    // A cancel that fails leaves the record as the store rolled it back; the window closes.
+    Application::guarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
 void TfZelkEdit::FormClose()
 {
-    if (isWriting(m_context.dm().tbMain))
-        m_context.dm().tbMain->cancel();
+    if (isWriting(&m_context.dm().questions()))
+        m_context.dm().questions().cancel();
 }

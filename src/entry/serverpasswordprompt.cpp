@@ -1,4 +1,5 @@
 #include "entry/serverpasswordprompt.h"
+#include "platform/application.h"
 #include "entry/promptparts.h"
 #include "widgets/passwordstyle.h"
 
@@ -31,8 +32,8 @@ ServerPasswordPrompt::ServerPasswordPrompt(bool refused, QWidget *parent) : QDia
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     addPromptButtons(layout, 2, OkButton, CancelButton);
 
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ServerPasswordEdit->setFocus();
 }
 

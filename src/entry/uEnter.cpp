@@ -1,4 +1,5 @@
 #include "entry/uEnter.h"
+#include "platform/application.h"
 #include "core/appearance.h"
 #include "core/artwork.h"
 #include "widgets/centredpanel.h"
@@ -51,7 +52,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     Image2->setGeometry(254, 459, 62, 23);
     Image2->setPictures(Artwork::button(Artwork::Button::Enter, QSize(62, 23), false),
                         Artwork::button(Artwork::Button::Enter, QSize(62, 23), true));
-    connect(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
+    connectGuarded(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
 
     LoginPanel = new QWidget(RzPanel1);
     LoginPanel->setObjectName(QStringLiteral("LoginPanel"));
@@ -85,7 +86,7 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     setTabOrder(UserEdit, PassEdit);
     setTabOrder(PassEdit, AdvGlowButton1);
     LoginPanel->hide();
-    connect(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
+    connectGuarded(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
     UserEdit->installEventFilter(this);
     PassEdit->installEventFilter(this);
 
@@ -93,20 +94,20 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     OpenPanel->setObjectName(QStringLiteral("OpenPanel"));
     OpenPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     OpenPanel->setShortcutContext(Qt::WindowShortcut);
-    connect(OpenPanel, &QAction::triggered, this, &TfEnter::OpenPanelExecute);
+    connectGuarded(OpenPanel, &QAction::triggered, this, &TfEnter::OpenPanelExecute);
     addAction(OpenPanel);
     ClosePanel = new QAction(this);
     ClosePanel->setObjectName(QStringLiteral("ClosePanel"));
     ClosePanel->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     ClosePanel->setShortcutContext(Qt::WindowShortcut);
-    connect(ClosePanel, &QAction::triggered, this, &TfEnter::ClosePanelExecute);
+    connectGuarded(ClosePanel, &QAction::triggered, this, &TfEnter::ClosePanelExecute);
     addAction(ClosePanel);
 }
 
 void TfEnter::FormCreate(const QString &databaseDir, const QString &tablePassword)
 {
     m_context.dm().openKnowledgeBase(databaseDir, tablePassword);
-    if (m_context.dm().Database->isReadOnly())
+    if (m_context.dm().database().isReadOnly())
         showReadOnlyNotice();
     CentredPanelHost::maximise(this);
 }
@@ -131,16 +132,14 @@ void TfEnter::showReadOnlyNotice()
 void TfEnter::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    Application::guarded([this] { FormShow(); });
 }
 
 void TfEnter::FormShow()
 {
     LoadPic(Image1, QStringLiteral("Login"));
     // An unreadable colour must not keep the program from starting: fall back to a plain one.
-    const QString text = m_context.dm().tbPic->isActive()
-        ? m_context.dm().tbPic->fieldByName(QStringLiteral("LoginColor")).asString()
-        : QString();
+    const QString text = Operations::storedColours(m_context.dm()).login;
     const QColor color = ColorText::parseOr(text, Appearance::initialLoginColour());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorText::backgroundOr(color, QApplication::palette().color(QPalette::Window)));

@@ -9,7 +9,7 @@
 // the knowledge base is open read-only: one Persian message, and nothing else happens.
 inline bool refusedAsReadOnly(AppContext &context, QWidget *parent)
 {
-    if (!context.dm().Database->isReadOnly())
+    if (!context.dm().database().isReadOnly())
         return false;
     context.platform().showMessage(parent, StoreError::sentence(StoreError::Kind::ReadOnly));
     return true;

@@ -1,79 +1,46 @@
 #include "main/uMain.h"
+#include "context/appcontext.h"
 #include "core/appearance.h"
-#include "core/appfolders.h"
-#include "core/artwork.h"
-#include "widgets/centredpanel.h"
 #include "core/colortext.h"
-#include "widgets/datasetmodel.h"
-#include "widgets/datatree.h"
-#include "core/deploymentsettings.h"
 #include "core/fontsettings.h"
+#include "data/operations.h"
+#include "data/titlesearch.h"
+#include "data/uDM.h"
+#include "editing/uZelkEdit.h"
+#include "main/admintoolpanels.h"
+#include "main/questionpager.h"
+#include "main/readingarea.h"
+#include "main/settingsmenu.h"
+#include "output/uAbout.h"
+#include "output/uView.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+#include "search/uSearch.h"
+#include "settings/uFont.h"
+#include "store/database.h"
+#include "store/table.h"
+#include "widgets/centredpanel.h"
+#include "widgets/datatree.h"
 #include "widgets/imagebox.h"
 #include "widgets/menuiconstyle.h"
 #include "widgets/picturebutton.h"
-#include "platform/platform.h"
 #include "widgets/richview.h"
-#include "core/rvstyle.h"
 #include "widgets/shadedgrid.h"
-#include "data/uDM.h"
-#include "data/operations.h"
-#include "context/appcontext.h"
-#include "editing/MoveUnit.h"
-#include "editing/uInsTree.h"
-#include "editing/uPassword.h"
-#include "editing/uZelkEdit.h"
-#include "output/uAbout.h"
-#include "output/uView.h"
-#include "search/uSearch.h"
-#include "settings/uColor.h"
-#include "settings/uFont.h"
+#include "widgets/titlesearchbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QEvent>
-#include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <optional>
 
-namespace {
-PictureButton *pictureButton(QWidget *parent, const char *name, Artwork::Button art, const QRect &geometry,
-                             const QString &hint = QString())
-{
-    auto *b = new PictureButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    b->setPictures(Artwork::button(art, geometry.size(), false), Artwork::button(art, geometry.size(), true));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-QIcon menuIconOf(Artwork::MenuIcon which)
-{
-    return QIcon(QPixmap::fromImage(Artwork::menuIcon(which)));
-}
-
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption,
-                  std::optional<Artwork::MenuIcon> image = std::nullopt)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (image)
-        a->setIcon(menuIconOf(*image));
-    return a;
-}
-}
-
-TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context), m_windows(context)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -91,82 +58,33 @@ TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     resize(987, 754);
 
     buildControls();
-    buildMenus();
-    wireBrowsing();
-    wireTitleSearch();
-    wirePages();
-    wireAppearance();
-    buildAdminControls();
-    wireOutput();
     FormCreate();
-    wireFollowing();
+
+    m_followRetry = new QTimer(this);
+    m_followRetry->setInterval(500);
+    connectGuarded(m_followRetry, &QTimer::timeout, this, &TfMain::followChangesElsewhere);
+    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfMain::followChangesElsewhere);
 }
 
 TfMain::~TfMain() = default;
 
 TfSearch &TfMain::searchWindow()
 {
-    if (!m_search) {
-        m_search = std::make_unique<TfSearch>(m_context);
-        connect(m_search.get(), &TfSearch::showInBranch, this, &TfMain::showFoundQuestion);
-    }
-    return *m_search;
+    const bool made = m_windows.madeSearchWindow();
+    TfSearch &search = m_windows.searchWindow();
+    if (!made)
+        connectGuarded(&search, &TfSearch::showInBranch, this, &TfMain::showFoundQuestion);
+    return search;
 }
 
-TMoveForm &TfMain::picker()
+const QList<QTextCursor> &TfMain::foundMatches() const
 {
-    if (!m_picker)
-        m_picker = std::make_unique<TMoveForm>(m_context);
-    return *m_picker;
+    return AdvOfficePager1->readingArea()->foundMatches();
 }
 
-TfZelkEdit &TfMain::editor()
+int TfMain::currentFoundMatch() const
 {
-    if (!m_editor)
-        m_editor = std::make_unique<TfZelkEdit>(m_context);
-    return *m_editor;
-}
-
-TfInsTree &TfMain::branchInserter()
-{
-    if (!m_branchInserter)
-        m_branchInserter = std::make_unique<TfInsTree>(m_context);
-    return *m_branchInserter;
-}
-
-TfPassword &TfMain::passwordWindow()
-{
-    if (!m_password)
-        m_password = std::make_unique<TfPassword>(m_context);
-    return *m_password;
-}
-
-TfFont &TfMain::fontWindow()
-{
-    if (!m_font)
-        m_font = std::make_unique<TfFont>(m_context);
-    return *m_font;
-}
-
-TfColor &TfMain::colorWindow()
-{
-    if (!m_color)
-        m_color = std::make_unique<TfColor>(m_context);
-    return *m_color;
-}
-
-TfView &TfMain::pageWindow()
-{
-    if (!m_pages)
-        m_pages = std::make_unique<TfView>();
-    return *m_pages;
-}
-
-TfAbout &TfMain::aboutWindow()
-{
-    if (!m_about)
-        m_about = std::make_unique<TfAbout>(m_context);
-    return *m_about;
+    return AdvOfficePager1->readingArea()->currentFoundMatch();
 }
 
 void TfMain::buildControls()
@@ -177,20 +95,84 @@ void TfMain::buildControls()
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     layout->setMenuBar(MainMenu1);
+    N7 = new SettingsMenu(m_context, m_windows, this);
+    MainMenu1->addMenu(N7);
+    connectGuarded(N7, &SettingsMenu::pictureStored, this, &TfMain::pictureStored);
+    connect(N7, &SettingsMenu::exitRequested, this, &QDialog::close);
+
     auto *host = new CentredPanelHost(this);
     layout->addWidget(host);
-
     RzPanel1 = new QWidget;
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setFixedSize(950, 742);
     host->setPanel(RzPanel1);
 
-    RVStyle1 = &m_context.documentStyle();
-
     ImageMain = new ImageBox(RzPanel1);
     ImageMain->setObjectName(QStringLiteral("ImageMain"));
     ImageMain->setGeometry(0, 0, 950, 742);
+    buildHeader();
 
+    m_titleSearch = new TitleSearchBar(m_context.dm(), m_context.platform(), TitleSearchBar::Arrangement::Stacked,
+                                       {QStringLiteral("SearchEdit"), QStringLiteral("AdvGlowButton6"),
+                                        QStringLiteral("RzToolbarButton1"), QStringLiteral("RzToolbarButton2")},
+                                       RzPanel1);
+    m_titleSearch->move(645, 166);
+
+    dxDBTreeView1 = new DataTree(RzPanel1);
+    dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
+    dxDBTreeView1->setGeometry(645, 224, 201, 413);
+    QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
+    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
+    dxDBTreeView1->setNodeIcons(node);
+    dxDBTreeView1->setAutoFillBackground(true);
+    // The tree follows tbSubject; a hit deleted since the search is not found there.
+    connectGuarded(m_titleSearch, &TitleSearchBar::branchFound, this,
+                   [this](qint64 subId) { TitleSearch::selectBranch(m_context.dm().branches(), subId); });
+
+    TitleLabel = new QLabel(QStringLiteral("بدون       سوال"), RzPanel1);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setGeometry(336, 260, 160, 16);
+    TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TitleLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
+
+    AdvOfficePager1 = new QuestionPager(m_context, RzPanel1);
+    AdvOfficePager1->setGeometry(120, 279, 501, 369);
+    connect(AdvOfficePager1, &QuestionPager::pageTitleChanged, TitleLabel, &QLabel::setText);
+    // The question larger, on the editor's preview page.
+    connectGuarded(AdvOfficePager1, &QuestionPager::enlargeRequested, this, [this] { editor().openForViewing(); });
+
+    ToolsPanel = new QuestionToolPanel(m_context, m_windows, RzPanel1);
+    ToolsPanel->setGeometry(121, 654, 128, 28);
+    ToolsPanel->hide();
+    TreePanel = new BranchToolPanel(m_context, m_windows, dxDBTreeView1, RzPanel1);
+    TreePanel->setGeometry(637, 643, 209, 28);
+    TreePanel->hide();
+    connectGuarded(TreePanel, &BranchToolPanel::reloadRequested, this, &TfMain::followChangesElsewhere);
+
+    using B = Artwork::Button;
+    AdvGlowButton7 = new PictureButton(B::Exit, {70, 31}, QStringLiteral("AdvGlowButton7"), QStringLiteral("خروج"),
+                                       RzPanel1);
+    AdvGlowButton7->move(112, 691);
+    AdvGlowButton8 = new PictureButton(B::Minimize, {70, 31}, QStringLiteral("AdvGlowButton8"),
+                                       QStringLiteral("کوچک نمایی"), RzPanel1);
+    AdvGlowButton8->move(182, 691);
+    connectGuarded(AdvGlowButton7, &PictureButton::clicked, this, &QDialog::close);
+    connectGuarded(AdvGlowButton8, &PictureButton::clicked, this, &QWidget::showMinimized);
+
+    TDM &dm = m_context.dm();
+    dxDBTreeView1->bind(&dm.branches(), QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
+    connectGuarded(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
+    // The data module's messages reach the user through the platform's message box.
+    connectGuarded(&dm, &TDM::message, this, [this](const QString &text) {
+        QWidget *owner = QApplication::activeModalWidget();
+        m_context.platform().showMessage(owner ? owner : this, text);
+    });
+}
+
+// The logo with its hover picture, the round buttons and the information pages.
+void TfMain::buildHeader()
+{
     Image1 = new ImageBox(RzPanel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(354, 86, 220, 164);
@@ -205,198 +187,68 @@ void TfMain::buildControls()
         Image2->raise();
     });
     connect(Image2, &ImageBox::left, this, [this] { Image2->hide(); });
-    connect(Image2, &ImageBox::clicked, this, &TfMain::Image2Click);
+    connectGuarded(Image2, &ImageBox::clicked, this, &TfMain::AdvGlowButton1Click);
 
     using B = Artwork::Button;
-    AdvGlowButton1 = pictureButton(RzPanel1, "AdvGlowButton1", B::About, {169, 83, 60, 58},
-                                   QStringLiteral("درباره نرم افزار"));
-    AdvGlowButton2 = pictureButton(RzPanel1, "AdvGlowButton2", B::Search, {229, 102, 55, 55}, QStringLiteral("جستجو"));
-    AdvGlowButton3 = pictureButton(RzPanel1, "AdvGlowButton3", B::Font, {287, 114, 50, 50}, QStringLiteral("فونت"));
-    AdvGlowButton4 = pictureButton(RzPanel1, "AdvGlowButton4", B::WebSite1, {101, 53, 65, 71},
-                                   QStringLiteral("Vesdarin"));
-    AdvGlowButton5 = pictureButton(RzPanel1, "AdvGlowButton5", B::WebSite2, {726, 53, 75, 71},
-                                   QStringLiteral("Vesdarin"));
-    connect(AdvGlowButton1, &PictureButton::clicked, this, &TfMain::AdvGlowButton1Click);
-    connect(AdvGlowButton2, &PictureButton::clicked, this, &TfMain::AdvGlowButton2Click);
-    connect(AdvGlowButton3, &PictureButton::clicked, this, &TfMain::AdvGlowButton3Click);
-    connect(AdvGlowButton4, &PictureButton::clicked, this, &TfMain::AdvGlowButton4Click);
-    connect(AdvGlowButton5, &PictureButton::clicked, this, &TfMain::AdvGlowButton5Click);
+    const struct
+    {
+        PictureButton **button;
+        const char *name;
+        B art;
+        QRect place;
+        const char *hint;
+        void (TfMain::*click)();
+    } buttons[] = {
+        {&AdvGlowButton1,
+         "AdvGlowButton1",
+         B::About,
+         {169, 83, 60, 58},
+         "درباره نرم افزار",
+         &TfMain::AdvGlowButton1Click},
+        {&AdvGlowButton2, "AdvGlowButton2", B::Search, {229, 102, 55, 55}, "جستجو", &TfMain::AdvGlowButton2Click},
+        {&AdvGlowButton3, "AdvGlowButton3", B::Font, {287, 114, 50, 50}, "فونت", &TfMain::AdvGlowButton3Click},
+        {&AdvGlowButton4, "AdvGlowButton4", B::WebSite1, {101, 53, 65, 71}, "Vesdarin", &TfMain::AdvGlowButton4Click},
+        {&AdvGlowButton5, "AdvGlowButton5", B::WebSite2, {726, 53, 75, 71}, "Vesdarin", &TfMain::AdvGlowButton5Click},
+    };
+    for (const auto &b : buttons) {
+        *b.button = new PictureButton(b.art, b.place.size(), QLatin1String(b.name), QString::fromUtf8(b.hint),
+                                      RzPanel1);
+        (*b.button)->move(b.place.topLeft());
+        connectGuarded(*b.button, &PictureButton::clicked, this, b.click);
+    }
 
     RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);
     RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
     RzMenuButton1->setGeometry(120, 206, 155, 29);
     RzMenuButton1->setCursor(Qt::PointingHandCursor);
     RzMenuButton1->setAutoDefault(false);
-
-    SearchEdit = new QLineEdit(RzPanel1);
-    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setGeometry(645, 175, 156, 21);
-    SearchEdit->setFrame(false);
-    SearchEdit->setPlaceholderText(QStringLiteral("جستجو در موضوعات"));
-    SearchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(244, 244, 244); }"));
-    AdvGlowButton6 = pictureButton(RzPanel1, "AdvGlowButton6", B::Magnifier, {805, 166, 38, 38},
-                                   QStringLiteral("جستجو در موضوعات"));
-    RzToolbarButton1 = pictureButton(RzPanel1, "RzToolbarButton1", B::NextHit, {695, 196, 49, 22});
-    RzToolbarButton2 = pictureButton(RzPanel1, "RzToolbarButton2", B::PreviousHit, {645, 196, 49, 22});
-
-    dxDBTreeView1 = new DataTree(RzPanel1);
-    dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
-    dxDBTreeView1->setGeometry(645, 224, 201, 413);
-    QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
-    node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
-    dxDBTreeView1->setNodeIcons(node);
-    dxDBTreeView1->setAutoFillBackground(true);
-
-    TitleLabel = new QLabel(QStringLiteral("بدون       سوال"), RzPanel1);
-    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    TitleLabel->setGeometry(336, 260, 160, 16);
-    TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    TitleLabel->setStyleSheet(QStringLiteral(
-        "QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
-
-    AdvOfficePager1 = new QTabWidget(RzPanel1);
-    AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
-    AdvOfficePager1->setGeometry(120, 279, 501, 369);
-    AdvOfficePager1->setTabPosition(QTabWidget::South);
-    AdvOfficePager1->setTabShape(QTabWidget::Triangular);
-    AdvOfficePager1->setDocumentMode(false);
-    AdvOfficePager1->tabBar()->setExpanding(false);
-
-    TabList = new QWidget;
-    TabList->setObjectName(QStringLiteral("TabList"));
-    auto *listLayout = new QVBoxLayout(TabList);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    DBGrid1 = new ShadedGrid(TabList);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    listLayout->addWidget(DBGrid1);
-    DBGrid1Model = new DataSetModel(m_context.dm().tbMain, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
-    DBGrid1->bind(DBGrid1Model);
-    DBGrid1->setShading(&TfMain::DBGrid1DrawColumnCell);
-
-    TabView = new QWidget;
-    TabView->setObjectName(QStringLiteral("TabView"));
-    auto *viewLayout = new QVBoxLayout(TabView);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
-    RichView1 = new RichView(TabView);
-    RichView1->setObjectName(QStringLiteral("RichView1"));
-    RichView1->setStyleSheetObject(RVStyle1);
-    RichView1->setTiledBackground(AppContext::paperTile());
-    viewLayout->addWidget(RichView1);
-    ViewButtonPanel = new QFrame(TabView);
-    ViewButtonPanel->setObjectName(QStringLiteral("ViewButtonPanel"));
-    ViewButtonPanel->setGeometry(19, 229, 29, 105);
-    ViewButtonPanel->setStyleSheet(QStringLiteral(
-        "#ViewButtonPanel { background: rgb(228, 237, 248); border: 1px solid rgb(160, 180, 205); border-radius: 6px; }"));
-    RzToolbarButton13 = pictureButton(ViewButtonPanel, "RzToolbarButton13", B::View, {3, 3, 23, 23},
-                                      QStringLiteral("نمایش"));
-    RzToolbarButton14 = pictureButton(ViewButtonPanel, "RzToolbarButton14", B::NextQuestion, {3, 28, 23, 23},
-                                      QStringLiteral("سوال بعدی"));
-    RzToolbarButton15 = pictureButton(ViewButtonPanel, "RzToolbarButton15", B::PreviousQuestion, {3, 53, 23, 23},
-                                      QStringLiteral("سوال قبلی"));
-    RzToolbarButton16 = pictureButton(ViewButtonPanel, "RzToolbarButton16", B::BackToList, {3, 78, 23, 23},
-                                      QStringLiteral("ليست سوالات"));
-    TabView->installEventFilter(this);
-
-    TabNull = new QWidget;
-    TabNull->setObjectName(QStringLiteral("TabNull"));
-    auto *nullLayout = new QVBoxLayout(TabNull);
-    nullLayout->setContentsMargins(0, 0, 0, 0);
-    ImageNull = new ImageBox(TabNull);
-    ImageNull->setObjectName(QStringLiteral("ImageNull"));
-    nullLayout->addWidget(ImageNull);
-
-    AdvOfficePager1->addTab(TabList, QStringLiteral("لیست سوالات"));
-    AdvOfficePager1->addTab(TabView, QStringLiteral("نمایش سوال"));
-    AdvOfficePager1->addTab(TabNull, QString());
-    // The view page is in front until the first branch change picks the list or the empty page.
-    AdvOfficePager1->setCurrentWidget(TabView);
-
-    // Not a corner widget: the pager hides its corners with the last visible tab, and the count
-    // is shown for an empty branch too.
-    CountLabel = new QLabel(QStringLiteral("تعداد : ."), AdvOfficePager1);
-    CountLabel->setObjectName(QStringLiteral("CountLabel"));
-    CountLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 102, 204); background: transparent; }"));
-    CountLabel->setContentsMargins(6, 0, 6, 0);
-    AdvOfficePager1->installEventFilter(this);
-
-    ToolsPanel = new QFrame(RzPanel1);
-    ToolsPanel->setObjectName(QStringLiteral("ToolsPanel"));
-    ToolsPanel->setGeometry(121, 654, 128, 28);
-    ToolsPanel->hide();
-    TreePanel = new QFrame(RzPanel1);
-    TreePanel->setObjectName(QStringLiteral("TreePanel"));
-    TreePanel->setGeometry(637, 643, 209, 28);
-    TreePanel->hide();
-
-    AdvGlowButton7 = pictureButton(RzPanel1, "AdvGlowButton7", B::Exit, {112, 691, 70, 31}, QStringLiteral("خروج"));
-    AdvGlowButton8 = pictureButton(RzPanel1, "AdvGlowButton8", B::Minimize, {182, 691, 70, 31},
-                                   QStringLiteral("کوچک نمایی"));
-    connect(AdvGlowButton7, &PictureButton::clicked, this, &TfMain::AdvGlowButton7Click);
-    connect(AdvGlowButton8, &PictureButton::clicked, this, &TfMain::AdvGlowButton8Click);
-}
-
-void TfMain::buildMenus()
-{
     using M = Artwork::MenuIcon;
-    auto *menuStyle = new MenuIconStyle;
-    menuStyle->setParent(this);
-
-    N7 = MainMenu1->addMenu(QStringLiteral("تنظیمات"));
-    N7->setObjectName(QStringLiteral("N7"));
-    N14 = N7->addMenu(menuIconOf(M::Pictures), QStringLiteral("گرافیک"));
-    N14->setObjectName(QStringLiteral("N14"));
-    N8 = menuItem(N14, "N8", QStringLiteral("صفحه ورودی (525*600)"));
-    N9 = menuItem(N14, "N9", QStringLiteral("صفحه اصلی (742*950)"));
-    N4041 = menuItem(N14, "N4041", QStringLiteral("صفحه 404 (340*495)"));
-    N16 = menuItem(N14, "N16", QStringLiteral("درباره نرم افزار (210*870)"));
-    N18 = menuItem(N14, "N18", QStringLiteral("لوگو (164*220)"));
-    N19 = menuItem(N14, "N19", QStringLiteral("افکت لوگو (164*220)"));
-    N14->addSeparator()->setObjectName(QStringLiteral("N17"));
-    N15 = menuItem(N14, "N15", QStringLiteral("تنظیمات رنگ"), M::Colours);
-    N7->addSeparator()->setObjectName(QStringLiteral("N10"));
-    N11 = menuItem(N7, "N11", QStringLiteral("تغییر کلمه عبور"), M::Password);
-    N7->addSeparator()->setObjectName(QStringLiteral("N12"));
-    N13 = menuItem(N7, "N13", QStringLiteral("خروج"), M::Exit);
-    connect(N13, &QAction::triggered, this, &QDialog::close);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = menuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
-    N2 = menuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), M::WebSites);
-    N4 = menuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), M::FieldsOfAnswering);
+    PopupMenu1 = pictureMenu(this, "PopupMenu1");
+    N1 = addMenuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
+    N2 = addMenuItem(PopupMenu1, "N2", QStringLiteral("سایتهای مرکز"), M::WebSites);
+    N4 = addMenuItem(PopupMenu1, "N4", QStringLiteral("عرصه های پاسخگویی"), M::FieldsOfAnswering);
     RzMenuButton1->setMenu(PopupMenu1);
-
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N5 = menuItem(PopupMenu2, "N5", QStringLiteral("کپی"), M::Copy);
-    rtf1 = menuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), M::Save);
-    N6 = menuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), M::Print);
-    connect(RichView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->exec(RichView1->viewport()->mapToGlobal(pos)); });
-
-    for (QMenu *m : {N7, N14, PopupMenu1, PopupMenu2}) {
-        m->setStyle(menuStyle);
-        m->setLayoutDirection(Qt::RightToLeft);
-    }
+    connectGuarded(N1, &QAction::triggered, this, &TfMain::N1Click);
+    connectGuarded(N2, &QAction::triggered, this, &TfMain::N2Click);
+    connectGuarded(N4, &QAction::triggered, this, &TfMain::N4Click);
 }
 
 void TfMain::FormCreate()
 {
     // The font and colour windows apply their values through the context.
-    connect(&m_context, &AppContext::fontsChanged, this, &TfMain::applyFonts);
-    connect(&m_context, &AppContext::backgroundColorsChanged, this, &TfMain::applyBackgroundColors);
+    connectGuarded(&m_context, &AppContext::fontsChanged, this, &TfMain::applyFonts);
+    connectGuarded(&m_context, &AppContext::backgroundColorsChanged, this, &TfMain::applyBackgroundColors);
     m_context.loadFonts();
     m_context.dm().openTables();
     LoadPic(ImageMain, QStringLiteral("Main"));
-    LoadPic(ImageNull, QStringLiteral("NullPage"));
-    LoadPic2(Image1, QStringLiteral("Logo1"));
-    LoadPic2(Image2, QStringLiteral("Logo2"));
+    AdvOfficePager1->setEmptyPagePicture(Operations::storedPicture(m_context.dm(), QStringLiteral("NullPage")));
+    LoadPic(Image1, QStringLiteral("Logo1"));
+    LoadPic(Image2, QStringLiteral("Logo2"));
 
     // A colour text that cannot be read keeps the colour the window was designed with.
-    applyBackgroundColors(ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("TreeColor")).asString(),
-                                             dxDBTreeView1->palette().color(QPalette::Base)),
-                          ColorText::parseOr(m_context.dm().tbPic->fieldByName(QStringLiteral("MainColor")).asString(),
-                                             palette().color(QPalette::Window)));
+    const Operations::ColourTexts colours = Operations::storedColours(m_context.dm());
+    applyBackgroundColors(ColorText::parseOr(colours.tree, dxDBTreeView1->palette().color(QPalette::Base)),
+                          ColorText::parseOr(colours.main, palette().color(QPalette::Window)));
 
     const bool admin = m_context.dm().AdminUser;
     N7->menuAction()->setVisible(admin);
@@ -404,13 +256,13 @@ void TfMain::FormCreate()
     ToolsPanel->setVisible(admin);
     TreePanel->setVisible(admin);
 
-    setPageShown(TabNull, false);
-    SetWinControlBiDi(dxDBTreeView1);
+    // Expand buttons and lines on the right, texts read right to left.
+    dxDBTreeView1->setLayoutDirection(Qt::RightToLeft);
     // Reading order: the subject search and the tree on the right, then the question pages.
-    setTabOrder(SearchEdit, dxDBTreeView1);
+    setTabOrder(m_titleSearch->edit(), dxDBTreeView1);
     setTabOrder(dxDBTreeView1, AdvOfficePager1);
-    setTabOrder(AdvOfficePager1, DBGrid1);
-    setTabOrder(DBGrid1, RichView1);
+    setTabOrder(AdvOfficePager1, AdvOfficePager1->grid());
+    setTabOrder(AdvOfficePager1->grid(), AdvOfficePager1->readingArea()->view());
     CentredPanelHost::maximise(this);
 }
 
@@ -419,15 +271,46 @@ void TfMain::LoadPic(ImageBox *image, const QString &fieldName)
     image->setPicture(Operations::storedPicture(m_context.dm(), fieldName));
 }
 
-void TfMain::LoadPic2(ImageBox *image, const QString &fieldName)
+void TfMain::pictureStored(const QString &column, const QImage &picture)
 {
-    image->setPicture(Operations::storedPicture(m_context.dm(), fieldName));
+    if (column == QLatin1String("Main"))
+        ImageMain->setPicture(picture);
+    else if (column == QLatin1String("NullPage"))
+        AdvOfficePager1->setEmptyPagePicture(picture);
+    else if (column == QLatin1String("Logo1"))
+        Image1->setPicture(picture);
+    else if (column == QLatin1String("Logo2"))
+        Image2->setPicture(picture);
 }
 
-void TfMain::SetWinControlBiDi(QWidget *control)
+void TfMain::dxDBTreeView1Change()
 {
-    // Expand buttons and lines on the right, texts read right to left.
-    control->setLayoutDirection(Qt::RightToLeft);
+    AdvOfficePager1->showBranch(m_context.dm().branches().fieldByName(QStringLiteral("SubID")).asInteger());
+}
+
+void TfMain::showFoundQuestion(qint64 questionId, qint64 branchId, const SearchExpression &expression)
+{
+    if (dxDBTreeView1->selectedKey() != branchId && !dxDBTreeView1->selectKey(branchId)) {
+        m_context.platform().showMessage(this, QStringLiteral("شاخه موضوعی موجود نمی باشد"));
+        return;
+    }
+    // A question written away meanwhile: the branch's list is what there is to show.
+    AdvOfficePager1->showFound(questionId, expression);
+}
+
+void TfMain::AdvGlowButton1Click()
+{
+    aboutWindow().exec();
+}
+
+void TfMain::AdvGlowButton2Click()
+{
+    searchWindow().exec();
+}
+
+void TfMain::AdvGlowButton3Click()
+{
+    fontWindow().exec();
 }
 
 void TfMain::AdvGlowButton4Click()
@@ -440,14 +323,127 @@ void TfMain::AdvGlowButton5Click()
     m_context.platform().openUrl(m_context.settings().secondSite);
 }
 
-void TfMain::AdvGlowButton7Click()
+void TfMain::N1Click()
 {
-    close();
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Markaz.rtf")), QStringLiteral("معرفی Vesdarin"));
 }
 
-void TfMain::AdvGlowButton8Click()
+void TfMain::N2Click()
 {
-    showMinimized();
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Site.rtf")), QStringLiteral("سایتهای مرکز"));
+}
+
+void TfMain::N4Click()
+{
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Pasokh.rtf")),
+                          QStringLiteral("عرصه های پاسخگویی"));
+}
+
+void TfMain::applyFonts(const std::array<FontSetting, 4> &values)
+{
+    const auto initial = FontSettings::initial();
+    using G = FontSettings::Group;
+    auto applyTo = [](QWidget *w, const FontSettings::Applied &a) {
+        QFont f = w->font();
+        f.setFamily(a.family);
+        f.setPointSize(a.pointSize);
+        w->setFont(f);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, a.color);
+        p.setColor(QPalette::WindowText, a.color);
+        w->setPalette(p);
+    };
+    applyTo(AdvOfficePager1->grid(), FontSettings::resolve(values[G::List], initial[G::List]));
+    applyTo(dxDBTreeView1, FontSettings::resolve(values[G::Tree], initial[G::Tree]));
+    AdvOfficePager1->readingArea()->view()->viewport()->update();
+}
+
+void TfMain::applyBackgroundColors(const QColor &tree, const QColor &window)
+{
+    // "No colour" and the default colour leave the ordinary backgrounds.
+    const QColor treeBase = ColorText::backgroundOr(tree, QApplication::palette().color(QPalette::Base));
+    QPalette p = dxDBTreeView1->palette();
+    p.setColor(QPalette::Base, treeBase);
+    dxDBTreeView1->setPalette(p);
+    // Under the window's style sheet the tree does not hand its palette on to the viewport
+    // that paints the background.
+    QPalette v = dxDBTreeView1->viewport()->palette();
+    v.setColor(QPalette::Base, treeBase);
+    dxDBTreeView1->viewport()->setPalette(v);
+    p = palette();
+    p.setColor(QPalette::Window, ColorText::backgroundOr(window, QApplication::palette().color(QPalette::Window)));
+    setPalette(p);
+}
+
+namespace {
+qint64 branchKey(TDM &dm)
+{
+    Table *t = &dm.branches();
+    return t->isActive() && t->recordCount() > 0 ? t->fieldByName(QStringLiteral("SubID")).asInteger() : 0;
+}
+
+bool browsing(const Table *t)
+{
+    return !t->isActive() || t->state() == DataSet::Browse;
+}
+}
+
+bool TfMain::mayFollowNow() const
+{
+    TDM &dm = m_context.dm();
+    // A record being written, a title being typed in the tree, or a window that acts on the
+    // current branch or question (the editor, the pickers, a question asked before a delete):
+    // the cursors stay where that work expects them until it is over. The search window only
+    // reads, so the tree behind it follows.
+    if (!browsing(&dm.questions()) || !browsing(&dm.branches()))
+        return false;
+    // A title being typed in place: its editor is a line box on the tree (hidden once closed).
+    for (const QWidget *editor : dxDBTreeView1->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            return false;
+    // This window itself runs modally in the program.
+    QWidget *modal = QApplication::activeModalWidget();
+    return !modal || modal == this || (m_windows.madeSearchWindow() && modal == m_windows.madeSearchWindow());
+}
+
+void TfMain::followChangesElsewhere()
+{
+    if (!mayFollowNow()) {
+        if (!m_followRetry->isActive())
+            m_followRetry->start();
+        return;
+    }
+    m_followRetry->stop();
+    TDM &dm = m_context.dm();
+    if (!dm.branches().isActive())
+        return;
+    const qint64 branch = branchKey(dm);
+    QScrollBar *treeBar = dxDBTreeView1->verticalScrollBar();
+    QScrollBar *listBar = AdvOfficePager1->grid()->verticalScrollBar();
+    const int treeAt = treeBar->value();
+    const int listAt = listBar->value();
+    {
+        // The tree reloads keeping its expanded nodes and the selected one; reselecting the
+        // same branch is no branch change that would send the list back to its first question.
+        const QSignalBlocker quiet(dxDBTreeView1);
+        dm.branches().refresh();
+    }
+    dxDBTreeView1->doItemsLayout();
+    treeBar->setValue(treeAt);
+    if (branchKey(dm) != branch) {
+        // The branch on show went away: the tree is on another one now.
+        dxDBTreeView1Change();
+        return;
+    }
+    // The same question stays current while it is still in the branch; the page on show
+    // stays, unless the branch emptied or filled.
+    if (dm.questions().isActive())
+        dm.questions().refresh();
+    AdvOfficePager1->showQuestionCount(false);
+    AdvOfficePager1->grid()->doItemsLayout();
+    listBar->setValue(listAt);
+    // The view shows the question as it is stored now.
+    dm.tbMainAfterScroll(&dm.questions());
 }
 
 void TfMain::keyPressEvent(QKeyEvent *event)
@@ -473,24 +469,4 @@ void TfMain::closeEvent(QCloseEvent *event)
     m_closing = true;
     QDialog::closeEvent(event);
     m_closing = false;
-}
-
-void TfMain::placeCountLabel()
-{
-    // At the pager's bottom, on the left: the end of the tab row in reading order.
-    const QSize hint = CountLabel->sizeHint();
-    const int height = qMax(hint.height(), AdvOfficePager1->tabBar()->sizeHint().height());
-    CountLabel->setGeometry(2, AdvOfficePager1->height() - height, hint.width(), height);
-    CountLabel->raise();
-}
-
-bool TfMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == TabView && event->type() == QEvent::Resize) {
-        ViewButtonPanel->move(19, TabView->height() - ViewButtonPanel->height() - 9);
-        keepTextBesidePanel();
-    }
-    if (watched == AdvOfficePager1 && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        placeCountLabel();
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 #include "output/PreviewUnit.h"
+#include "platform/application.h"
 #include "core/appearance.h"
 #include "core/artwork.h"
 #include "core/documentoutput.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
@@ -27,39 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A page-turning picture: one or two triangles and a bar, pointing left or right.
-QIcon pageIcon(bool towardsLeft, bool withBar)
-{
-    QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 78, 120));
-    QPainterPath arrow;
-    arrow.moveTo(15, 5);
-    arrow.lineTo(15, 17);
-    arrow.lineTo(7, 11);
-    arrow.closeSubpath();
-    QTransform mirror;
-    if (!towardsLeft)
-        mirror = QTransform(-1, 0, 0, 1, 22, 0);
-    p.drawPath(mirror.map(arrow));
-    if (withBar)
-        p.drawRect(mirror.mapRect(QRectF(4, 5, 2.5, 12)));
-    p.end();
-    QIcon icon(QPixmap::fromImage(img));
-    QImage grey = img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x) {
-            QColor c = grey.pixelColor(x, y);
-            c.setAlpha(img.pixelColor(x, y).alpha() / 3);
-            grey.setPixelColor(x, y, c);
-        }
-    icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
-    return icon;
-}
-
 QToolButton *pageButton(QWidget *parent, const char *name, int tag, const QIcon &icon, const QString &hint)
 {
     auto *b = new QToolButton(parent);
@@ -105,17 +72,17 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     lblPrintPreviewStatus->setMinimumWidth(70);
     bar->addWidget(lblPrintPreviewStatus);
 
-    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", DocumentOutput::FirstPage, pageIcon(false, true),
-                               QStringLiteral("صفحه اول"));
-    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", DocumentOutput::PriorPage, pageIcon(false, false),
-                               QStringLiteral("صفحه قبل"));
-    btnPrintNext = pageButton(Panel1, "btnPrintNext", DocumentOutput::NextPage, pageIcon(true, false),
-                              QStringLiteral("صفحه بعد"));
-    btnPrintLast = pageButton(Panel1, "btnPrintLast", DocumentOutput::LastPage, pageIcon(true, true),
-                              QStringLiteral("صفحه آخر"));
+    btnPrintFirst = pageButton(Panel1, "btnPrintFirst", DocumentOutput::FirstPage,
+                               Artwork::pageStepIcon(Artwork::Step::First), QStringLiteral("صفحه اول"));
+    btnPrintPrior = pageButton(Panel1, "btnPrintPrior", DocumentOutput::PriorPage,
+                               Artwork::pageStepIcon(Artwork::Step::Prior), QStringLiteral("صفحه قبل"));
+    btnPrintNext = pageButton(Panel1, "btnPrintNext", DocumentOutput::NextPage,
+                              Artwork::pageStepIcon(Artwork::Step::Next), QStringLiteral("صفحه بعد"));
+    btnPrintLast = pageButton(Panel1, "btnPrintLast", DocumentOutput::LastPage,
+                              Artwork::pageStepIcon(Artwork::Step::Last), QStringLiteral("صفحه آخر"));
     for (QToolButton *b : {btnPrintFirst, btnPrintPrior, btnPrintNext, btnPrintLast}) {
         bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { btnPrintFirstClick(b); });
     }
 
     cmbZoom = new QComboBox(Panel1);
@@ -132,13 +99,13 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     cmbZoom->setCompleter(nullptr);
     cmbZoom->installEventFilter(this);
     cmbZoom->lineEdit()->installEventFilter(this);
-    connect(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
+    connectGuarded(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });
     bar->addWidget(cmbZoom);
 
     btnPrint = pageButton(Panel1, "btnPrint", 0, QIcon(QPixmap::fromImage(Artwork::menuIcon(Artwork::MenuIcon::Print))),
                           QStringLiteral("چاپ"));
     btnPrint->setIconSize(QSize(25, 25));
-    connect(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
+    connectGuarded(btnPrint, &QToolButton::clicked, this, &TPreviewForm::btnPrintClick);
     bar->addWidget(btnPrint);
     bar->addStretch(1);
 
@@ -153,11 +120,11 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
         view->verticalScrollBar()->setSingleStep(20);
         view->viewport()->installEventFilter(this);
     }
-    connect(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+    connectGuarded(rvpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         QPainter painter(printer);
         RVPrint->drawPages(&painter, printer, 1, RVPrint->pagesCount(), DocumentPrint::Drawing::Glyphs);
     });
-    connect(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
+    connectGuarded(rvpp, &QPrintPreviewWidget::previewChanged, this, &TPreviewForm::previewChanged);
 
     if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,4 +1,5 @@
 #include "output/outputcommands.h"
+#include "platform/application.h"
 #include "output/PreviewUnit.h"
 #include "widgets/busycursor.h"
 #include "core/documentoutput.h"
@@ -25,17 +26,17 @@ void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *sa
     QPointer<RichView> target(view);
     QPointer<QWidget> window(owner);
     if (copyAction)
-        QObject::connect(copyAction, &QAction::triggered, view, [&platform, target] {
+        connectGuarded(copyAction, &QAction::triggered, view, [&platform, target] {
             if (target)
                 copy(platform, target);
         });
     if (saveRtf)
-        QObject::connect(saveRtf, &QAction::triggered, view, [&platform, target, window] {
+        connectGuarded(saveRtf, &QAction::triggered, view, [&platform, target, window] {
             if (target)
                 saveAsRtf(platform, target, window);
         });
     if (printAction) {
-        QObject::connect(printAction, &QAction::triggered, view, [&platform, target, window] {
+        connectGuarded(printAction, &QAction::triggered, view, [&platform, target, window] {
             if (target)
                 print(platform, target, window);
         });

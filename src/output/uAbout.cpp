@@ -1,4 +1,5 @@
 #include "output/uAbout.h"
+#include "platform/application.h"
 #include "core/artwork.h"
 #include "widgets/imagebox.h"
 #include "core/pictureoutline.h"
@@ -37,7 +38,7 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     CloseButton->setCursor(Qt::PointingHandCursor);
     CloseButton->setToolTip(QStringLiteral("بستن"));
     CloseButton->setFocusPolicy(Qt::NoFocus);
-    connect(CloseButton, &PictureButton::clicked, this, &QDialog::close);
+    connectGuarded(CloseButton, &PictureButton::clicked, this, &QDialog::close);
 
     // Which knowledge base this run opened and how it was found, on the lower edge of the
     // banner, clear of the emblem. The path reads left to right inside the Persian line.
@@ -56,7 +57,7 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     KnowledgeBaseLabel->adjustSize();
     KnowledgeBaseLabel->move(band.center().x() - KnowledgeBaseLabel->width() / 2, band.top());
 
-    connect(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
+    connectGuarded(&m_context, &AppContext::aboutPictureChanged, RzFormShape1, &ImageBox::setPicture);
     FormCreate();
 }
 

@@ -2,8 +2,6 @@
 #include "core/errors.h"
 #include "platform/platform.h"
 
-#include <QPointer>
-#include <QStringList>
 #include <QTimer>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -11,11 +9,20 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setLayoutDirection(Qt::RightToLeft);
 }
 
+Application::~Application() = default;
+
+Application *Application::instance()
+{
+    return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
+        ++m_errorsThroughDispatch;
+        qWarning("An error unwound through Qt's event dispatch: %s", e.what());
         reportError(errorText(e));
     }
     return false;
@@ -30,21 +37,39 @@ QString Application::errorText(const std::exception &e)
 
 void Application::reportError(const QString &text)
 {
-    platform().showError(QApplication::activeWindow(), text);
+    Application *app = instance();
+    if (app && app->m_report) {
+        app->m_report->showError(QApplication::activeWindow(), text);
+        return;
+    }
+    // No desktop to show it on (a tool, or a test under another application object).
+    qWarning("%s", qPrintable(text));
 }
 
 void Application::reportErrorLater(const QString &text)
 {
-    static QStringList waiting;
-    if (waiting.contains(text))
-        return;
-    waiting << text;
-    auto show = [text] {
-        waiting.removeOne(text);
+    Application *app = instance();
+    if (!app) {
         reportError(text);
-    };
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), show);
-    else
-        waiting.removeOne(text);
+        return;
+    }
+    if (app->m_waiting.contains(text))
+        return;
+    app->m_waiting << text;
+    QTimer::singleShot(0, app, [app, text] {
+        app->m_waiting.removeOne(text);
+        reportError(text);
+    });
+}
+
+void Application::report(const QString &text, Report when) noexcept
+{
+    try {
+        if (when == Report::Now)
+            reportError(text);
+        else
+            reportErrorLater(text);
+    } catch (...) {
+        // The report itself failed (no memory for a message box): nothing more can be done here.
+    }
 }

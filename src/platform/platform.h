@@ -45,7 +45,3 @@ public:
     virtual void switchToPersianKeyboard() = 0;
     virtual void setClipboardText(const QString &text) = 0;
 };
-
-Platform &platform();
-// Installs the platform used from now on; the caller keeps ownership.
-void setPlatform(Platform *p);

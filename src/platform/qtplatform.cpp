@@ -26,8 +26,6 @@
 #include <QUrl>
 
 namespace {
-Platform *g_platform = nullptr;
-
 // Right to left, every line flush right, buttons and the caption with room for their texts.
 void layOutBox(QMessageBox &box)
 {
@@ -134,17 +132,6 @@ void QtPlatform::installTranslations(QCoreApplication *app)
         app->installTranslator(translator);
     else
         delete translator;
-}
-
-Platform &platform()
-{
-    static QtPlatform fallback;
-    return g_platform ? *g_platform : fallback;
-}
-
-void setPlatform(Platform *p)
-{
-    g_platform = p;
 }
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)

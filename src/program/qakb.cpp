@@ -111,7 +111,5 @@ int main(int argc, char *argv[])
         KnowledgeBaseSearch::forProgram(Application::applicationDirPath(), o.parser.value(o.dir)).find();
     QtPlatform desktop;
     desktop.setPersianKeyboardLayout(DeploymentSettings::load(folders.deploymentSettings()).persianKeyboardLayout);
-    // The general error report (an error no window caught) goes to the same desktop.
-    setPlatform(&desktop);
     return runProgram(folders, desktop);
 }

@@ -19,7 +19,7 @@ void SearchRun::start(const SqlText &sql, const SearchExpression &expression)
     m_sql = sql;
     m_running = expression;
     m_listed = -1;
-    m_search->start(m_db.readerUri(), sql);
+    m_search->start(m_db.readerSource(), sql);
 }
 
 bool SearchRun::isRunning() const

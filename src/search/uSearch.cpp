@@ -36,8 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -56,37 +54,14 @@ QSettings userSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qakb"), QStringLiteral("qakb"));
 }
 
-// Navigation pictures: a triangle pointing the way the button moves, with a bar at an end.
-// In right-to-left reading the first hit lies to the right.
-QIcon navigationIcon(bool towardsRight, bool toEnd)
-{
-    QImage img(17, 15, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(52, 84, 140));
-    const qreal tip = towardsRight ? 12.5 : 4.5;
-    const qreal base = towardsRight ? 5.0 : 12.0;
-    QPainterPath path;
-    path.moveTo(base, 2);
-    path.lineTo(tip, 7.5);
-    path.lineTo(base, 13);
-    path.closeSubpath();
-    p.drawPath(path);
-    if (toEnd)
-        p.drawRect(QRectF(towardsRight ? 13.0 : 2.0, 2, 2, 11));
-    return QIcon(QPixmap::fromImage(img));
-}
-
-QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, bool towardsRight, bool toEnd)
+QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, Artwork::Step step)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(23, 21);
     b->setAutoRaise(true);
     b->setToolTip(hint);
-    b->setIcon(navigationIcon(towardsRight, toEnd));
+    b->setIcon(QIcon(QPixmap::fromImage(Artwork::hitStepIcon(step))));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -113,19 +88,19 @@ TfSearch::TfSearch(AppContext &context, QWidget *parent) : QDialog(parent), m_co
     buildControls();
     buildMenu();
 
-    m_run = new SearchRun(*m_context.dm().QrySearch, *m_context.dm().Database, this);
+    m_run = new SearchRun(m_context.dm().searchHits(), m_context.dm().database(), this);
     // The first hits are shown as soon as they are found, on the list's tab.
-    connect(m_run, &SearchRun::firstHits, this, [this] { RzPageControl1->setCurrentWidget(SearchListTab); });
-    connect(m_run, &SearchRun::finished, this, &TfSearch::searchFinished);
-    connect(m_run, &SearchRun::failed, this, &TfSearch::searchFailed);
+    connectGuarded(m_run, &SearchRun::firstHits, this, [this] { RzPageControl1->setCurrentWidget(SearchListTab); });
+    connectGuarded(m_run, &SearchRun::finished, this, &TfSearch::searchFinished);
+    connectGuarded(m_run, &SearchRun::failed, this, &TfSearch::searchFailed);
     m_cancelDelay = new QTimer(this);
     m_cancelDelay->setSingleShot(true);
     m_cancelDelay->setInterval(200);
-    connect(m_cancelDelay, &QTimer::timeout, this, [this] {
+    connectGuarded(m_cancelDelay, &QTimer::timeout, this, [this] {
         if (isSearching())
             CancelButton->show();
     });
-    connect(m_context.dm().Database, &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
+    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfSearch::followChangesElsewhere);
 }
 
 void TfSearch::buildControls()
@@ -249,7 +224,8 @@ void TfSearch::buildControls()
     listLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new ShadedGrid(SearchListTab);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1Model = new DataSetModel(m_context.dm().QrySearch, {{QStringLiteral("Q2"), QStringLiteral("پرسش")}}, this);
+    DBGrid1Model = new DataSetModel(&m_context.dm().searchHits(), {{QStringLiteral("Q2"), QStringLiteral("پرسش")}},
+                                    this);
     DBGrid1->bind(DBGrid1Model);
     DBGrid1->setShading(&TfSearch::DBGrid1DrawColumnCell);
     listLayout->addWidget(DBGrid1);
@@ -275,10 +251,10 @@ void TfSearch::buildControls()
     auto *nav = new QHBoxLayout(NavigationBar);
     nav->setContentsMargins(2, 1, 2, 1);
     nav->setSpacing(1);
-    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), true, true);
-    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), true, false);
-    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), false, false);
-    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), false, true);
+    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), Artwork::Step::First);
+    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), Artwork::Step::Prior);
+    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), Artwork::Step::Next);
+    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), Artwork::Step::Last);
     nav->addWidget(FirstButton);
     nav->addWidget(PriorButton);
     nav->addStretch(1);
@@ -293,35 +269,36 @@ void TfSearch::buildControls()
     new SearchFieldWatcher(
         SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
     new SearchFieldWatcher(ComboBox1, nullptr, [this](int key) { SearchEditKeyPress(key); });
-    connect(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
-    connect(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
-    connect(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
-    connect(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfSearch::CancelButtonClick);
-    connect(FoldLettersCheck, &QCheckBox::toggled, this, [](bool on) { userSettings().setValue(kFoldSetting, on); });
+    connectGuarded(AndButton, &QPushButton::clicked, this, &TfSearch::AndButtonClick);
+    connectGuarded(OrButton, &QPushButton::clicked, this, &TfSearch::OrButtonClick);
+    connectGuarded(ExceptButton, &QPushButton::clicked, this, &TfSearch::ExceptButtonClick);
+    connectGuarded(SearchButton, &QPushButton::clicked, this, &TfSearch::SearchButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfSearch::CancelButtonClick);
+    connectGuarded(FoldLettersCheck, &QCheckBox::toggled, this,
+                   [](bool on) { userSettings().setValue(kFoldSetting, on); });
     // Typing a new search stops the one running: its hits would answer another question.
-    connect(SearchEdit, &QLineEdit::textEdited, this, [this] {
+    connectGuarded(SearchEdit, &QLineEdit::textEdited, this, [this] {
         if (isSearching())
             CancelButtonClick();
     });
     auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(next, &QShortcut::activated, this, &TfSearch::nextMatch);
+    connectGuarded(next, &QShortcut::activated, this, &TfSearch::nextMatch);
     auto *prior = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
-    connect(prior, &QShortcut::activated, this, &TfSearch::priorMatch);
-    connect(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(prior, &QShortcut::activated, this, &TfSearch::priorMatch);
+    connectGuarded(RzRadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RzRadioButton1Click();
     });
-    connect(RzRadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(RzRadioButton2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RzRadioButton2Click();
     });
-    connect(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfSearch::DBGrid1DblClick);
-    connect(RzPageControl1, &QTabWidget::currentChanged, this, &TfSearch::RzPageControl1Change);
-    connect(FirstButton, &QToolButton::clicked, this, &TfSearch::FirstButtonClick);
-    connect(PriorButton, &QToolButton::clicked, this, &TfSearch::PriorButtonClick);
-    connect(NextButton, &QToolButton::clicked, this, &TfSearch::NextButtonClick);
-    connect(LastButton, &QToolButton::clicked, this, &TfSearch::LastButtonClick);
+    connectGuarded(DBGrid1, &ShadedGrid::rowDoubleClicked, this, &TfSearch::DBGrid1DblClick);
+    connectGuarded(RzPageControl1, &QTabWidget::currentChanged, this, &TfSearch::RzPageControl1Change);
+    connectGuarded(FirstButton, &QToolButton::clicked, this, &TfSearch::FirstButtonClick);
+    connectGuarded(PriorButton, &QToolButton::clicked, this, &TfSearch::PriorButtonClick);
+    connectGuarded(NextButton, &QToolButton::clicked, this, &TfSearch::NextButtonClick);
+    connectGuarded(LastButton, &QToolButton::clicked, this, &TfSearch::LastButtonClick);
 }
 
 void TfSearch::buildMenu()
@@ -341,8 +318,8 @@ void TfSearch::buildMenu()
     rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), Artwork::MenuIcon::Save);
     N6 = item("N6", QStringLiteral("چاپ"), Artwork::MenuIcon::Print);
     OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
-    connect(RichViewEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
+    connectGuarded(RichViewEdit1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &pos) { PopupMenu2->exec(RichViewEdit1->viewport()->mapToGlobal(pos)); });
 
     // Beyond the output commands: the hit in its place among the subjects, with its matches marked.
     PopupMenu2->addSeparator();
@@ -351,13 +328,13 @@ void TfSearch::buildMenu()
     ShowInBranchAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     ShowInBranchAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ShowInBranchAction);
-    connect(ShowInBranchAction, &QAction::triggered, this, &TfSearch::showCurrentInBranch);
+    connectGuarded(ShowInBranchAction, &QAction::triggered, this, &TfSearch::showCurrentInBranch);
     auto *listMenu = new QMenu(this);
     listMenu->setObjectName(QStringLiteral("ListMenu"));
     listMenu->setLayoutDirection(Qt::RightToLeft);
     listMenu->addAction(ShowInBranchAction);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint &pos) {
+    connectGuarded(DBGrid1, &QWidget::customContextMenuRequested, this, [this, listMenu](const QPoint &pos) {
         // The row under the mouse becomes the current hit first, as a click would make it.
         const QModelIndex row = DBGrid1->indexAt(pos);
         if (row.isValid())
@@ -368,7 +345,7 @@ void TfSearch::buildMenu()
 
 void TfSearch::showCurrentInBranch()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     if (!hits->isActive() || hits->recordCount() == 0 || !shownExpression())
         return;
     const qint64 id = hits->fieldByName(QStringLiteral("ID")).asInteger();
@@ -439,12 +416,9 @@ void TfSearch::SearchButtonClick()
         // No branch chosen (an empty subject table): branch 0 names no branch and finds nothing.
         scope = m_scopeBranch.value_or(0);
         Par.clear();
-        // The picker opens on the scope branch again, whatever hit was shown since.
-        if (m_context.dm().SubHTable->isActive() && *scope != 0)
-            m_context.dm().SubHTable->locate(QStringLiteral("SubID"), *scope);
     }
     const Letters letters = FoldLettersCheck->isChecked() ? Letters::Tolerant : Letters::Exact;
-    const std::optional<SqlText> sql = WordSearch::prepare(*m_context.dm().Database, text, ComboBox1->currentIndex(),
+    const std::optional<SqlText> sql = WordSearch::prepare(m_context.dm().database(), text, ComboBox1->currentIndex(),
                                                            scope, scope ? &Par : nullptr, WordSearch::Plan::Indexed,
                                                            letters);
     if (!sql)
@@ -518,11 +492,14 @@ void TfSearch::RzRadioButton1Click()
 void TfSearch::RzRadioButton2Click()
 {
     TMoveForm &chooser = picker();
-    chooser.ActType = QStringLiteral("Search");
-    if (chooser.exec() == QDialog::Accepted)
-        RzRadioButton2->setText(chooser.chosenTitle());
+    if (const auto chosen = chooser.chooseBranch(TMoveForm::Purpose::SearchScope, m_scopeBranch.value_or(0))) {
+        QString title;
+        qint64 parent = 0;
+        m_context.dm().findBranch(*chosen, &title, &parent);
+        RzRadioButton2->setText(title);
+    }
     // Confirmed or not, the branch the picker closed on is the scope.
-    const qint64 chosen = chooser.chosenBranch();
+    const qint64 chosen = chooser.closedOn();
     m_scopeBranch = chosen ? std::optional<qint64>(chosen) : std::nullopt;
     const QString title = RzRadioButton2->text();
     const int room = RzRadioButton2->maximumWidth() - RzRadioButton2->style()->pixelMetric(QStyle::PM_IndicatorWidth)
@@ -556,7 +533,7 @@ void TfSearch::RzPageControl1Change()
 
 void TfSearch::AddRV()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     if (!hits->isActive()) {
         // Before the first search (or after a failed one) there is no hit to show.
         RichViewEdit1->clear();
@@ -589,39 +566,39 @@ void TfSearch::priorMatch()
 
 void TfSearch::FirstButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->first();
+    m_context.dm().searchHits().first();
     AddRV();
 }
 
 void TfSearch::PriorButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->prior();
+    m_context.dm().searchHits().prior();
     AddRV();
 }
 
 void TfSearch::NextButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->next();
+    m_context.dm().searchHits().next();
     AddRV();
 }
 
 void TfSearch::LastButtonClick()
 {
-    if (!m_context.dm().QrySearch->isActive())
+    if (!m_context.dm().searchHits().isActive())
         return;
-    m_context.dm().QrySearch->last();
+    m_context.dm().searchHits().last();
     AddRV();
 }
 
 void TfSearch::followChangesElsewhere()
 {
-    Query *hits = m_context.dm().QrySearch;
+    Query *hits = &m_context.dm().searchHits();
     // Hidden, the hits are brought up to date when the window shows again.
     m_hitsStale = !isVisible();
     if (m_hitsStale || isSearching() || !hits->isActive())

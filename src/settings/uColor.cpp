@@ -1,4 +1,5 @@
 #include "settings/uColor.h"
+#include "platform/application.h"
 #include "widgets/buttonedit.h"
 #include "core/colortext.h"
 #include "platform/platform.h"
@@ -54,11 +55,11 @@ TfColor::TfColor(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     outer->addSpacing(6);
     outer->addLayout(buttons);
 
-    connect(TreeEdit, &ButtonEdit::buttonClicked, this, &TfColor::TreeEditButtonClick);
-    connect(MainEdit, &ButtonEdit::buttonClicked, this, &TfColor::MainEditButtonClick);
-    connect(LoginEdit, &ButtonEdit::buttonClicked, this, &TfColor::LoginEditButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TfColor::SaveButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TfColor::CancelButtonClick);
+    connectGuarded(TreeEdit, &ButtonEdit::buttonClicked, this, &TfColor::TreeEditButtonClick);
+    connectGuarded(MainEdit, &ButtonEdit::buttonClicked, this, &TfColor::MainEditButtonClick);
+    connectGuarded(LoginEdit, &ButtonEdit::buttonClicked, this, &TfColor::LoginEditButtonClick);
+    connectGuarded(SaveButton, &QPushButton::clicked, this, &TfColor::SaveButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfColor::CancelButtonClick);
 }
 
 void TfColor::showEvent(QShowEvent *event)
@@ -66,10 +67,12 @@ void TfColor::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const Operations::ColourTexts stored = Operations::storedColours(m_context.dm());
-    TreeEdit->setText(stored.tree);
-    MainEdit->setText(stored.main);
-    LoginEdit->setText(stored.login);
+    Application::guarded([this] {
+        const Operations::ColourTexts stored = Operations::storedColours(m_context.dm());
+        TreeEdit->setText(stored.tree);
+        MainEdit->setText(stored.main);
+        LoginEdit->setText(stored.login);
+    });
 }
 
 void TfColor::TreeEditButtonClick()

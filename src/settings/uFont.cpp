@@ -1,4 +1,5 @@
 #include "settings/uFont.h"
+#include "platform/application.h"
 #include "core/persiandigits.h"
 #include "core/appfolders.h"
 #include "widgets/colorbox.h"
@@ -103,8 +104,8 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     outer->addSpacing(6);
     outer->addLayout(buttons);
 
-    connect(ConfirmButton, &QPushButton::clicked, this, &TfFont::ConfirmButtonClick);
-    connect(InitialButton, &QPushButton::clicked, this, &TfFont::InitialButtonClick);
+    connectGuarded(ConfirmButton, &QPushButton::clicked, this, &TfFont::ConfirmButtonClick);
+    connectGuarded(InitialButton, &QPushButton::clicked, this, &TfFont::InitialButtonClick);
 }
 
 std::array<TfFont::Row, 4> TfFont::rows() const

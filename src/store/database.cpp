@@ -107,11 +107,12 @@ QString Database::readerUri() const
     return uri + (m_immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
 }
 
-QSqlDatabase Database::openReader(const QString &uri, const QString &name)
+QSqlDatabase Database::openReader(const ReaderSource &source, const QString &name)
 {
+    const QString &uri = source.uri;
     if (uri.startsWith(serverUriPrefix())) {
         const QString server = uri.mid(serverUriPrefix().size());
-        QSqlDatabase db = ServerConnection::open(server, ServerConnection::rememberedPassword(server), name);
+        QSqlDatabase db = ServerConnection::open(server, source.password, name);
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET default_transaction_read_only = on"));
         q.exec(ServerDialect::sessionSettings());

@@ -65,9 +65,17 @@ public:
     // For a server, the server's connection string after serverUriPrefix().
     QString readerUri() const;
     static QString serverUriPrefix() { return QStringLiteral("qakb-server:"); }
-    // Opens a connection named name to what uri (a readerUri) names, read only, with the search
-    // folding; throws StoreError. The caller removes it with QSqlDatabase::removeDatabase.
-    static QSqlDatabase openReader(const QString &uri, const QString &name);
+    // What another connection needs to read the same knowledge base: the readerUri() and, for a
+    // server, the password typed for it in this run (held in memory only, never written).
+    struct ReaderSource
+    {
+        QString uri;
+        QString password;
+    };
+    ReaderSource readerSource() const { return {readerUri(), m_serverPassword}; }
+    // Opens a connection named name to what source names, read only, with the search folding;
+    // throws StoreError. The caller removes it with QSqlDatabase::removeDatabase.
+    static QSqlDatabase openReader(const ReaderSource &source, const QString &name);
     // Opens read-only even where the file could be written (set before open()).
     void setForceReadOnly(bool on) { m_forceReadOnly = on; }
     // Opens an older knowledge base as it is, without bringing it up to date (set before

@@ -11,8 +11,6 @@
 
 void Database::openServer()
 {
-    if (!m_serverPassword.isEmpty())
-        ServerConnection::rememberPassword(m_server, m_serverPassword);
     ServerConnection::open(m_server, m_serverPassword, m_connection);
     m_open = true;
     m_readOnly = m_forceReadOnly || m_unchanging;

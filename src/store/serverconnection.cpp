@@ -4,23 +4,12 @@
 #include "store/storeerror.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QMutex>
 #include <QSqlDriver>
 #include <QVariant>
 #include <QSqlError>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
-
-namespace {
-QMutex passwordMutex;
-QHash<QString, QString> &typedPasswords()
-{
-    static QHash<QString, QString> passwords;
-    return passwords;
-}
-}
 
 QSqlDatabase ServerConnection::open(const QString &server, const QString &password, const QString &name)
 {
@@ -50,18 +39,6 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text), StoreError::Kind::CannotOpen);
     }
     return db;
-}
-
-void ServerConnection::rememberPassword(const QString &server, const QString &password)
-{
-    QMutexLocker lock(&passwordMutex);
-    typedPasswords().insert(server, password);
-}
-
-QString ServerConnection::rememberedPassword(const QString &server)
-{
-    QMutexLocker lock(&passwordMutex);
-    return typedPasswords().value(server);
 }
 
 namespace {

@@ -28,11 +28,6 @@ QString withUser(const QString &server, const QString &user);
 QString quotedIdentifier(const QSqlDatabase &db, const QString &name);
 QString hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password);
 
-// The password typed for a server in this process, so that other connections of this run (the
-// search's own) can use it too. Kept in memory only, never written or logged.
-void rememberPassword(const QString &server, const QString &password);
-QString rememberedPassword(const QString &server);
-
 // The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
 // does: a check made inside a write (the branch still exists) holds until it commits.
 constexpr const char *kWriteLockSql = "SELECT pg_advisory_xact_lock(7161626201)";

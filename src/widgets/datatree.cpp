@@ -1,4 +1,5 @@
 #include "widgets/datatree.h"
+#include "platform/application.h"
 #include "store/table.h"
 
 #include <QHeaderView>
@@ -53,7 +54,8 @@ DataTree::DataTree(QWidget *parent) : QTreeView(parent), m_model(new QStandardIt
 void DataTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
-    onCurrentChanged(current);
+    // Called from Qt's mouse, key and selection handling: a failed move is reported afterwards.
+    Application::guarded([&] { onCurrentChanged(current); });
 }
 
 void DataTree::bind(Table *table, const QString &keyField, const QString &parentField, const QString &displayField)

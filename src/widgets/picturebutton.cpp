@@ -9,6 +9,17 @@ PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
 }
 
+PictureButton::PictureButton(Artwork::Button art, const QSize &size, const QString &name, const QString &hint,
+                             QWidget *parent)
+    : PictureButton(parent)
+{
+    setObjectName(name);
+    resize(size);
+    setPictures(Artwork::button(art, size, false), Artwork::button(art, size, true));
+    if (!hint.isEmpty())
+        setToolTip(hint);
+}
+
 void PictureButton::setPictures(const QImage &normal, const QImage &hover)
 {
     m_normal = normal;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/artwork.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -9,6 +11,10 @@ class PictureButton : public QAbstractButton
     Q_OBJECT
 public:
     explicit PictureButton(QWidget *parent = nullptr);
+    // A button of the program's artwork at a size of its own, named and with its hint (none
+    // when empty).
+    PictureButton(Artwork::Button art, const QSize &size, const QString &name, const QString &hint,
+                  QWidget *parent = nullptr);
     void setPictures(const QImage &normal, const QImage &hover);
     bool isHovered() const { return m_hovered; }
 

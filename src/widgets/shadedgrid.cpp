@@ -111,7 +111,10 @@ void ShadedGrid::bind(DataSetModel *model)
     setModel(model);
     DataSet *set = model->dataSet();
     connect(set, &DataSet::afterScroll, this, &ShadedGrid::followCursor);
-    connect(set, &DataSet::rowsChanged, this, &ShadedGrid::followCursor, Qt::QueuedConnection);
+    // Queued, so called from the event loop: an error is reported, not thrown into Qt.
+    connect(
+        set, &DataSet::rowsChanged, this, [this] { Application::guarded([this] { followCursor(); }); },
+        Qt::QueuedConnection);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_syncing || !current.isValid() || !m_model)
             return;

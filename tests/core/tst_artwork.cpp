@@ -250,6 +250,22 @@ private slots:
         QCOMPARE(Artwork::treeIcon(0).size(), QSize(16, 16));
         QCOMPARE(Artwork::treeIcon(1).size(), QSize(16, 16));
         QVERIFY(Artwork::treeIcon(0) != Artwork::treeIcon(1));
+
+        // The step arrows: four of each kind, all different; a disabled page arrow is fainter.
+        using S = Artwork::Step;
+        QList<QImage> steps;
+        for (const S step : {S::First, S::Prior, S::Next, S::Last}) {
+            const QImage hit = Artwork::hitStepIcon(step);
+            QCOMPARE(hit.size(), QSize(17, 15));
+            const QIcon page = Artwork::pageStepIcon(step);
+            const QImage normal = page.pixmap(22, 22).toImage();
+            const QImage disabled = page.pixmap(QSize(22, 22), QIcon::Disabled).toImage();
+            QVERIFY(meanLightness(normal) > 0);
+            QVERIFY(normal != disabled);
+            for (const QImage &other : steps)
+                QVERIFY(hit != other && normal != other);
+            steps << hit << normal;
+        }
     }
 };
 

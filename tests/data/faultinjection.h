@@ -61,7 +61,7 @@ inline QString snapshot(Fixture &fx)
 inline std::unique_ptr<TDM> openDataModule(const Fixture &fx)
 {
     auto dm = std::make_unique<TDM>();
-    dm->Database->setBusyTimeout(150);
+    dm->database().setBusyTimeout(150);
     dm->openKnowledgeBase(fx.folders().databaseDir(), QString());
     dm->openTables();
     return dm;

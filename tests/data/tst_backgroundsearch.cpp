@@ -78,7 +78,7 @@ private slots:
         QAKB_STORE_FIXTURE(fx);
         BackgroundSearch search;
         Reports reports(search);
-        search.start(fx.db().readerUri(), slowStatement(fx.isServer()));
+        search.start(fx.db().readerSource(), slowStatement(fx.isServer()));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         else
@@ -91,7 +91,7 @@ private slots:
         // still sent would have come before its end.
         QElapsedTimer clock;
         clock.start();
-        const int next = search.start(fx.db().readerUri(), rows(3));
+        const int next = search.start(fx.db().readerSource(), rows(3));
         QVERIFY(finishes(search));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(reports.log, QStringList{QStringLiteral("finished %1").arg(next)});
@@ -104,12 +104,12 @@ private slots:
         QAKB_STORE_FIXTURE(fx);
         BackgroundSearch search;
         Reports reports(search);
-        search.start(fx.db().readerUri(), slowStatement(fx.isServer()));
+        search.start(fx.db().readerSource(), slowStatement(fx.isServer()));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         QElapsedTimer clock;
         clock.start();
-        const int second = search.start(fx.db().readerUri(), rows(2));
+        const int second = search.start(fx.db().readerSource(), rows(2));
         QVERIFY(search.isRunning());
         QVERIFY(finishes(search));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
@@ -126,7 +126,7 @@ private slots:
     {
         QAKB_STORE_FIXTURE(fx);
         auto search = std::make_unique<BackgroundSearch>();
-        search->start(fx.db().readerUri(), slowStatement(fx.isServer()));
+        search->start(fx.db().readerSource(), slowStatement(fx.isServer()));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         else
@@ -146,7 +146,7 @@ private slots:
         QAKB_STORE_FIXTURE(fx);
         BackgroundSearch search;
         Reports reports(search);
-        const int n = search.start(fx.db().readerUri(), rows(200000));
+        const int n = search.start(fx.db().readerSource(), rows(200000));
         QVERIFY(finishes(search));
         QCOMPARE(reports.log.first(), QStringLiteral("hits %1").arg(n));
         QCOMPARE(reports.log.last(), QStringLiteral("finished %1").arg(n));
@@ -167,7 +167,7 @@ private slots:
         Reports reports(search);
         SqlText bad;
         bad.lines << QStringLiteral("SELECT ID FROM NoSuchTable");
-        const int n = search.start(fx.db().readerUri(), bad);
+        const int n = search.start(fx.db().readerSource(), bad);
         QVERIFY(finishes(search));
         QCOMPARE(reports.log.size(), 1);
         QVERIFY2(reports.log.first().startsWith(QStringLiteral("failed %1: ").arg(n)), qPrintable(reports.log.first()));

@@ -45,8 +45,8 @@ class TestBranchDelete : public QObject
 
     static void showBranch(TDM &dm, qint64 subId)
     {
-        QVERIFY(dm.tbSubject->locate("SubID", subId));
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(subId));
+        QVERIFY(dm.branches().locate("SubID", subId));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(subId));
     }
 
     static QStringList titles(Fixture &fx)
@@ -80,14 +80,14 @@ private slots:
         auto dm = open(fx);
         const qint64 id = fx.scalar("SELECT SubID FROM Subject WHERE Title = ?", {deleted}).toLongLong();
         showBranch(*dm, id);
-        dm->tbSubject->remove();
+        dm->branches().remove();
         QCOMPARE(titles(fx), branchesLeft);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), questionsLeft);
         // No question is left without its branch.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
-        QCOMPARE(dm->tbSubject->recordCount(), branchesLeft.size());
+        QCOMPARE(dm->branches().recordCount(), branchesLeft.size());
         // The list of the deleted branch is empty, not stale.
-        QCOMPARE(dm->tbMain->recordCount(), 0);
+        QCOMPARE(dm->questions().recordCount(), 0);
         // The file and the word index stay sound.
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         fx.exec("INSERT INTO QText(QText) VALUES ('integrity-check')");
@@ -101,12 +101,12 @@ private slots:
         Fixture fx;
         const Tree t = build(fx);
         auto dm = open(fx);
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(t.other));
-        QVERIFY(dm->tbSubject->locate("SubID", t.sibling));
-        dm->tbSubject->remove();
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(t.other));
+        QVERIFY(dm->branches().locate("SubID", t.sibling));
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {t.other}).toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {t.sibling}).toInt(), 0);
-        QCOMPARE(dm->tbMain->recordCount(), 2);
+        QCOMPARE(dm->questions().recordCount(), 2);
     }
 
     void emptyBranchDeletesNoQuestion()
@@ -116,7 +116,7 @@ private slots:
         fx.addQuestion(a, "q");
         auto dm = open(fx);
         showBranch(*dm, empty);
-        dm->tbSubject->remove();
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(titles(fx), QStringList{"a"});
     }
@@ -131,7 +131,7 @@ private slots:
         fx.addQuestion(keep, "qk");
         auto dm = open(fx);
         showBranch(*dm, a);
-        dm->tbSubject->remove();
+        dm->branches().remove();
         QCOMPARE(titles(fx), QStringList{"keep"});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }
@@ -156,20 +156,20 @@ private slots:
         fx.exec(trigger);
         auto dm = open(fx);
         showBranch(*dm, t.top);
-        const int listed = dm->tbMain->recordCount();
+        const int listed = dm->questions().recordCount();
         QCOMPARE(listed, 2);
-        QVERIFY_THROWS_EXCEPTION(StoreError, dm->tbSubject->remove());
+        QVERIFY_THROWS_EXCEPTION(StoreError, dm->branches().remove());
         QCOMPARE(titles(fx), (QStringList{"top", "child", "grandchild", "sibling", "other"}));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 7);
         // The cursors show the stored state again and no transaction is left open.
-        QCOMPARE(dm->tbSubject->recordCount(), 5);
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
-        QCOMPARE(dm->tbMain->recordCount(), listed);
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->branches().recordCount(), 5);
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
+        QCOMPARE(dm->questions().recordCount(), listed);
+        QCOMPARE(dm->database().transactionDepth(), 0);
         // Once the obstacle is gone the same delete goes through.
         fx.exec("DROP TRIGGER refuse");
-        QVERIFY(dm->tbSubject->locate("SubID", t.top));
-        dm->tbSubject->remove();
+        QVERIFY(dm->branches().locate("SubID", t.top));
+        dm->branches().remove();
         QCOMPARE(titles(fx), QStringList{"other"});
     }
 
@@ -178,7 +178,7 @@ private slots:
         Fixture fx;
         const Tree t = build(fx);
         auto dm = open(fx);
-        deleteBranchContents(*dm->Database, t.child);
+        deleteBranchContents(dm->database(), t.child);
         QCOMPARE(titles(fx), (QStringList{"top", "child", "sibling", "other"}));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P IN (?, ?)", {t.child, t.grandchild}).toInt(), 0);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 5);
@@ -198,7 +198,7 @@ private slots:
         fx.addBranch("keep");
         auto dm = open(fx);
         showBranch(*dm, top);
-        dm->tbSubject->remove();
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
     }
@@ -209,15 +209,15 @@ private slots:
         Fixture fx;
         const qint64 top = fx.addBranch("top");
         auto dm = open(fx);
-        dm->tbSubject->insert();
-        dm->tbSubject->fieldByName("Title").setAsString("new");
-        dm->tbSubject->fieldByName("Parent").setAsInteger(top);
-        dm->tbSubject->post();
-        const qint64 added = dm->tbSubject->fieldByName("SubID").asInteger();
+        dm->branches().insert();
+        dm->branches().fieldByName("Title").setAsString("new");
+        dm->branches().fieldByName("Parent").setAsInteger(top);
+        dm->branches().post();
+        const qint64 added = dm->branches().fieldByName("SubID").asInteger();
         QCOMPARE(dm->ShowTreePath(QString::number(added)), QStringLiteral("top/new"));
-        dm->tbSubject->edit();
-        dm->tbSubject->fieldByName("Title").setAsString("renamed");
-        dm->tbSubject->post();
+        dm->branches().edit();
+        dm->branches().fieldByName("Title").setAsString("renamed");
+        dm->branches().post();
         QCOMPARE(dm->ShowTreePath(QString::number(added)), QStringLiteral("top/renamed"));
     }
 };

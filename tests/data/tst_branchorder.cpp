@@ -37,7 +37,7 @@ private slots:
         const qint64 c = fx.addBranch("c", top, 8);
         const qint64 below = fx.addBranch("below", c, 1);
         auto dm = open(fx);
-        Database &db = *dm->Database;
+        Database &db = dm->database();
 
         QVERIFY(moveBranchAmongSiblings(db, c, -1));
         QCOMPARE(children(fx, top), QStringLiteral("a,c,b"));
@@ -67,11 +67,11 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Subject WHEN new.Title = 'c' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         auto dm = open(fx);
-        QVERIFY_THROWS_EXCEPTION(StoreError, moveBranchAmongSiblings(*dm->Database, a, 1));
+        QVERIFY_THROWS_EXCEPTION(StoreError, moveBranchAmongSiblings(dm->database(), a, 1));
         QCOMPARE(children(fx, 0), QStringLiteral("a,b,c"));
         QCOMPARE(fx.scalar("SELECT ItemOrder FROM Subject WHERE SubID = ?", {a}).toInt(), 1);
         fx.exec("DROP TRIGGER refuse");
-        QVERIFY(moveBranchAmongSiblings(*dm->Database, a, 1));
+        QVERIFY(moveBranchAmongSiblings(dm->database(), a, 1));
         QCOMPARE(children(fx, 0), QStringLiteral("b,a,c"));
     }
 
@@ -82,9 +82,9 @@ private slots:
         fx.addBranch("x", top, 7);
         fx.addBranch("y", top);
         auto dm = open(fx);
-        QCOMPARE(orderAfterLastSibling(*dm->Database, top), 8);
-        QCOMPARE(orderAfterLastSibling(*dm->Database, 0), 5);
-        QCOMPARE(orderAfterLastSibling(*dm->Database, 12345), 1);
+        QCOMPARE(orderAfterLastSibling(dm->database(), top), 8);
+        QCOMPARE(orderAfterLastSibling(dm->database(), 0), 5);
+        QCOMPARE(orderAfterLastSibling(dm->database(), 12345), 1);
     }
 
     void contentsOfABranch()
@@ -100,10 +100,10 @@ private slots:
         fx.addQuestion(leaf, "4");
         fx.addQuestion(other, "5");
         auto dm = open(fx);
-        const BranchContents all = countBranchContents(*dm->Database, top);
+        const BranchContents all = countBranchContents(dm->database(), top);
         QCOMPARE(all.branchesBelow, 2);
         QCOMPARE(all.questions, 4);
-        const BranchContents one = countBranchContents(*dm->Database, leaf);
+        const BranchContents one = countBranchContents(dm->database(), leaf);
         QCOMPARE(one.branchesBelow, 0);
         QCOMPARE(one.questions, 2);
     }

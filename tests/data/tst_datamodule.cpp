@@ -1,4 +1,3 @@
-#include "support/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
@@ -24,9 +23,9 @@ private slots:
         TDM dm;
         QCOMPARE(dm.UserID, 0);
         QVERIFY(!dm.AdminUser);
-        QVERIFY(!dm.Database->isOpen());
-        QVERIFY(!dm.tbMain->isActive());
-        QCOMPARE(dm.tbMain->filter(), QStringLiteral("P = -1"));
+        QVERIFY(!dm.database().isOpen());
+        QVERIFY(!dm.questions().isActive());
+        QCOMPARE(dm.questions().filter(), QStringLiteral("P = -1"));
     }
 
     void tbMainShowsNothingAfterOpening()
@@ -35,10 +34,9 @@ private slots:
         const qint64 b = fx.addBranch("b");
         fx.addQuestion(b, "q");
         auto dm = openModule(fx);
-        QCOMPARE(dm->tbMain->recordCount(), 0);
-        QVERIFY(dm->tbPic->isActive());
-        QVERIFY(dm->tbSubject->isActive());
-        QVERIFY(dm->SubHTable->isActive());
+        QCOMPARE(dm->questions().recordCount(), 0);
+        QVERIFY(!Operations::storedColours(*dm).main.isEmpty());
+        QVERIFY(dm->branches().isActive());
     }
 
     void signIn_data()
@@ -107,7 +105,6 @@ private slots:
         auto dm = openModule(fx);
         QSignalSpy messages(dm.get(), &TDM::message);
         QCOMPARE(dm->ShowTreePath(QString::number(leaf)), QStringLiteral("احکام/نماز/نماز/مسافر"));
-        QCOMPARE(dm->SubHTable->fieldByName("SubID").asInteger(), top);  // left on the top branch
         QCOMPARE(dm->ShowTreePath(QString::number(top)), QStringLiteral("احکام"));
         QCOMPARE(dm->ShowTreePath("50"), QStringLiteral("null parent"));
         QCOMPARE(dm->ShowTreePath("60"), QStringLiteral("y/x"));
@@ -126,14 +123,14 @@ private slots:
         fx.addQuestion(a, "a2");
         fx.addQuestion(b, "b1");
         auto dm = openModule(fx);
-        QVERIFY(dm->tbSubject->locate("SubID", a));
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(a));
-        dm->tbSubject->remove();
+        QVERIFY(dm->branches().locate("SubID", a));
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(a));
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
-        QVERIFY(dm->tbSubject->locate("SubID", empty));
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(empty));
-        dm->tbSubject->remove();
+        QVERIFY(dm->branches().locate("SubID", empty));
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(empty));
+        dm->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
     }

@@ -76,7 +76,7 @@ private slots:
         TDM dm;
         dm.openKnowledgeBase(target.folders().databaseDir(), QString());
         QCOMPARE(WordSearch::run(dm, QStringLiteral("\u062F\u0648\u0645"), 0, std::nullopt), 1);
-        QCOMPARE(dm.QrySearch->key(), q2);
+        QCOMPARE(dm.searchHits().key(), q2);
         QVERIFY(target.addQuestion(top, QStringLiteral("new")) > q2);
 
         // Without --with-accounts no account leaves the knowledge base.

@@ -3,6 +3,7 @@
 #include "store/storeerror.h"
 #include "store/table.h"
 #include "core/persiandigits.h"
+#include "core/pictureformat.h"
 #include "faultinjection.h"
 
 #include <QSignalSpy>
@@ -47,17 +48,17 @@ class TestOperations : public QObject
     // The main window's state on a branch: tbSubject on it, tbMain listing its questions.
     static void showBranch(TDM &dm, qint64 subId)
     {
-        QVERIFY(dm.tbSubject->locate("SubID", subId));
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(subId));
+        QVERIFY(dm.branches().locate("SubID", subId));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(subId));
     }
 
     // A data module as the main window has it on the branch.
     static std::unique_ptr<TDM> openOn(const Fixture &fx, qint64 branch)
     {
         auto dm = openDataModule(fx);
-        if (!dm->tbSubject->locate("SubID", branch))
+        if (!dm->branches().locate("SubID", branch))
             qFatal("no branch %lld", branch);
-        dm->tbMain->setFilter(QStringLiteral("P = %1").arg(branch));
+        dm->questions().setFilter(QStringLiteral("P = %1").arg(branch));
         return dm;
     }
 
@@ -127,9 +128,9 @@ private slots:
         const int orderBefore = orderOf(fx, id);
         const QString before = snapshot(fx);
         const auto dm = openOn(fx, id);
-        QSignalSpy posted(dm->tbSubject, &Table::afterPost);
+        QSignalSpy posted(&dm->branches(), &Table::afterPost);
 
-        const Outcome outcome = Operations::moveBranch(*dm, parent, order);
+        const Outcome outcome = Operations::moveBranch(*dm, id, parent, order);
 
         QCOMPARE(outcome.kind, kind);
         QCOMPARE(outcome.message, kind == Outcome::Refused ? QStringLiteral("شاخه انتخابی صحیح نمی باشد") : QString());
@@ -141,11 +142,9 @@ private slots:
         // Its sub-branches and questions went with it; the cursors stay on it and see the move.
         QCOMPARE(parentOf(fx, kb["G1"]), kb["C1"]);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 3);
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
-        QCOMPARE(current(dm->tbSubject, "SubID"), id);
-        QCOMPARE(current(dm->tbSubject, "Parent"), parentOf(fx, id));
-        QVERIFY(dm->SubHTable->locate("SubID", id));
-        QCOMPARE(current(dm->SubHTable, "Parent"), parentOf(fx, id));
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
+        QCOMPARE(current(&dm->branches(), "SubID"), id);
+        QCOMPARE(current(&dm->branches(), "Parent"), parentOf(fx, id));
     }
 
     void moveBranchOnePlace_data()
@@ -177,13 +176,13 @@ private slots:
         QStringList order;
         const qint64 parent = parentOf(fx, kb[branch]);
         const QStringList names{"R1", "R2", "C1", "C2", "G1"};
-        for (dm->tbSubject->first(); !dm->tbSubject->eof(); dm->tbSubject->next())
-            if (current(dm->tbSubject, "Parent") == parent)
+        for (dm->branches().first(); !dm->branches().eof(); dm->branches().next())
+            if (current(&dm->branches(), "Parent") == parent)
                 for (const QString &name : names)
-                    if (kb[name] == current(dm->tbSubject, "SubID"))
+                    if (kb[name] == current(&dm->branches(), "SubID"))
                         order << name;
         QCOMPARE(order.join(' '), siblingsAfter);
-        QVERIFY(dm->tbSubject->locate("SubID", kb[branch]));
+        QVERIFY(dm->branches().locate("SubID", kb[branch]));
     }
 
     void renameAndInsertBranches()
@@ -191,15 +190,14 @@ private slots:
         Fixture fx;
         const Kb kb = build(fx);
         const auto dm = openOn(fx, kb["R2"]);
-        QSignalSpy posted(dm->tbSubject, &Table::afterPost);
+        QSignalSpy posted(&dm->branches(), &Table::afterPost);
 
         // Renamed as typed, the branch made current first.
         const QString typed = QStringLiteral("  كتاب ي  ");
         QVERIFY(Operations::renameBranch(*dm, kb["C1"], typed).done());
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {kb["C1"]}).toString(), typed);
-        QCOMPARE(current(dm->tbSubject, "SubID"), kb["C1"]);
-        QCOMPARE(dm->SubHTable->locate("SubID", kb["C1"]) ? dm->SubHTable->fieldByName("Title").asString() : QString(),
-                 typed);
+        QCOMPARE(current(&dm->branches(), "SubID"), kb["C1"]);
+        QCOMPARE(dm->branches().fieldByName("Title").asString(), typed);
         QCOMPARE(Operations::renameBranch(*dm, kb["C1"], typed).kind, Outcome::Unchanged);
         QCOMPARE(Operations::renameBranch(*dm, 9999, "x").kind, Outcome::Unchanged);
         QCOMPARE(posted.count(), 1);
@@ -209,14 +207,13 @@ private slots:
         const qint64 child = Operations::insertBranch(*dm, BranchPlace::Child, QStringLiteral("تازه"));
         QCOMPARE(parentOf(fx, child), kb["C1"]);
         QCOMPARE(orderOf(fx, child), 2);
-        QCOMPARE(current(dm->tbSubject, "SubID"), child);
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
+        QCOMPARE(current(&dm->branches(), "SubID"), child);
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
         const qint64 top = Operations::insertBranch(*dm, BranchPlace::TopLevel, QString());
         QCOMPARE(parentOf(fx, top), 0);
         QCOMPARE(orderOf(fx, top), 3);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {top}).toString(), QString());
-        QCOMPARE(current(dm->tbSubject, "SubID"), top);
-        QVERIFY(dm->SubHTable->locate("SubID", top));
+        QCOMPARE(current(&dm->branches(), "SubID"), top);
 
         // With no branch at all a child goes to the top level.
         Fixture empty;
@@ -260,9 +257,9 @@ private slots:
 
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), branchesLeft);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), questionsLeft);
-        QCOMPARE(dm->tbSubject->recordCount(), branchesLeft);
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
-        QVERIFY(!dm->tbSubject->locate("SubID", kb[branch]));
+        QCOMPARE(dm->branches().recordCount(), branchesLeft);
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
+        QVERIFY(!dm->branches().locate("SubID", kb[branch]));
         // A copy of the knowledge base as it was is kept.
         QCOMPARE(QDir(fx.folders().databaseDir() + "/Backups").entryList({"*delete-branch*"}, QDir::Files).size(), 1);
         // Gone already: nothing more to do.
@@ -279,7 +276,7 @@ private slots:
 
         // A new question: letters folded (Keheh to Kaf, Alef Maksura to Yeh), list title,
         // language and school, in the current branch.
-        dm->tbMain->insert();
+        dm->questions().insert();
         const SavedQuestion saved = Operations::saveQuestion(*dm, QStringLiteral("  پرسش \u06A9تاب \u0649"),
                                                              QStringLiteral("پاسخ \u06A9"));
         QCOMPARE(saved.question, QStringLiteral("  پرسش \u0643تاب \u064A"));
@@ -291,86 +288,75 @@ private slots:
                   {added})
                 .toString(),
             QStringLiteral("%1|  پرسش \u0643تاب \u064A|پاسخ \u0643|پرسش \u0643تاب \u064A|Fa|تشیع").arg(kb["C1"]));
-        QCOMPARE(dm->tbMain->state(), DataSet::Browse);
-        QCOMPARE(current(dm->tbMain, "ID"), added);
-        QCOMPARE(dm->tbMain->recordCount(), 3);
+        QCOMPARE(dm->questions().state(), DataSet::Browse);
+        QCOMPARE(current(&dm->questions(), "ID"), added);
+        QCOMPARE(dm->questions().recordCount(), 3);
         QVERIFY(recomposed.count() > 0);
 
         // An edit of a question in browse mode writes that question.
-        QVERIFY(dm->tbMain->locate("ID", kb["q1"]));
+        QVERIFY(dm->questions().locate("ID", kb["q1"]));
         Operations::saveQuestion(*dm, QStringLiteral("q1 again"), QStringLiteral("a1"));
         QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {kb["q1"]}).toString(), QStringLiteral("q1 again"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 4);
 
         // Moved to another branch it leaves the list; the list goes on at the next question.
         recomposed.clear();
-        QVERIFY(dm->tbMain->locate("ID", kb["q1"]));
-        QCOMPARE(Operations::moveQuestion(*dm, kb["C1"]).kind, Outcome::Unchanged);
-        QVERIFY(Operations::moveQuestion(*dm, kb["G1"]).done());
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q1"], kb["C1"]).kind, Outcome::Unchanged);
+        QVERIFY(Operations::moveQuestion(*dm, kb["q1"], kb["G1"]).done());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {kb["q1"]}).toLongLong(), kb["G1"]);
-        QCOMPARE(dm->tbMain->recordCount(), 2);
-        QCOMPARE(dm->tbMain->state(), DataSet::Browse);
-        QCOMPARE(current(dm->tbMain, "P"), kb["C1"]);
+        QCOMPARE(dm->questions().recordCount(), 2);
+        QCOMPARE(dm->questions().state(), DataSet::Browse);
+        QCOMPARE(current(&dm->questions(), "P"), kb["C1"]);
         QVERIFY(recomposed.count() > 0);
-        // With no question on show there is nothing to move.
+        // A question the list does not show is not moved, nor one in an empty list.
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q3"], kb["R2"]).kind, Outcome::Unchanged);
+        QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {kb["q3"]}).toLongLong(), kb["C2"]);
         showBranch(*dm, kb["R2"]);
-        QCOMPARE(Operations::moveQuestion(*dm, kb["C1"]).kind, Outcome::Unchanged);
+        QCOMPARE(Operations::moveQuestion(*dm, kb["q2"], kb["R2"]).kind, Outcome::Unchanged);
     }
 
     void questionWithoutABranchStaysPending()
     {
         Fixture fx;
         auto dm = openDataModule(fx);
-        dm->tbMain->setFilter(QString());
-        dm->tbMain->insert();
+        dm->questions().setFilter(QString());
+        dm->questions().insert();
         QVERIFY_THROWS_EXCEPTION(StoreError, Operations::saveQuestion(*dm, "q", "a"));
         // Nothing is stored; the editor may still keep or drop the text.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
-        QCOMPARE(dm->tbMain->state(), DataSet::Insert);
-        QCOMPARE(dm->tbMain->fieldByName("Q").asString(), QStringLiteral("q"));
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->questions().state(), DataSet::Insert);
+        QCOMPARE(dm->questions().fieldByName("Q").asString(), QStringLiteral("q"));
+        QCOMPARE(dm->database().transactionDepth(), 0);
     }
 
-    void titleSearchSteps_data()
-    {
-        QTest::addColumn<bool>("picker");
-        QTest::newRow("main tree") << false;
-        QTest::newRow("picker") << true;
-    }
     void titleSearchSteps()
     {
-        QFETCH(bool, picker);
         Fixture fx;
         const Kb kb = build(fx);
         const auto dm = openOn(fx, kb["R2"]);
-        QVERIFY(dm->SubHTable->locate("SubID", kb["R2"]));
-        Table *branches = picker ? dm->SubHTable : dm->tbSubject;
-        Table *other = picker ? dm->tbSubject : dm->SubHTable;
         const QString notFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
         using S = TitleSearchStep;
 
         // Before any search there are no hits to walk.
-        QCOMPARE(Operations::titleSearchStep(*dm, *branches, S::Next).message, notFound);
-        // The steps a user takes, each with the branch it shows; a refused step keeps the branch.
+        QCOMPARE(Operations::titleSearchStep(*dm, S::Next).message, notFound);
+        // The steps a user takes, each with the hit it gives; a refused step keeps the position.
         const struct
         {
             S step;
             const char *text;
-            const char *shows;
-            bool found;
+            const char *hit;
         } steps[] = {
-            {S::Search, "روزه", "C1", true}, {S::Next, "", "G1", true},   {S::Next, "", "G1", false},
-            {S::Prior, "", "C1", true},      {S::Prior, "", "C1", false}, {S::Search, "زكات", "C1", false},
-            {S::Search, "نماز", "C2", true},
+            {S::Search, "روزه", "C1"}, {S::Next, "", "G1"},          {S::Next, "", nullptr},    {S::Prior, "", "C1"},
+            {S::Prior, "", nullptr},   {S::Search, "زكات", nullptr}, {S::Search, "نماز", "C2"},
         };
         for (const auto &s : steps) {
-            const Outcome outcome = Operations::titleSearchStep(*dm, *branches, s.step, QString::fromUtf8(s.text));
-            QCOMPARE(outcome.kind, s.found ? Outcome::Done : Outcome::Refused);
-            QCOMPARE(outcome.message, s.found ? QString() : notFound);
-            QCOMPARE(current(branches, "SubID"), kb[s.shows]);
+            const TitleHit hit = Operations::titleSearchStep(*dm, s.step, QString::fromUtf8(s.text));
+            QCOMPARE(hit.kind, s.hit ? Outcome::Done : Outcome::Refused);
+            QCOMPARE(hit.message, s.hit ? QString() : notFound);
+            QCOMPARE(hit.branch, s.hit ? kb[s.hit] : 0);
         }
-        // The other tree's cursor never moved.
-        QCOMPARE(current(other, "SubID"), kb["R2"]);
+        // The hits are values: no cursor moved.
+        QCOMPARE(current(&dm->branches(), "SubID"), kb["R2"]);
     }
 
     void pictures_data()
@@ -413,17 +399,19 @@ private slots:
             QVERIFY(text.open(QIODevice::WriteOnly));
             text.write("no picture");
         }
-        const QByteArray before = dm->tbPic->blob(column);
+        const QByteArray before = fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(column)).toByteArray();
         const QString path = files.path() + QLatin1Char('/') + (file.isEmpty() ? QStringLiteral("missing.jpg") : file);
 
         const PictureOutcome outcome = Operations::storePicture(*dm, column, path);
 
         QCOMPARE(outcome.message, refusal);
         QCOMPARE(outcome.kind, refusal.isEmpty() ? Outcome::Done : Outcome::Refused);
-        QCOMPARE(dm->tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm->hasPendingWrite());
         if (!refusal.isEmpty()) {
             QVERIFY(outcome.picture.isNull());
-            QCOMPARE(dm->tbPic->blob(column), before);
+            QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(column)).toByteArray(), before);
+            QCOMPARE(Operations::storedPicture(*dm, column),
+                     PictureFormat::decode(before, PictureFormat::ofColumn(column)));
             return;
         }
         QFile stored(path);
@@ -475,7 +463,7 @@ private slots:
         const Outcome outcome = Operations::storeColours(*dm, {tree, main, login}, &named);
 
         const ColourTexts after = Operations::storedColours(*dm);
-        QCOMPARE(dm->tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm->hasPendingWrite());
         if (invalid < 0) {
             QVERIFY(outcome.done());
             QCOMPARE(after.tree + after.main + after.login, tree + main + login);
@@ -507,7 +495,7 @@ private slots:
         Fixture fx;
         const Kb kb = build(fx);
         const auto dm = openOn(fx, kb["C1"]);
-        QVERIFY(dm->tbMain->locate("ID", kb["q2"]));
+        QVERIFY(dm->questions().locate("ID", kb["q2"]));
         QTemporaryDir files;
         const QString png = picture(files.path(), "p.png", "PNG", Qt::red);
 
@@ -515,13 +503,13 @@ private slots:
         const QHash<QString, Operation> operations{
             {"save question",
              [](TDM &dm) {
-                 dm.tbMain->insert();
+                 dm.questions().insert();
                  Operations::saveQuestion(dm, "new question", "new answer");
              }},
-            {"move question", [&](TDM &dm) { QVERIFY(Operations::moveQuestion(dm, kb["C2"]).done()); }},
-            {"move branch", [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["R2"]).done()); }},
+            {"move question", [&](TDM &dm) { QVERIFY(Operations::moveQuestion(dm, kb["q2"], kb["C2"]).done()); }},
+            {"move branch", [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["C1"], kb["R2"]).done()); }},
             {"move branch to the top",
-             [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, 0, SiblingOrder::AfterLastChild).done()); }},
+             [&](TDM &dm) { QVERIFY(Operations::moveBranch(dm, kb["C1"], 0, SiblingOrder::AfterLastChild).done()); }},
             {"move branch one place",
              [&](TDM &dm) { QVERIFY(Operations::moveBranchOnePlace(dm, kb["C1"], 1).done()); }},
             {"rename branch", [&](TDM &dm) { QVERIFY(Operations::renameBranch(dm, kb["C1"], "renamed").done()); }},
@@ -542,29 +530,29 @@ private slots:
         QVERIFY(!error->userText().isEmpty());
         QCOMPARE(snapshot(fx), before);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->database().transactionDepth(), 0);
 
         // The cursors show what is stored where they were; only the editor's question stays
         // pending, for the editor to try again or give up.
         const bool editing = operation == "save question";
-        QCOMPARE(dm->tbMain->state(), editing ? DataSet::Insert : DataSet::Browse);
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
-        QCOMPARE(dm->tbPic->state(), DataSet::Browse);
-        QCOMPARE(dm->tbSubject->recordCount(), fx.scalar("SELECT COUNT(*) FROM Subject").toInt());
-        QCOMPARE(current(dm->tbSubject, "SubID"), kb["C1"]);
-        QCOMPARE(current(dm->tbSubject, "Parent"), kb["R1"]);
-        QCOMPARE(dm->tbSubject->fieldByName("Title").asString(), QStringLiteral("احکام روزه"));
+        QCOMPARE(dm->questions().state(), editing ? DataSet::Insert : DataSet::Browse);
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
+        QCOMPARE(dm->hasPendingWrite(), editing);
+        QCOMPARE(dm->branches().recordCount(), fx.scalar("SELECT COUNT(*) FROM Subject").toInt());
+        QCOMPARE(current(&dm->branches(), "SubID"), kb["C1"]);
+        QCOMPARE(current(&dm->branches(), "Parent"), kb["R1"]);
+        QCOMPARE(dm->branches().fieldByName("Title").asString(), QStringLiteral("احکام روزه"));
         if (editing) {
-            dm->tbMain->cancel();
+            dm->questions().cancel();
         }
-        QCOMPARE(dm->tbMain->recordCount(), 2);
-        QCOMPARE(current(dm->tbMain, "ID"), kb["q2"]);
+        QCOMPARE(dm->questions().recordCount(), 2);
+        QCOMPARE(current(&dm->questions(), "ID"), kb["q2"]);
         QCOMPARE(Operations::storedColours(*dm).tree, fx.scalar("SELECT TreeColor FROM tbPic").toString());
 
         // The same operation goes through now.
         run(*dm);
         QVERIFY(snapshot(fx) != before);
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->database().transactionDepth(), 0);
     }
 };
 

@@ -62,26 +62,26 @@ class TestReadOnly : public QObject
             TDM dm;
             dm.openKnowledgeBase(dbDir, QString());
             dm.openTables();
-            QVERIFY(dm.Database->isReadOnly());
-            QCOMPARE(dm.tbSubject->recordCount(), 2);
-            QVERIFY(dm.tbSubject->locate("Title", QStringLiteral("نماز")));
-            dm.tbMain->setFilter(QStringLiteral("P = %1").arg(dm.tbSubject->fieldByName("SubID").asInteger()));
-            QCOMPARE(dm.tbMain->recordCount(), 1);
-            QCOMPARE(dm.ShowTreePath(dm.tbMain->fieldByName("P").asString()), QStringLiteral("احکام/نماز"));
+            QVERIFY(dm.database().isReadOnly());
+            QCOMPARE(dm.branches().recordCount(), 2);
+            QVERIFY(dm.branches().locate("Title", QStringLiteral("نماز")));
+            dm.questions().setFilter(QStringLiteral("P = %1").arg(dm.branches().fieldByName("SubID").asInteger()));
+            QCOMPARE(dm.questions().recordCount(), 1);
+            QCOMPARE(dm.ShowTreePath(dm.questions().fieldByName("P").asString()), QStringLiteral("احکام/نماز"));
             QVERIFY(dm.signIn("admin", "secret"));
 
-            dm.tbSubject->edit();
-            dm.tbSubject->fieldByName("Title").setAsString("renamed");
+            dm.branches().edit();
+            dm.branches().fieldByName("Title").setAsString("renamed");
             try {
-                dm.tbSubject->postOrCancel();
+                dm.branches().postOrCancel();
                 QFAIL("a read-only knowledge base was written");
             } catch (const StoreError &e) {
                 QCOMPARE(e.kind(), StoreError::Kind::ReadOnly);
                 QVERIFY(e.userText().startsWith(StoreError::sentence(StoreError::Kind::ReadOnly)));
             }
-            QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
-            QVERIFY_THROWS_EXCEPTION(StoreError, dm.tbSubject->remove());
-            QCOMPARE(dm.tbSubject->recordCount(), 2);
+            QCOMPARE(dm.branches().state(), DataSet::Browse);
+            QVERIFY_THROWS_EXCEPTION(StoreError, dm.branches().remove());
+            QCOMPARE(dm.branches().recordCount(), 2);
         }
 
         // The tool's read commands work; its writes exit 1 and say why.

@@ -480,22 +480,22 @@ void TestServerAdmin::signInIsTheServerLogin()
 
     TDM dm;
     dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-    QVERIFY(dm.Database->isReadOnly());
+    QVERIFY(dm.database().isReadOnly());
     QVERIFY(!dm.signIn(editor, QStringLiteral("wrong")));
     QVERIFY(!dm.signIn(reader, QStringLiteral("rpw")));  // may only read
     QVERIFY(!dm.signIn(QStringLiteral("no_such_role"), QStringLiteral("x")));
-    QVERIFY(dm.Database->isReadOnly());
+    QVERIFY(dm.database().isReadOnly());
     QVERIFY(!dm.AdminUser);
     QVERIFY(dm.signIn(editor, QStringLiteral("epw")));
     QVERIFY(dm.AdminUser);
-    QVERIFY(!dm.Database->isReadOnly());
-    QCOMPARE(dm.Database->exec(QStringLiteral("SELECT session_user")).next(), true);
-    QSqlQuery who = dm.Database->exec(QStringLiteral("SELECT session_user"));
+    QVERIFY(!dm.database().isReadOnly());
+    QCOMPARE(dm.database().exec(QStringLiteral("SELECT session_user")).next(), true);
+    QSqlQuery who = dm.database().exec(QStringLiteral("SELECT session_user"));
     QVERIFY(who.next());
     QCOMPARE(who.value(0).toString(), editor);
     {
-        Transaction t(*dm.Database);
-        dm.Database->exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('تازه', 0, 0)"));
+        Transaction t(dm.database());
+        dm.database().exec(QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES ('تازه', 0, 0)"));
         t.commit();
     }
     // The password window's checks and change are the server's too.

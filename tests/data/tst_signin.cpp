@@ -212,7 +212,7 @@ private slots:
         addAccounts(fx);
         const QString everyone = allAccounts(fx);
         auto dm = openModule(fx);
-        dm->Database->exec(QStringLiteral("PRAGMA query_only = ON"));
+        dm->database().exec(QStringLiteral("PRAGMA query_only = ON"));
 
         QVERIFY(dm->signIn("ascii", "secret"));
         QVERIFY(dm->signIn("pbkdf2", "ab?d"));
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(allAccounts(fx), everyone);
 
         // Writable again, the renewals that waited happen at the next sign-in.
-        dm->Database->exec(QStringLiteral("PRAGMA query_only = OFF"));
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        dm->database().exec(QStringLiteral("PRAGMA query_only = OFF"));
+        QCOMPARE(dm->database().transactionDepth(), 0);
         QVERIFY(dm->signIn("ascii", "secret"));
         QVERIFY(PasswordHash::verify("secret", stored(fx, "ascii").hash));
         QVERIFY(dm->signIn("pbkdf2", "ab?d"));
@@ -237,8 +237,8 @@ private slots:
         Fixture fx;
         addAccounts(fx);
         auto dm = openModule(fx);
-        dm->Database->exec(QStringLiteral("ALTER TABLE Users DROP COLUMN PassHash"));
-        dm->Database->exec(QStringLiteral("PRAGMA query_only = ON"));
+        dm->database().exec(QStringLiteral("ALTER TABLE Users DROP COLUMN PassHash"));
+        dm->database().exec(QStringLiteral("PRAGMA query_only = ON"));
         const QString before = fx.scalar("SELECT group_concat(UserName || ':' || Password, '|') FROM Users").toString();
 
         QVERIFY(dm->signIn("ascii", "secret"));
@@ -257,7 +257,7 @@ private slots:
         fx.exec("PRAGMA user_version = 2");
         fx.exec("INSERT INTO Users (UserName, Password) VALUES ('admin', ?)", {passwordDigest("secret")});
         auto dm = openModule(fx);
-        QCOMPARE(dm->Database->schemaVersion(), Database::SchemaVersion);
+        QCOMPARE(dm->database().schemaVersion(), Database::SchemaVersion);
         QVERIFY(fx.scalar("SELECT PassHash IS NULL FROM Users").toBool());
         QCOMPARE(stored(fx, "admin").digest, passwordDigest("secret"));
         QVERIFY(dm->signIn("admin", "secret"));

@@ -357,13 +357,13 @@ private slots:
                     if (me == 0 && what < 10) {
                         // Branches come and go.
                         if (what < 5 || liveBranches.size() <= fixed.size()) {
-                            dm.tbSubject->refresh();
-                            dm.tbSubject->insert();
-                            dm.tbSubject->fieldByName("Title").setValue(text);
-                            dm.tbSubject->fieldByName("Parent").setValue(0);
-                            dm.tbSubject->postOrCancel();
+                            dm.branches().refresh();
+                            dm.branches().insert();
+                            dm.branches().fieldByName("Title").setValue(text);
+                            dm.branches().fieldByName("Parent").setValue(0);
+                            dm.branches().postOrCancel();
                             QMutexLocker lock(&mutex);
-                            liveBranches << dm.tbSubject->key();
+                            liveBranches << dm.branches().key();
                         } else {
                             qint64 victim;
                             {
@@ -371,22 +371,22 @@ private slots:
                                 victim = liveBranches.takeLast();
                                 deletedBranches.insert(victim);
                             }
-                            dm.tbSubject->refresh();
-                            if (!dm.tbSubject->locate("SubID", victim))
+                            dm.branches().refresh();
+                            if (!dm.branches().locate("SubID", victim))
                                 throw StoreError(QStringLiteral("branch %1 not found").arg(victim));
-                            dm.tbSubject->remove();
+                            dm.branches().remove();
                         }
                         continue;
                     }
                     if (mine.isEmpty() || what < 40) {
                         const qint64 branch = pickBranch();
-                        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(branch));
-                        dm.tbMain->insert();
-                        dm.tbMain->fieldByName("P").setValue(branch);
-                        dm.tbMain->fieldByName("Q").setValue(text);
+                        dm.questions().setFilter(QStringLiteral("P = %1").arg(branch));
+                        dm.questions().insert();
+                        dm.questions().fieldByName("P").setValue(branch);
+                        dm.questions().fieldByName("Q").setValue(text);
                         try {
-                            dm.tbMain->postOrCancel();
-                            mine.insert(dm.tbMain->key(), {text, branch});
+                            dm.questions().postOrCancel();
+                            mine.insert(dm.questions().key(), {text, branch});
                         } catch (const StoreError &e) {
                             QMutexLocker lock(&mutex);
                             if (e.kind() != StoreError::Kind::Refused || !deletedBranches.contains(branch))
@@ -395,25 +395,25 @@ private slots:
                         continue;
                     }
                     const qint64 key = mine.keys().at(random.bounded(mine.size()));
-                    dm.tbMain->setFilter(QStringLiteral("P = %1").arg(mine[key].branch));
-                    if (!dm.tbMain->locate("ID", key)) {
+                    dm.questions().setFilter(QStringLiteral("P = %1").arg(mine[key].branch));
+                    if (!dm.questions().locate("ID", key)) {
                         forget(key);
                         continue;
                     }
                     try {
                         if (what < 75) {
-                            dm.tbMain->edit();
-                            dm.tbMain->fieldByName("Q").setValue(text);
-                            dm.tbMain->postOrCancel();
+                            dm.questions().edit();
+                            dm.questions().fieldByName("Q").setValue(text);
+                            dm.questions().postOrCancel();
                             mine[key].text = text;
                         } else if (what < 90) {
                             const qint64 branch = pickBranch();
-                            dm.tbMain->edit();
-                            dm.tbMain->fieldByName("P").setValue(branch);
-                            dm.tbMain->postOrCancel();
+                            dm.questions().edit();
+                            dm.questions().fieldByName("P").setValue(branch);
+                            dm.questions().postOrCancel();
                             mine[key].branch = branch;
                         } else {
-                            dm.tbMain->remove();
+                            dm.questions().remove();
                             mine.remove(key);
                         }
                     } catch (const StoreError &e) {
@@ -421,7 +421,7 @@ private slots:
                         if (e.kind() != StoreError::Kind::Refused) {
                             QMutexLocker lock(&mutex);
                             failures << QStringLiteral("editor %1 change: %2").arg(me).arg(e.text());
-                        } else if (!dm.Database->exec("SELECT 1 FROM Main WHERE ID = ?", {key}).next()) {
+                        } else if (!dm.database().exec("SELECT 1 FROM Main WHERE ID = ?", {key}).next()) {
                             forget(key);
                         }
                     }

@@ -47,8 +47,8 @@ class TestStoreFaults : public QObject
 
     static void showBranch(TDM &dm, qint64 subId)
     {
-        QVERIFY(dm.tbSubject->locate("SubID", subId));
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(subId));
+        QVERIFY(dm.branches().locate("SubID", subId));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(subId));
     }
 
 private slots:
@@ -64,7 +64,7 @@ private slots:
         const Kb kb = build(fx);
         auto dm = open(fx);
         DataTree tree;
-        tree.bind(dm->tbSubject, "SubID", "Parent", "Title");
+        tree.bind(&dm->branches(), "SubID", "Parent", "Title");
         showBranch(*dm, kb.top);
         QCOMPARE(tree.selectedKey(), kb.top);
 
@@ -72,36 +72,36 @@ private slots:
         const QHash<QString, Operation> operations{
             {"post question",
              [](TDM &dm, const Kb &) {
-                 dm.tbMain->insert();
-                 dm.tbMain->fieldByName("P").setAsInteger(dm.tbSubject->fieldByName("SubID").asInteger());
-                 dm.tbMain->fieldByName("Q").setAsString("new question");
-                 dm.tbMain->fieldByName("Q2").setAsString("new question");
+                 dm.questions().insert();
+                 dm.questions().fieldByName("P").setAsInteger(dm.branches().fieldByName("SubID").asInteger());
+                 dm.questions().fieldByName("Q").setAsString("new question");
+                 dm.questions().fieldByName("Q2").setAsString("new question");
                  try {
-                     dm.tbMain->post();
+                     dm.questions().post();
                  } catch (...) {
-                     dm.tbMain->cancel();  // the editor's cancel
+                     dm.questions().cancel();  // the editor's cancel
                      throw;
                  }
              }},
             {"move question",
              [](TDM &dm, const Kb &kb) {
-                 dm.tbMain->edit();
-                 dm.tbMain->fieldByName("P").setAsInteger(kb.other);
-                 dm.tbMain->postOrCancel();
+                 dm.questions().edit();
+                 dm.questions().fieldByName("P").setAsInteger(kb.other);
+                 dm.questions().postOrCancel();
              }},
             {"move branch",
              [](TDM &dm, const Kb &kb) {
-                 dm.tbSubject->edit();
-                 dm.tbSubject->fieldByName("Parent").setAsInteger(kb.other);
-                 dm.tbSubject->postOrCancel();
+                 dm.branches().edit();
+                 dm.branches().fieldByName("Parent").setAsInteger(kb.other);
+                 dm.branches().postOrCancel();
              }},
             {"rename",
              [](TDM &dm, const Kb &) {
-                 dm.tbSubject->edit();
-                 dm.tbSubject->fieldByName("Title").setAsString("renamed");
-                 dm.tbSubject->postOrCancel();
+                 dm.branches().edit();
+                 dm.branches().fieldByName("Title").setAsString("renamed");
+                 dm.branches().postOrCancel();
              }},
-            {"delete branch", [](TDM &dm, const Kb &) { dm.tbSubject->remove(); }},
+            {"delete branch", [](TDM &dm, const Kb &) { dm.branches().remove(); }},
         };
         const Operation run = operations.value(operation);
         QVERIFY(run);
@@ -116,22 +116,22 @@ private slots:
         QVERIFY(!error->userText().isEmpty());
         QCOMPARE(snapshot(fx), before);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->database().transactionDepth(), 0);
 
         // The cursors and the tree show what is stored, and nothing is left pending.
-        QCOMPARE(dm->tbSubject->state(), DataSet::Browse);
-        QCOMPARE(dm->tbMain->state(), DataSet::Browse);
-        QCOMPARE(dm->tbSubject->recordCount(), fx.scalar("SELECT COUNT(*) FROM Subject").toInt());
-        QCOMPARE(dm->tbSubject->fieldByName("SubID").asInteger(), kb.top);
-        QCOMPARE(dm->tbSubject->fieldByName("Title").asString(), QStringLiteral("top"));
-        QCOMPARE(dm->tbSubject->fieldByName("Parent").asInteger(), 0);
-        QCOMPARE(dm->tbMain->recordCount(), 2);
-        QCOMPARE(dm->tbMain->fieldByName("P").asInteger(), kb.top);
+        QCOMPARE(dm->branches().state(), DataSet::Browse);
+        QCOMPARE(dm->questions().state(), DataSet::Browse);
+        QCOMPARE(dm->branches().recordCount(), fx.scalar("SELECT COUNT(*) FROM Subject").toInt());
+        QCOMPARE(dm->branches().fieldByName("SubID").asInteger(), kb.top);
+        QCOMPARE(dm->branches().fieldByName("Title").asString(), QStringLiteral("top"));
+        QCOMPARE(dm->branches().fieldByName("Parent").asInteger(), 0);
+        QCOMPARE(dm->questions().recordCount(), 2);
+        QCOMPARE(dm->questions().fieldByName("P").asInteger(), kb.top);
         QCOMPARE(tree.treeModel()->rowCount(), 2);
         QCOMPARE(tree.selectedKey(), kb.top);
         // The tree still moves the cursor, and moving it writes nothing left over.
         QVERIFY(tree.selectKey(kb.other));
-        QCOMPARE(dm->tbSubject->fieldByName("SubID").asInteger(), kb.other);
+        QCOMPARE(dm->branches().fieldByName("SubID").asInteger(), kb.other);
         QCOMPARE(snapshot(fx), before);
         QVERIFY(tree.selectKey(kb.top));
         showBranch(*dm, kb.top);
@@ -139,7 +139,7 @@ private slots:
         // The next write goes through.
         run(*dm, kb);
         QVERIFY(snapshot(fx) != before);
-        QCOMPARE(dm->Database->transactionDepth(), 0);
+        QCOMPARE(dm->database().transactionDepth(), 0);
         QCOMPARE(fx.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
@@ -184,47 +184,47 @@ private slots:
         auto first = open(fx);
         auto second = open(fx);
         showBranch(*first, kb.top);
-        QVERIFY(second->tbSubject->locate("SubID", kb.top));
-        second->tbSubject->remove();
+        QVERIFY(second->branches().locate("SubID", kb.top));
+        second->branches().remove();
 
         // A question posted into the vanished branch is refused, and the cursors reload.
-        first->tbMain->insert();
-        first->tbMain->fieldByName("P").setAsInteger(kb.top);
-        first->tbMain->fieldByName("Q").setAsString("orphan");
+        first->questions().insert();
+        first->questions().fieldByName("P").setAsInteger(kb.top);
+        first->questions().fieldByName("Q").setAsString("orphan");
         try {
-            first->tbMain->post();
+            first->questions().post();
             QFAIL("posted into a branch that does not exist");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::Refused);
         }
         // Nothing was stored; the record stays pending until the user gives it up.
-        QCOMPARE(first->tbMain->state(), DataSet::Insert);
-        QCOMPARE(first->Database->transactionDepth(), 0);
-        first->tbMain->cancel();
-        first->tbSubject->refresh();
-        QCOMPARE(first->tbSubject->recordCount(), 1);
+        QCOMPARE(first->questions().state(), DataSet::Insert);
+        QCOMPARE(first->database().transactionDepth(), 0);
+        first->questions().cancel();
+        first->branches().refresh();
+        QCOMPARE(first->branches().recordCount(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
 
         // A branch moved below a vanished one, or below itself through another's move, is refused.
         const qint64 a = fx.addBranch("a"), b = fx.addBranch("b");
-        first->tbSubject->refresh();
-        second->tbSubject->refresh();
-        QVERIFY(first->tbSubject->locate("SubID", a));
-        QVERIFY(second->tbSubject->locate("SubID", b));
-        second->tbSubject->edit();
-        second->tbSubject->fieldByName("Parent").setAsInteger(a);
-        second->tbSubject->post();
-        first->tbSubject->edit();
-        first->tbSubject->fieldByName("Parent").setAsInteger(b);
-        QVERIFY_THROWS_EXCEPTION(StoreError, first->tbSubject->postOrCancel());
+        first->branches().refresh();
+        second->branches().refresh();
+        QVERIFY(first->branches().locate("SubID", a));
+        QVERIFY(second->branches().locate("SubID", b));
+        second->branches().edit();
+        second->branches().fieldByName("Parent").setAsInteger(a);
+        second->branches().post();
+        first->branches().edit();
+        first->branches().fieldByName("Parent").setAsInteger(b);
+        QVERIFY_THROWS_EXCEPTION(StoreError, first->branches().postOrCancel());
         QCOMPARE(fx.scalar("SELECT COALESCE(Parent, 0) FROM Subject WHERE SubID = ?", {a}).toLongLong(), 0);
 
         // A delete takes what exists when it commits: a question the other program added
         // below the branch after this one read the tree goes too.
-        QVERIFY(first->tbSubject->locate("SubID", a));
+        QVERIFY(first->branches().locate("SubID", a));
         const qint64 late = fx.addBranch("late", b);
         fx.addQuestion(late, "late question");
-        first->tbSubject->remove();
+        first->branches().remove();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID IN (?, ?, ?)", {a, b, late}).toInt(), 0);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toInt(), 0);
     }

@@ -25,8 +25,8 @@ private:
     {
         WordSearch::run(*m_dm, text, column, scope, nullptr, plan, letters);
         QVector<qint64> keys;
-        for (int row = 0; row < m_dm->QrySearch->recordCount(); ++row)
-            keys << m_dm->QrySearch->keyAt(row);
+        for (int row = 0; row < m_dm->searchHits().recordCount(); ++row)
+            keys << m_dm->searchHits().keyAt(row);
         return keys;
     }
     QVector<qint64> indexed(const QString &text, int column = 2)
@@ -265,8 +265,8 @@ private slots:
         WordSearch::run(*m_planDm, text, 0, std::nullopt, nullptr, WordSearch::Plan::Indexed,
                         exact ? Letters::Exact : Letters::Tolerant);
         QString got;
-        for (int row = 0; row < m_planDm->QrySearch->recordCount(); ++row)
-            got += m_planDm->QrySearch->keyAt(row) == m_missing ? QStringLiteral("missing") : QStringLiteral("stale");
+        for (int row = 0; row < m_planDm->searchHits().recordCount(); ++row)
+            got += m_planDm->searchHits().keyAt(row) == m_missing ? QStringLiteral("missing") : QStringLiteral("stale");
         QCOMPARE(got, found);
     }
 
@@ -274,7 +274,7 @@ private slots:
     {
         const QString word = QStringLiteral("\u0632\u06A9\u0627\u062A\u0650\u0646\u0648");  // folded on save below
         const QString stored = QStringLiteral("\u0632\u0643\u0627\u062A\u0650\u0646\u0648");
-        Table &main = *m_dm->tbMain;
+        Table &main = m_dm->questions();
         main.setFilter(QStringLiteral("P = %1").arg(m_child));
         main.insert();
         main.fieldByName(QStringLiteral("P")).setAsInteger(m_child);
@@ -305,8 +305,8 @@ private slots:
         QCOMPARE(indexed(word, 2), QVector<qint64>{});
         QCOMPARE(indexed(QStringLiteral("\u062F\u0648\u0645"), 2), QVector<qint64>{});
         // The index's own integrity check agrees with the content table.
-        m_dm->Database->exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
-        m_dm->Database->exec(QStringLiteral("INSERT INTO AText(AText, rank) VALUES ('integrity-check', 1)"));
+        m_dm->database().exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
+        m_dm->database().exec(QStringLiteral("INSERT INTO AText(AText, rank) VALUES ('integrity-check', 1)"));
     }
 
     void olderKnowledgeBaseGetsTheIndexOnOpen()
@@ -325,18 +325,18 @@ private slots:
         kb.exec(QStringLiteral("PRAGMA user_version=1"));
 
         TDM dm;
-        QSignalSpy progress(dm.Database, &Database::upgradeProgress);
+        QSignalSpy progress(&dm.database(), &Database::upgradeProgress);
         dm.openKnowledgeBase(kb.folders().databaseDir(), QString());
         QVERIFY(progress.size() >= 3);
         QCOMPARE(progress.last().at(0).toLongLong(), 2500);
         QCOMPARE(progress.last().at(1).toLongLong(), 2500);
-        QCOMPARE(dm.Database->schemaVersion(), int(Database::SchemaVersion));
+        QCOMPARE(dm.database().schemaVersion(), int(Database::SchemaVersion));
         QCOMPARE(WordSearch::run(dm, QStringLiteral("\u0633\u0644\u0627\u0645"), 0, std::nullopt), 2500);
         QCOMPARE(WordSearch::run(dm, QStringLiteral("q1234 "), 0, std::nullopt), 1);
-        QCOMPARE(dm.QrySearch->key(), keys[1234]);
-        dm.Database->close();
-        QSignalSpy again(dm.Database, &Database::upgradeProgress);
-        dm.Database->open();
+        QCOMPARE(dm.searchHits().key(), keys[1234]);
+        dm.database().close();
+        QSignalSpy again(&dm.database(), &Database::upgradeProgress);
+        dm.database().open();
         QCOMPARE(again.size(), 0);
     }
 
@@ -361,17 +361,17 @@ private slots:
         kb.exec(QStringLiteral("PRAGMA user_version=2"));
 
         TDM dm;
-        QSignalSpy progress(dm.Database, &Database::upgradeProgress);
+        QSignalSpy progress(&dm.database(), &Database::upgradeProgress);
         dm.openKnowledgeBase(kb.folders().databaseDir(), QString());
         QCOMPARE(progress.last().at(0).toLongLong(), 1);
-        QCOMPARE(dm.Database->schemaVersion(), 4);
+        QCOMPARE(dm.database().schemaVersion(), 4);
         QCOMPARE(WordSearch::run(dm, QStringLiteral("\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC"), 0, std::nullopt), 1);
-        QCOMPARE(dm.QrySearch->key(), key);
-        dm.Database->exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
+        QCOMPARE(dm.searchHits().key(), key);
+        dm.database().exec(QStringLiteral("INSERT INTO QText(QText, rank) VALUES ('integrity-check', 1)"));
 
         // Without the folded index (a file opened read-only before its upgrade): the plain scan.
-        dm.Database->exec(QStringLiteral("PRAGMA user_version=2"));
-        const auto sql = WordSearch::prepare(*dm.Database, QStringLiteral("\u062C\u0627\u06CC\u06AF"), 0, std::nullopt,
+        dm.database().exec(QStringLiteral("PRAGMA user_version=2"));
+        const auto sql = WordSearch::prepare(dm.database(), QStringLiteral("\u062C\u0627\u06CC\u06AF"), 0, std::nullopt,
                                              nullptr, WordSearch::Plan::Indexed, Letters::Tolerant);
         QVERIFY(sql && !sql->text().contains(QLatin1String("MATCH")));
     }

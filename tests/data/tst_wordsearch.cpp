@@ -31,8 +31,8 @@ private:
     QVector<qint64> hitKeys() const
     {
         QVector<qint64> keys;
-        for (int row = 0; row < m_dm->QrySearch->recordCount(); ++row)
-            keys << m_dm->QrySearch->keyAt(row);
+        for (int row = 0; row < m_dm->searchHits().recordCount(); ++row)
+            keys << m_dm->searchHits().keyAt(row);
         return keys;
     }
 
@@ -209,7 +209,7 @@ private slots:
     void hitRowsCarryTheColumns()
     {
         QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("tt"), 0, std::nullopt), 1);
-        Query &q = *m_dm->QrySearch;
+        Query &q = m_dm->searchHits();
         QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), m_ids.value(QStringLiteral("q15")));
         QCOMPARE(q.fieldByName(QStringLiteral("p")).asInteger(), m_ids.value(QStringLiteral("C1")));
         QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("tt"));
@@ -221,7 +221,7 @@ private slots:
     void navigationMovesOverHits()
     {
         QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, std::nullopt), 3);
-        Query &q = *m_dm->QrySearch;
+        Query &q = m_dm->searchHits();
         q.last();
         QCOMPARE(q.fieldByName(QStringLiteral("Q")).asString(), QStringLiteral("xx zz"));
         q.next();  // stays on the last hit
@@ -236,12 +236,12 @@ private slots:
     void emptyTextChangesNothing()
     {
         QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, std::nullopt), 3);
-        const QString sqlBefore = m_dm->QrySearch->sql();
+        const QString sqlBefore = m_dm->searchHits().sql();
         QString par = QStringLiteral("kept");
         QCOMPARE(WordSearch::run(*m_dm, QString(), 0, m_ids.value(QStringLiteral("R1")), &par), -1);
         QCOMPARE(WordSearch::run(*m_dm, QStringLiteral(" \t "), 0, m_ids.value(QStringLiteral("R1")), &par), -1);
-        QCOMPARE(m_dm->QrySearch->recordCount(), 3);
-        QCOMPARE(m_dm->QrySearch->sql(), sqlBefore);
+        QCOMPARE(m_dm->searchHits().recordCount(), 3);
+        QCOMPARE(m_dm->searchHits().sql(), sqlBefore);
         QCOMPARE(par, QStringLiteral("kept"));
     }
 
@@ -262,7 +262,7 @@ private slots:
     {
         QString par = QStringLiteral("old");
         QCOMPARE(WordSearch::run(*m_dm, QStringLiteral("xx"), 0, 0, &par), 0);
-        QVERIFY(m_dm->QrySearch->isActive());
+        QVERIFY(m_dm->searchHits().isActive());
         QCOMPARE(par, QString());
     }
 

@@ -143,9 +143,9 @@ private slots:
         Database writer, follower;
         openOn(writer, fx);
         openOn(follower, fx);
+        // Following starts as the signal is connected: the SQLite store takes its first look then.
         QSignalSpy own(&writer, &Database::changedElsewhere);
         QSignalSpy changed(&follower, &Database::changedElsewhere);
-        QTest::qWait(1200);  // the SQLite store's first look
         Table questions(&writer, "Main");
         questions.open();
         questions.insert();
@@ -153,7 +153,16 @@ private slots:
         questions.fieldByName("Q").setValue(QStringLiteral("new"));
         questions.post();
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 3000);
-        QCOMPARE(own.count(), 0);
+        // The writer's own commit does not come back to it. Settled by a change the follower
+        // makes now: the writer learns of that one after any report of its own (in order among
+        // the server's notifications; at a later look on SQLite), and reports it alone.
+        {
+            Transaction t(follower);
+            follower.exec("UPDATE Main SET A = 'seen' WHERE P = ?", {b});
+            t.commit();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(own.count() >= 1, 3000);
+        QCOMPARE(own.count(), 1);
     }
 
     void busyWriteWaitsThenFails_data() { StoreFixture::addStoreRows(); }

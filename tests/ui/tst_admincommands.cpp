@@ -1,11 +1,12 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "core/persiandigits.h"
 #include "widgets/picturebutton.h"
 #include "widgets/richview.h"
@@ -85,7 +86,7 @@ qint64 branchId(Fixture &fx, const QString &title)
 
 QString titleOf(TDM &dm, qint64 subId)
 {
-    Table *t = dm.tbSubject;
+    Table *t = &dm.branches();
     return t->isActive() && t->recordCount() > 0 && t->fieldByName("SubID").asInteger() == subId
         ? t->fieldByName("Title").asString()
         : QString();
@@ -191,14 +192,14 @@ private slots:
         TDM &dm = s.dm();
         TfMain *main = &s.main();
         s.select(empty);
-        QCOMPARE(dm.tbMain->recordCount(), 0);
+        QCOMPARE(dm.questions().recordCount(), 0);
         const QStringList messagesBefore = fake.messages;
         ModalGuard guard;
         main->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QCOMPARE(fake.messages, messagesBefore);
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }
 
@@ -217,14 +218,14 @@ private slots:
         AdminSession s(fx);
         TDM &dm = s.dm();
         TfMain *main = &s.main();
-        QCOMPARE(dm.tbSubject->recordCount(), 0);
+        QCOMPARE(dm.branches().recordCount(), 0);
         ModalGuard guard;
         main->findChild<PictureButton *>(name)->click();
         QCOMPARE(guard.seen, QStringList());
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(!editingTitle(s.tree()));
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
     }
 
     void commandsThatOpenWindows_data()
@@ -243,16 +244,16 @@ private slots:
                                        << "TabQView";
         QTest::newRow("move question") << "RzToolbarButton6"
                                        << "MoveForm"
-                                       << "MoveZelk";
+                                       << "question";
         QTest::newRow("move branch") << "RzToolbarButton10"
                                      << "MoveForm"
-                                     << "MoveTree";
+                                     << "branch";
         QTest::newRow("insert at the top") << "N20"
                                            << "fInsTree"
-                                           << "Root";
+                                           << "top level";
         QTest::newRow("insert below") << "N21"
                                       << "fInsTree"
-                                      << "Child";
+                                      << "child";
         QTest::newRow("password") << "N11"
                                   << "fPassword"
                                   << "";
@@ -275,25 +276,25 @@ private slots:
         s.select(b);
         auto *pages = ui::find<QTabWidget>(editor, "PageControl");
         pages->setCurrentWidget(ui::find<QWidget>(editor, mode == "TabEdit" ? "TabQView" : "TabEdit"));
-        picker->ActType = "Search";
-        inserter->InsType = "?";
         QString shown, seenMode;
         auto fired = whenModalShows([&](QWidget *w) {
             shown = w->objectName();
             if (w == editor)
                 seenMode = ui::find<QTabWidget>(editor, "PageControl")->currentWidget()->objectName();
             else if (w == picker)
-                seenMode = picker->ActType;
+                seenMode = picker->purpose() == TMoveForm::Purpose::MoveQuestion ? "question"
+                    : picker->purpose() == TMoveForm::Purpose::MoveBranch        ? "branch"
+                                                                                 : "scope";
             else if (w == inserter)
-                seenMode = inserter->InsType;
+                seenMode = inserter->place() == Operations::BranchPlace::Child ? "child" : "top level";
             w->close();
         });
         ui::click(main, command);
         QVERIFY(*fired);
         QCOMPARE(shown, window);
         QCOMPARE(seenMode, mode);
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
     }
@@ -320,13 +321,13 @@ private slots:
         s.select(b);
         ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
         ui::click(main, "RzToolbarButton14");
-        QCOMPARE(dm.tbMain->key(), two);
+        QCOMPARE(dm.questions().key(), two);
         ui::click(main, "RzToolbarButton4");
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
-        QCOMPARE(dm.tbMain->recordCount(), yes ? 2 : 3);
+        QCOMPARE(dm.questions().recordCount(), yes ? 2 : 3);
         // The list stands on the neighbour, which the view shows; the count follows at once.
-        const QString current = dm.tbMain->fieldByName("Q").asString();
+        const QString current = dm.questions().fieldByName("Q").asString();
         QCOMPARE(current, yes ? QStringLiteral("three") : QStringLiteral("two"));
         QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(current));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabList"));
         ui::click(main, "RzToolbarButton4");
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
-        QCOMPARE(dm.tbMain->recordCount(), 0);
+        QCOMPARE(dm.questions().recordCount(), 0);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
     }
@@ -363,7 +364,7 @@ private slots:
         TMoveForm *picker = &s.main().picker();
         TfMain *main = &s.main();
         s.select(from);
-        dm.tbMain->next();
+        dm.questions().next();
         bool picked = false;
         auto move = onNextModal([&](QWidget *w) {
             picked = ui::find<DataTree>(w, "dxDBTreeView2")->selectKey(to);
@@ -375,8 +376,8 @@ private slots:
         QVERIFY(!move.leftOpen());
         QVERIFY(!picker->isVisible());
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {moving}).toLongLong(), to);
-        QCOMPARE(dm.tbMain->recordCount(), 1);
-        QCOMPARE(dm.tbMain->fieldByName("Q").asString(), QStringLiteral("stays"));
+        QCOMPARE(dm.questions().recordCount(), 1);
+        QCOMPARE(dm.questions().fieldByName("Q").asString(), QStringLiteral("stays"));
         // The tree stays on the branch the question left.
         QCOMPARE(s.tree()->selectedKey(), from);
     }
@@ -451,7 +452,7 @@ private slots:
         TfMain *main = &s.main();
         const qint64 id = branchId(fx, branch);
         s.select(id);
-        QSignalSpy posted(dm.tbSubject, &Table::afterPost);
+        QSignalSpy posted(&dm.branches(), &Table::afterPost);
         main->findChild<PictureButton *>(button)->click();
         QCOMPARE(posted.count(), posts);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), 0);
@@ -521,12 +522,11 @@ private slots:
         QCOMPARE(shape(s.tree()), QStringLiteral("top last child"));
         // Moving a question offers no top level.
         fx.addQuestion(child, "q");
-        picker->ActType = "MoveZelk";
         auto shown = whenModalShows([&](QWidget *) {
             rootOffered = ui::find<QPushButton>(picker, "RootButton")->isVisible();
             picker->close();
         });
-        picker->exec();
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::MoveQuestion, child), std::nullopt);
         QVERIFY(*shown);
         QVERIFY(!rootOffered);
     }
@@ -542,7 +542,7 @@ private slots:
         ui::click(main, "RzToolbarButton3");
         QCOMPARE(guard.seen, QStringList());
         QCOMPARE(fake.messages.size(), 1);
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
     }
 
@@ -587,10 +587,10 @@ private slots:
         // The tree selected another branch and the list followed it.
         const qint64 selected = s.tree()->selectedKey();
         QVERIFY(selected != 0 && selected != doomed);
-        QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), selected);
-        QCOMPARE(dm.tbMain->filter(), QStringLiteral("P = %1").arg(selected));
+        QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), selected);
+        QCOMPARE(dm.questions().filter(), QStringLiteral("P = %1").arg(selected));
         const int count = fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {selected}).toInt();
-        QCOMPARE(dm.tbMain->recordCount(), count);
+        QCOMPARE(dm.questions().recordCount(), count);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
                  QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
@@ -607,8 +607,8 @@ private slots:
         s.select(only);
         ui::click(main, "RzToolbarButton8");
         QCOMPARE(shape(s.tree()), QString());
-        QCOMPARE(dm.tbSubject->recordCount(), 0);
-        QCOMPARE(dm.tbMain->recordCount(), 0);
+        QCOMPARE(dm.branches().recordCount(), 0);
+        QCOMPARE(dm.questions().recordCount(), 0);
         // And the branch commands now find nothing to act on.
         ui::click(main, "RzToolbarButton8");
         QCOMPARE(fake.confirmations.size(), 1);
@@ -627,13 +627,14 @@ private slots:
         TfMain *main = &s.main();
         TDM &dm = s.dm();
         s.select(top);
-        QVERIFY_THROWS_EXCEPTION(StoreError, ui::find<PictureButton>(main, "RzToolbarButton8")->click());
+        QVERIFY(fake.reportsError([&] { ui::click(main, "RzToolbarButton8"); }));
+        QVERIFY(fake.errors.last().contains(QStringLiteral("no")));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
         QCOMPARE(shape(s.tree()), QStringLiteral("top(sub)"));
         QCOMPARE(s.tree()->selectedKey(), top);
-        QCOMPARE(dm.tbMain->recordCount(), 1);
-        QCOMPARE(dm.Database->transactionDepth(), 0);
+        QCOMPARE(dm.questions().recordCount(), 1);
+        QCOMPARE(dm.database().transactionDepth(), 0);
     }
 
     void titleEdit_data()
@@ -682,7 +683,7 @@ private slots:
         QCOMPARE(shape(s.tree()), QStringLiteral("top(%1)").arg(expected));
         QCOMPARE(s.tree()->selectedKey(), sub);
         QCOMPARE(titleOf(s.dm(), sub), expected);
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
         QVERIFY(!anyEditable(s.tree()->treeModel()->invisibleRootItem()));
         // The branch's path follows the new title.
         QCOMPARE(dm.ShowTreePath(QString::number(sub)), QStringLiteral("top/") + expected);
@@ -826,9 +827,9 @@ private slots:
         QString keptText;
         auto insert = onNextModal([&](QWidget *w) {
             ui::type(w, "InsertEdit", QStringLiteral("boom"));
-            threw = ui::clickThrows<StoreError>(w, "InsertButton");
+            threw = fake.reportsError([&] { ui::click(w, "InsertButton"); });
             openAfterFailure = w->isVisible();
-            stateAfterFailure = dm.tbSubject->state();
+            stateAfterFailure = dm.branches().state();
             keptText = ui::find<QLineEdit>(w, "InsertEdit")->text();
             if (then == "cancel") {
                 ui::click(w, "CancelButton");
@@ -848,7 +849,7 @@ private slots:
         QCOMPARE(keptText, QStringLiteral("boom"));
         QVERIFY(!insert.leftOpen());
         QVERIFY(!inserter->isVisible());
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE Title = 'boom'").toInt(), 0);
         if (then == "retry") {
             QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE Title = 'fine'").toLongLong(), a);
@@ -922,7 +923,7 @@ private slots:
         main->findChild<QAction *>(command)->trigger();
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), bytes);
-        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm.hasPendingWrite());
         for (ImageBox *b : boxes) {
             const QSize expected = b->objectName() == control ? QSize(37, 23) : before.value(b);
             QCOMPARE(b->picture().size(), expected);
@@ -987,7 +988,7 @@ private slots:
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(fake.messages.first().contains(QStringLiteral("ذخیره نشد")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT %1 FROM tbPic").arg(field)).toByteArray(), stored);
-        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm.hasPendingWrite());
         QCOMPARE(ui::find<ImageBox>(main, "ImageMain")->picture().size(), shown);
     }
 
@@ -1022,5 +1023,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminCommands)
+QAKB_TEST_MAIN(TestAdminCommands)
 #include "tst_admincommands.moc"

@@ -1,7 +1,8 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/picturebutton.h"
 #include "store/storeerror.h"
@@ -101,19 +102,16 @@ private slots:
         TfMain *main = &s.main();
         TDM &dm = s.dm();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(doomed));
-        try {
-            // Through the button's own click(): the error must not unwind through the event dispatch.
-            ui::find<PictureButton>(main, "RzToolbarButton8")->click();
-            QFAIL("the branch was deleted without a copy");
-        } catch (const StoreError &e) {
-            QVERIFY(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")));
-        }
+        // The handler stops at the failed copy and the user is told why.
+        QVERIFY(fake.reportsError([&] { ui::click(main, "RzToolbarButton8"); }));
+        QVERIFY2(fake.errors.last().contains(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")),
+                 qPrintable(fake.errors.last()));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
-        QCOMPARE(dm.Database->transactionDepth(), 0);
+        QCOMPARE(dm.database().transactionDepth(), 0);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), doomed);
     }
 };
 
-QTEST_MAIN(TestBackupCommands)
+QAKB_TEST_MAIN(TestBackupCommands)
 #include "tst_backupcommands.moc"

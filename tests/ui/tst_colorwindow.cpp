@@ -1,14 +1,15 @@
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/appsession.h"
 #include "widgets/buttonedit.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "store/storeerror.h"
 #include "settings/uColor.h"
 #include "data/uDM.h"
 #include "main/uMain.h"
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(s.stored(fx), (QStringList{"clGreen", "clSilver", "clyellow"}));
         QCOMPARE(s.treeBackground(), QColor(0, 128, 0));
         QCOMPARE(s.mainBackground(), QColor(192, 192, 192));
-        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm.hasPendingWrite());
     }
 
     void cancelStoresAndChangesNothing()
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(s.stored(fx), kStored);
         QCOMPARE(s.treeBackground(), tree);
         QCOMPARE(s.mainBackground(), main);
-        QCOMPARE(dm.tbPic->state(), DataSet::Browse);
+        QVERIFY(!dm.hasPendingWrite());
     }
 
     void failedPostAppliesNothingAndLeavesNoEdit()
@@ -214,21 +215,21 @@ private slots:
         const QColor tree = s.treeBackground();
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
         bool threw = false, openAfterFailure = false;
-        DataSet::State state = DataSet::Inactive;
+        bool pending = true;
         s.open([&](QWidget *c) {
             ui::type(c, "TreeEdit", QStringLiteral("clLime"));
-            threw = ui::clickThrows<StoreError>(c, "SaveButton");
+            threw = fake.reportsError([&] { ui::click(c, "SaveButton"); });
             openAfterFailure = c->isVisible();
-            state = dm.tbPic->state();
+            pending = dm.hasPendingWrite();
         });
         QVERIFY(threw);
         QVERIFY(openAfterFailure);
-        QCOMPARE(state, DataSet::Browse);
+        QVERIFY(!pending);
         QCOMPARE(s.treeBackground(), tree);
         fx.exec("DROP TRIGGER refuse");
         QCOMPARE(s.stored(fx), kStored);
     }
 };
 
-QTEST_MAIN(TestColorWindow)
+QAKB_TEST_MAIN(TestColorWindow)
 #include "tst_colorwindow.moc"

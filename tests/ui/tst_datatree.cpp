@@ -1,9 +1,10 @@
+#include "windowsupport/testmain.h"
 // The subject tree: its shape from the branch table however deep, what survives a reload after
 // a write, how a selection is repainted, and how titles are laid out.
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "store/table.h"
 #include "data/uDM.h"
@@ -78,14 +79,13 @@ void TestDataTree::deepChain()
 
     // The deepest branch selected opens every ancestor, and a reload keeps all of it.
     QVERIFY(tree->selectKey(chain.last()));
-    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), chain.last());
+    QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), chain.last());
     tree->reload();
     QCOMPARE(tree->selectedKey(), chain.last());
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[0])->index()));
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[kDepth - 2])->index()));
     // The subject path walks the whole chain.
     QCOMPARE(dm.ShowTreePath(QString::number(chain.last())).count(QLatin1Char('/')), kDepth - 1);
-    QCOMPARE(dm.SubHTable->fieldByName("SubID").asInteger(), chain[0]);
 }
 
 void TestDataTree::brokenLinks()
@@ -143,7 +143,7 @@ void TestDataTree::expansionAndSelectionSurviveAWrite()
     QVERIFY(!tree->isExpanded(tree->nodeOf(closed)->index()));
     QCOMPARE(tree->selectedKey(), leaf);
     QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{tree->nodeOf(leaf)->index()});
-    QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), leaf);
+    QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), leaf);
 }
 
 void TestDataTree::selectionRepaintsTheWholeRow()
@@ -196,5 +196,5 @@ void TestDataTree::titlesTakeTheirOwnDirection()
     }
 }
 
-QTEST_MAIN(TestDataTree)
+QAKB_TEST_MAIN(TestDataTree)
 #include "tst_datatree.moc"

@@ -1,9 +1,10 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/richview.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
@@ -88,7 +89,7 @@ private slots:
         TfZelkEdit *editor = &s.main().editor();
         TfMain *main = &s.main();
         s.selectBranch(branch);
-        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.questions().recordCount(), 1);
 
         QWidget *shownWindow = nullptr, *page = nullptr;
         bool boxShown = false;
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(boxText, QString());
         QVERIFY(!edit.leftOpen());
         QVERIFY(!editor->isVisible());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
 
         const qint64 id = fx.scalar("SELECT MAX(ID) FROM Main").toLongLong();
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
@@ -125,8 +126,8 @@ private slots:
         QCOMPARE(ui::find<QPlainTextEdit>(editor, "QuestionMemo")->toPlainText(), storedQ);
         QCOMPARE(ui::find<QPlainTextEdit>(editor, "AnswerMemo")->toPlainText(), storedA);
         // The list shows the new question as its current row.
-        QCOMPARE(dm.tbMain->recordCount(), 2);
-        QCOMPARE(dm.tbMain->key(), id);
+        QCOMPARE(dm.questions().recordCount(), 2);
+        QCOMPARE(dm.questions().key(), id);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -142,7 +143,7 @@ private slots:
         TDM &dm = s.dm();
         TfMain *main = &s.main();
         s.selectBranch(branch);
-        dm.tbMain->next();
+        dm.questions().next();
         ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
         QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("two"));
 
@@ -195,7 +196,7 @@ private slots:
         auto edit = onNextModal([&](QWidget *w) {
             ui::find<QPlainTextEdit>(w, "QuestionMemo")->setPlainText("typed q");
             ui::find<QPlainTextEdit>(w, "AnswerMemo")->setPlainText("typed a");
-            whileOpen = dm.tbMain->state();
+            whileOpen = dm.questions().state();
             if (how == "cancel button")
                 ui::click(w, "CancelButton");
             else if (how == "close box")
@@ -211,12 +212,12 @@ private slots:
         QCOMPARE(whileOpen, newQuestion ? DataSet::Insert : DataSet::Edit);
         QVERIFY(!edit.leftOpen());
         QVERIFY(!editor->isVisible());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
         QCOMPARE(text(fx, "Q", id), QStringLiteral("stored q"));
         QCOMPARE(text(fx, "A", id), QStringLiteral("stored a"));
-        QCOMPARE(dm.tbMain->recordCount(), 1);
-        QCOMPARE(dm.tbMain->fieldByName("Q").asString(), QStringLiteral("stored q"));
+        QCOMPARE(dm.questions().recordCount(), 1);
+        QCOMPARE(dm.questions().fieldByName("Q").asString(), QStringLiteral("stored q"));
 
         // The next edit starts from what is stored.
         QString loaded;
@@ -238,13 +239,13 @@ private slots:
         TDM &dm = s.dm();
         TfMain *main = &s.main();
         TfZelkEdit *editor = &s.main().editor();
-        QCOMPARE(dm.tbSubject->recordCount(), 0);
+        QCOMPARE(dm.branches().recordCount(), 0);
         // Refused before the editor opens: no question is written outside the tree.
         ui::click(main, "RzToolbarButton3");
         QVERIFY(!editor->isVisible());
         QCOMPARE(fake.messages.size(), 1);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
     }
 
     void failedPostKeepsTheWindowAndTheText_data()
@@ -284,11 +285,11 @@ private slots:
             auto *answer = ui::find<QPlainTextEdit>(w, "AnswerMemo");
             question->setPlainText("boom " + kKeheh);
             answer->setPlainText("answer");
-            threw = ui::clickThrows<StoreError>(w, "SaveButton");
+            threw = fake.reportsError([&] { ui::click(w, "SaveButton"); });
             openAfterFailure = w->isVisible();
-            stateAfterFailure = dm.tbMain->state();
+            stateAfterFailure = dm.questions().state();
             kept << question->toPlainText() << answer->toPlainText();
-            depthAfterFailure = dm.Database->transactionDepth();
+            depthAfterFailure = dm.database().transactionDepth();
             if (retry) {
                 question->setPlainText("fixed");
                 ui::click(w, "SaveButton");
@@ -309,7 +310,7 @@ private slots:
         QCOMPARE(depthAfterFailure, 0);
         QVERIFY(!edit.leftOpen());
         QVERIFY(!editor->isVisible());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
         const int expectedCount = newQuestion && retry ? 2 : 1;
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), expectedCount);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE Q LIKE 'boom%'").toInt(), 0);
@@ -359,7 +360,7 @@ private slots:
         QVERIFY(!boxesShown);
         QCOMPARE(ui::find<RichView>(editor, "PreviewView")->styleSheetObject(),
                  ui::find<RichView>(main, "RichView1")->styleSheetObject());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
         QCOMPARE(fake.clipboard.size(), 1);
         QVERIFY(fake.clipboard.first().contains("second"));
     }
@@ -386,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditor)
+QAKB_TEST_MAIN(TestEditor)
 #include "tst_editor.moc"

@@ -1,7 +1,8 @@
-#include "support/appsession.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/appsession.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "support/shaping.h"
 #include "widgets/datatree.h"
 #include "main/uMain.h"
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditorLongText)
+QAKB_TEST_MAIN(TestEditorLongText)
 #include "tst_editorlongtext.moc"

@@ -1,7 +1,8 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "store/database.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
@@ -84,7 +85,7 @@ private slots:
         EnterSession s(fx);
         TDM &dm = s.dm();
         if (readOnly)
-            dm.Database->exec(QStringLiteral("PRAGMA query_only = ON"));
+            dm.database().exec(QStringLiteral("PRAGMA query_only = ON"));
         s.signIn("admin", typed);
         const bool signedIn = message.isEmpty();
         QCOMPARE(dm.AdminUser, signedIn);
@@ -104,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnterSignIn)
+QAKB_TEST_MAIN(TestEnterSignIn)
 #include "tst_entersignin.moc"

@@ -1,13 +1,14 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/colorbox.h"
 #include "core/colortext.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/fontnamebox.h"
 #include "core/fontsettings.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "core/questiondocument.h"
 #include "widgets/richview.h"
@@ -325,7 +326,7 @@ private slots:
     void colourBoxKeepsNamesAndOneEntryForOthers()
     {
         FakePlatform fake;
-        ColorBox box(platform());
+        ColorBox box(FakePlatform::installed());
         const int named = box.count();
         QVERIFY(!box.hasColor());
         box.setColorValue(ColorText::fromText(QStringLiteral("clRed")));
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontWindow)
+QAKB_TEST_MAIN(TestFontWindow)
 #include "tst_fontwindow.moc"

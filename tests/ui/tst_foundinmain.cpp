@@ -1,6 +1,7 @@
-#include "support/appsession.h"
-#include "support/controls.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/datatree.h"
 #include "widgets/richview.h"
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFoundInMain)
+QAKB_TEST_MAIN(TestFoundInMain)
 #include "tst_foundinmain.moc"

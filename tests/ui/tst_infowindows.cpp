@@ -1,10 +1,11 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "core/artwork.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "widgets/richview.h"
 #include "core/rtfwriter.h"
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoWindows)
+QAKB_TEST_MAIN(TestInfoWindows)
 #include "tst_infowindows.moc"

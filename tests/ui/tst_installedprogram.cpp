@@ -1,7 +1,8 @@
-#include "support/controls.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "app/program.h"
 #include "core/appfolders.h"
 #include "core/fontsettings.h"
@@ -52,6 +53,14 @@ Seen readersRun(FakePlatform &fake, const AppFolders &folders, int *status, cons
     });
     *status = runProgram(folders, fake);
     return seen;
+}
+
+bool noWindowShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return false;
+    return true;
 }
 
 QStringList filesUnder(const QString &dir)
@@ -109,8 +118,9 @@ private slots:
         fake.confirmAnswers = {false};
         auto shown = whenModalShows([](QWidget *w) { w->close(); }, 300);
         QCOMPARE(runProgram(own, fake), 0);
-        QTest::qWait(400);
+        // The program has ended: no window of it is left on the screen, modal or not.
         QVERIFY(!*shown);
+        QVERIFY(noWindowShown());
         QVERIFY(!QFileInfo::exists(own.base()));
         QVERIFY(fake.errors.isEmpty());
     }
@@ -127,8 +137,9 @@ private slots:
         inTheWay.close();
         auto shown = whenModalShows([](QWidget *w) { w->close(); }, 300);
         QCOMPARE(runProgram(own, fake), 1);
-        QTest::qWait(400);
+        // The program has ended: no window of it is left on the screen, modal or not.
         QVERIFY(!*shown);
+        QVERIFY(noWindowShown());
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY(fake.errors.first().startsWith(QStringLiteral("بانک اطلاعات ساخته نشد")));
         QCOMPARE(filesUnder(home.filePath("data")), QStringList{"qakb"});
@@ -176,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInstalledProgram)
+QAKB_TEST_MAIN(TestInstalledProgram)
 #include "tst_installedprogram.moc"

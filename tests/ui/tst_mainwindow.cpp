@@ -1,8 +1,9 @@
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
 #include "core/questiondocument.h"
@@ -146,7 +147,7 @@ private slots:
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(empty));
         QVERIFY(fake.messages.isEmpty());
-        QCOMPARE(dm.tbSubject->fieldByName("SubID").asInteger(), empty);
+        QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), empty);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabNull"));
         QCOMPARE(ui::find<QLabel>(main, "TitleLabel")->text(), QStringLiteral("بدون       سوال"));
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۰"));
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(ui::find<ImageBox>(main, "ImageNull")->hasPicture());
 
         // Moving the table selects the node, which runs the same change.
-        QVERIFY(dm.tbSubject->locate("SubID", full));
+        QVERIFY(dm.branches().locate("SubID", full));
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), full);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(), QStringLiteral("تعداد سوالات : ۱۲"));
     }
@@ -177,7 +178,7 @@ private slots:
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), 3);
         // Walking the list with the view hidden composes nothing.
-        dm.tbMain->next();
+        dm.questions().next();
         QVERIFY(!ui::find<RichView>(main, "RichView1")->toPlainText().contains("second"));
         ui::find<ShadedGrid>(main, "DBGrid1")
             ->setCurrentIndex(ui::find<ShadedGrid>(main, "DBGrid1")->model()->index(0, 0));
@@ -266,13 +267,13 @@ private slots:
         QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()).first(),
                  QStringLiteral("موضوع: loop-b/loop-a"));
         // A new record has no branch yet: one message, labels with empty texts.
-        dm.tbMain->insert();
+        dm.questions().insert();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه موضوعی موجود نمی باشد")});
         QCOMPARE(paragraphs(ui::find<RichView>(main, "RichView1")->document()),
                  QStringList({"موضوع: ", "<rule>", "پرسش:", "", "<rule>", "پاسخ:", ""}));
-        dm.tbMain->cancel();
+        dm.questions().cancel();
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+QAKB_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

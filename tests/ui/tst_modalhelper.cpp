@@ -1,6 +1,6 @@
 // The modal-window helper: it acts as a user would, always closes what it acted on, and a check
 // that fails inside its action ends the test quickly instead of leaving exec() waiting forever.
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

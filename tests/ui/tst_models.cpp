@@ -1,3 +1,4 @@
+#include "windowsupport/testmain.h"
 // The item models between the cursors and the views, checked by Qt's model tester while their
 // cursors open, filter, refresh, insert, edit, remove and close; and checked that every change a
 // view could show was announced, since a view repaints only what it is told has changed.
@@ -5,7 +6,7 @@
 #include "store/database.h"
 #include "store/query.h"
 #include "store/table.h"
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 #include "support/fixture.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/datatree.h"
@@ -353,5 +354,5 @@ void TestModels::subjectTreeOverTheBranchTable()
     QCOMPARE(treeShape(), QStringLiteral("a renamed c(d) e"));
 }
 
-QTEST_MAIN(TestModels)
+QAKB_TEST_MAIN(TestModels)
 #include "tst_models.moc"

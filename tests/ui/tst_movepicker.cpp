@@ -1,11 +1,12 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/persiandigits.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "widgets/shadedgrid.h"
 #include "data/uDM.h"
@@ -51,13 +52,18 @@ qint64 parentNode(DataTree *tree, qint64 key)
     return item && item->parent() ? item->parent()->data(DataTree::KeyRole).toLongLong() : 0;
 }
 
-// Opens the picker modally, selects a branch in its tree and confirms. Returns the picker's
-// result; a refused confirmation runs whileOpen (which only records) and is then cancelled.
-int confirmIn(TMoveForm *picker, qint64 branch, std::function<void()> whileOpen = {})
+// Runs open, which opens the picker modally; in the picker selects the branch and confirms.
+// A refused confirmation runs whileOpen (which only records) and is then cancelled. Returns the
+// branch the picker opened on.
+qint64 confirmIn(const std::function<void()> &open, qint64 branch, std::function<void()> whileOpen = {})
 {
     bool selected = false;
+    qint64 openedOn = -1;
+    QString window;
     auto confirm = onNextModal([&](QWidget *w) {
-        selected = ui::find<DataTree>(w, "dxDBTreeView2")->selectKey(branch);
+        auto *tree = ui::find<DataTree>(w, "dxDBTreeView2");
+        openedOn = tree->selectedKey();
+        selected = tree->selectKey(branch);
         ui::click(w, "OkButton");
         if (w->isVisible()) {
             if (whileOpen)
@@ -65,13 +71,13 @@ int confirmIn(TMoveForm *picker, qint64 branch, std::function<void()> whileOpen 
             ui::click(w, "CancelButton");
         }
     });
-    const int result = picker->exec();
+    open();
     [&] {
         QVERIFY2(confirm.ran(), confirm.why());
-        QCOMPARE(confirm.windowName(), picker->objectName());
+        QCOMPARE(confirm.windowName(), QStringLiteral("MoveForm"));
         QVERIFY(selected);
     }();
-    return result;
+    return openedOn;
 }
 }
 
@@ -114,35 +120,37 @@ private slots:
         const qint64 id = t.ids[moving];
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(id));
         const QString before = subjectRows(fx);
-        const int questions = dm.tbMain->recordCount();
+        const int questions = dm.questions().recordCount();
 
-        picker->ActType = "MoveTree";
         bool stayedOpen = false;
         QString whileOpen;
-        const int result = confirmIn(picker, t.ids[target], [&] {
-            stayedOpen = true;
-            whileOpen = subjectRows(fx);
-        });
+        const qint64 openedOn = confirmIn([&] { ui::click(main, "RzToolbarButton10"); }, t.ids[target],
+                                          [&] {
+                                              stayedOpen = true;
+                                              whileOpen = subjectRows(fx);
+                                          });
+        // The picker starts at the branch being moved.
+        QCOMPARE(openedOn, id);
+        QCOMPARE(picker->purpose(), TMoveForm::Purpose::MoveBranch);
         if (refused) {
             QCOMPARE(whileOpen, before);
             QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه انتخابی صحیح نمی باشد")});
             QVERIFY(stayedOpen);
-            QCOMPARE(result, int(QDialog::Rejected));
+            QCOMPARE(picker->result(), int(QDialog::Rejected));
             QCOMPARE(subjectRows(fx), before);
             return;
         }
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(!stayedOpen);
-        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(picker->result(), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {id}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
         // Questions and sub-branches go with the branch; both trees show it in its new place.
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {id}).toInt(), moving == "C1" ? 2 : 0);
         QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), id), t.ids[target]);
-        QCOMPARE(parentNode(ui::find<DataTree>(picker, "dxDBTreeView2"), id), t.ids[target]);
         QCOMPARE(parentNode(ui::find<DataTree>(main, "dxDBTreeView1"), t.ids["G1"]), t.ids["C1"]);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), id);
-        QCOMPARE(dm.tbMain->recordCount(), questions);
+        QCOMPARE(dm.questions().recordCount(), questions);
     }
 
     void moveQuestion_data()
@@ -164,15 +172,17 @@ private slots:
         TDM &dm = w.dm();
         TMoveForm *picker = &w.main().picker();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
-        QCOMPARE(dm.tbMain->recordCount(), 2);
-        QVERIFY(dm.tbMain->locate("ID", t.ids["q2"]));
+        QCOMPARE(dm.questions().recordCount(), 2);
+        QVERIFY(dm.questions().locate("ID", t.ids["q2"]));
 
-        picker->ActType = "MoveZelk";
-        QCOMPARE(confirmIn(picker, t.ids[target]), int(QDialog::Accepted));
+        // The picker starts at the question's branch.
+        QCOMPARE(confirmIn([&] { ui::click(main, "RzToolbarButton6"); }, t.ids[target]), t.ids["C1"]);
+        QCOMPARE(picker->purpose(), TMoveForm::Purpose::MoveQuestion);
+        QCOMPARE(picker->result(), int(QDialog::Accepted));
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q2"]}).toLongLong(), t.ids[target]);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE ID = ?", {t.ids["q1"]}).toLongLong(), t.ids["C1"]);
         // The list and the count follow.
-        QCOMPARE(dm.tbMain->recordCount(), leftInList);
+        QCOMPARE(dm.questions().recordCount(), leftInList);
         QCOMPARE(ui::find<ShadedGrid>(main, "DBGrid1")->model()->rowCount(), leftInList);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
                  QStringLiteral("تعداد سوالات : %1").arg(persianNumber(leftInList)));
@@ -191,7 +201,6 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         // The search window opens a picker of its own for its scope.
         TMoveForm *picker = &search->picker();
-        TDM &dm = w.dm();
         const qint64 mainBranch = ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey();
         const QString before = subjectRows(fx);
 
@@ -204,24 +213,26 @@ private slots:
         QCOMPARE(confirmed.windowName(), picker->objectName());
         QVERIFY(!confirmed.leftOpen());
         QCOMPARE(picker->result(), int(QDialog::Accepted));
-        QCOMPARE(picker->ActType, QStringLiteral("Search"));
+        QCOMPARE(picker->purpose(), TMoveForm::Purpose::SearchScope);
         QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), QStringLiteral("روزه"));
-        QCOMPARE(picker->chosenBranch(), t.ids["C2"]);
+        QCOMPARE(search->scopeBranch(), std::optional<qint64>(t.ids["C2"]));
 
-        // Cancel: no caption, yet the picker keeps the branch last selected in it. (The whole
-        // knowledge base first, so that the branch choice opens the picker again.)
+        // Cancel: no caption, yet the branch last selected in the picker is the scope. (The whole
+        // knowledge base first, so that the branch choice opens the picker again, on the scope.)
         ui::click(search, "RzRadioButton1");
         const QString plainCaption = ui::find<QRadioButton>(search, "RzRadioButton2")->text();
+        qint64 openedOn = 0;
         auto fired = whenModalShows([&](QWidget *) {
+            openedOn = ui::find<DataTree>(picker, "dxDBTreeView2")->selectedKey();
             ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["G1"]);
             ui::click(picker, "CancelButton");
         });
         ui::click(search, "RzRadioButton2");
         QVERIFY(*fired);
+        QCOMPARE(openedOn, t.ids["C2"]);
         QCOMPARE(picker->result(), int(QDialog::Rejected));
         QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), plainCaption);
-        QCOMPARE(picker->chosenBranch(), t.ids["G1"]);
-        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
+        QCOMPARE(search->scopeBranch(), std::optional<qint64>(t.ids["G1"]));
 
         QCOMPARE(subjectRows(fx), before);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), mainBranch);
@@ -239,7 +250,6 @@ private slots:
         TMoveForm *picker = &w.main().picker();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
         const QString before = subjectRows(fx);
-        picker->ActType = "MoveTree";
         bool stayedOpen = false;
         QList<qint64> selected;
         auto search = onNextModal([&](QWidget *m) {
@@ -254,7 +264,7 @@ private slots:
             selected << tree->selectedKey();
             ui::click(m, "CancelButton");
         });
-        QCOMPARE(picker->exec(), int(QDialog::Rejected));
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::MoveBranch, t.ids["C1"]), std::nullopt);
         QVERIFY2(search.ran(), search.why());
         QCOMPARE(selected, (QList<qint64>{t.ids["C2"], t.ids["C2"]}));
         QVERIFY(stayedOpen);
@@ -274,13 +284,13 @@ private slots:
         TDM &dm = w.dm();
         TfMain *main = &w.main();
         QVERIFY(ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["R2"]));
-        dm.tbSubject->insert();
-        dm.tbSubject->fieldByName("Title").setAsString(QStringLiteral("تازه"));
-        dm.tbSubject->fieldByName("Parent").setAsInteger(t.ids["R2"]);
-        dm.tbSubject->post();
-        const qint64 added = dm.tbSubject->fieldByName("SubID").asInteger();
+        dm.branches().insert();
+        dm.branches().fieldByName("Title").setAsString(QStringLiteral("تازه"));
+        dm.branches().fieldByName("Parent").setAsInteger(t.ids["R2"]);
+        dm.branches().post();
+        const qint64 added = dm.branches().fieldByName("SubID").asInteger();
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C2"]));
-        dm.tbSubject->remove();
+        dm.branches().remove();
         QVERIFY(!fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {t.ids["C2"]}).toInt());
 
         bool deletedShown = true;
@@ -290,24 +300,24 @@ private slots:
             addedShown = ui::find<DataTree>(picker, "dxDBTreeView2")->nodeOf(added) != nullptr;
             ui::click(picker, "CancelButton");
         });
-        picker->ActType = "MoveTree";
-        picker->exec();
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::MoveQuestion, 0), std::nullopt);
         QVERIFY(*fired);
         QVERIFY(!deletedShown);
         QVERIFY(addedShown);
 
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(t.ids["C1"]));
-        QCOMPARE(confirmIn(picker, added), int(QDialog::Accepted));
+        confirmIn([&] { ui::click(main, "RzToolbarButton10"); }, added);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {t.ids["C1"]}).toLongLong(), added);
-        // It opens on the branch chosen at its last use.
+        // It opens on the start it is given, or where it was when there is none.
         qint64 openedOn = 0;
         fired = whenModalShows([&](QWidget *) {
             openedOn = ui::find<DataTree>(picker, "dxDBTreeView2")->selectedKey();
             ui::click(picker, "CancelButton");
         });
-        picker->exec();
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::MoveQuestion, t.ids["R2"]), std::nullopt);
         QVERIFY(*fired);
-        QCOMPARE(openedOn, added);
+        QCOMPARE(openedOn, t.ids["R2"]);
+        QCOMPARE(picker->closedOn(), t.ids["R2"]);
     }
 
     void windowLooksRight()
@@ -330,17 +340,22 @@ private slots:
         auto *ok = ui::find<QPushButton>(picker, "OkButton");
         QVERIFY(!ok->autoDefault() && !ok->isDefault());
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->editTriggers(), QAbstractItemView::NoEditTriggers);
-        // Its tree is over SubHTable: selecting there leaves the main window's tree alone.
-        QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->table(), dm.SubHTable);
+        // Its tree is over a cursor of its own: selecting there leaves the main window's tree alone.
+        auto *tree = ui::find<DataTree>(picker, "dxDBTreeView2");
+        QVERIFY(tree->table() != &dm.branches());
         const qint64 mainBranch = ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey();
-        QVERIFY(ui::find<DataTree>(picker, "dxDBTreeView2")->selectKey(t.ids["G1"]));
+        auto fired = whenModalShows([&](QWidget *) {
+            QVERIFY(tree->selectKey(t.ids["G1"]));
+            ui::click(picker, "OkButton");
+        });
+        QCOMPARE(picker->chooseBranch(TMoveForm::Purpose::SearchScope, 0), std::optional<qint64>(t.ids["G1"]));
+        QVERIFY(*fired);
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), mainBranch);
-        QCOMPARE(picker->chosenBranch(), t.ids["G1"]);
         // Deleting with the Delete key deletes nothing.
-        QTest::keyClick(ui::find<DataTree>(picker, "dxDBTreeView2"), Qt::Key_Delete);
+        QTest::keyClick(tree, Qt::Key_Delete);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 5);
     }
 };
 
-QTEST_MAIN(TestMovePicker)
+QAKB_TEST_MAIN(TestMovePicker)
 #include "tst_movepicker.moc"

@@ -1,3 +1,4 @@
+#include "windowsupport/testmain.h"
 // Two programs on one knowledge base (two connections, on the SQLite file and on the server):
 // one writes, the other's windows follow; the question editor meets another editor's save.
 #include "context/appcontext.h"
@@ -10,9 +11,9 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 #include "store/table.h"
-#include "support/controls.h"
-#include "support/fakeplatform.h"
-#include "support/modalhelper.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
+#include "windowsupport/modalhelper.h"
 #include "support/storefixture.h"
 #include "widgets/datatree.h"
 #include "widgets/picturebutton.h"
@@ -39,7 +40,7 @@ struct Program
     {
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
         dm.AdminUser = admin;
-        context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+        context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
         main = std::make_unique<TfMain>(*context);
         // Modal, as the program runs it.
         main->setWindowModality(Qt::ApplicationModal);
@@ -50,7 +51,7 @@ struct Program
         main.reset();
         context.reset();
     }
-    qint64 questionId() { return dm.tbMain->fieldByName(QStringLiteral("ID")).asInteger(); }
+    qint64 questionId() { return dm.questions().fieldByName(QStringLiteral("ID")).asInteger(); }
     QStandardItem *node(qint64 key)
     {
         return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1"))->nodeOf(key);
@@ -70,7 +71,7 @@ struct OtherEditor
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
         dm.openTables();
     }
-    void onBranch(qint64 subId) { QVERIFY(dm.tbSubject->locate(QStringLiteral("SubID"), subId)); }
+    void onBranch(qint64 subId) { QVERIFY(dm.branches().locate(QStringLiteral("SubID"), subId)); }
     qint64 addBranch(qint64 parent, const QString &title)
     {
         onBranch(parent);
@@ -80,7 +81,7 @@ struct OtherEditor
     void moveBranch(qint64 subId, qint64 parent)
     {
         onBranch(subId);
-        Operations::moveBranch(dm, parent);
+        Operations::moveBranch(dm, subId, parent);
     }
     void deleteBranch(qint64 subId)
     {
@@ -90,11 +91,11 @@ struct OtherEditor
     void saveQuestion(qint64 branch, qint64 id, const QString &q, const QString &a)
     {
         onBranch(branch);
-        dm.tbMain->setFilter(QStringLiteral("P = %1").arg(branch));
+        dm.questions().setFilter(QStringLiteral("P = %1").arg(branch));
         if (id == 0)
-            dm.tbMain->insert();
+            dm.questions().insert();
         else
-            QVERIFY(dm.tbMain->locate(QStringLiteral("ID"), id));
+            QVERIFY(dm.questions().locate(QStringLiteral("ID"), id));
         Operations::saveQuestion(dm, q, a);
     }
     TDM dm;
@@ -162,7 +163,7 @@ private slots:
         Program reader(fx, false);
         TfMain &m = *reader.main;
         QVERIFY(ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
-        QVERIFY(reader.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[1]));
+        QVERIFY(reader.dm.questions().locate(QStringLiteral("ID"), tree.questions[1]));
         ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))
             ->setCurrentWidget(ui::find<QWidget>(&m, QStringLiteral("TabView")));
         QVERIFY(
@@ -176,7 +177,7 @@ private slots:
 
         QTRY_VERIFY(reader.node(added));
         QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
-        QTRY_COMPARE(reader.dm.tbMain->recordCount(), 4);
+        QTRY_COMPARE(reader.dm.questions().recordCount(), 4);
         QTRY_VERIFY(
             ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText().contains(QStringLiteral("پاسخ تازه")));
         // Where the reader was stays: the open branch, the branch, the question, the page.
@@ -193,9 +194,9 @@ private slots:
         QTRY_VERIFY(!reader.node(tree.prayer));
         const qint64 shown = ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"))->selectedKey();
         QVERIFY(shown != 0);
-        QCOMPARE(reader.dm.tbSubject->fieldByName(QStringLiteral("SubID")).asInteger(), shown);
-        QCOMPARE(reader.dm.tbMain->filter(), QStringLiteral("P = %1").arg(shown));
-        QCOMPARE(reader.dm.tbMain->recordCount(), 0);
+        QCOMPARE(reader.dm.branches().fieldByName(QStringLiteral("SubID")).asInteger(), shown);
+        QCOMPARE(reader.dm.questions().filter(), QStringLiteral("P = %1").arg(shown));
+        QCOMPARE(reader.dm.questions().recordCount(), 0);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -208,7 +209,7 @@ private slots:
         Tree tree(fx);
         Program reader(fx, false);
         TfSearch &search = reader.main->searchWindow();
-        Query *hits = reader.dm.QrySearch;
+        Query *hits = &reader.dm.searchHits();
         OtherEditor other(fx);
         // The action only waits and records; the checks come after the window closed.
         bool listed = false, movedToSecond = false, editShown = false, deletedLeft = false;
@@ -224,8 +225,8 @@ private slots:
             auto *view = ui::find<RichView>(&search, QStringLiteral("RichViewEdit1"));
             editShown = QTest::qWaitFor([&] { return view->toPlainText().contains(QStringLiteral("پاسخ تازه")); });
             keyAfterEdit = hits->key();
-            if (other.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]))
-                other.dm.tbMain->remove();
+            if (other.dm.questions().locate(QStringLiteral("ID"), tree.questions[0]))
+                other.dm.questions().remove();
             deletedLeft = QTest::qWaitFor([&] { return hits->recordCount() == 2; });
             keyAfterDelete = hits->key();
         });
@@ -258,7 +259,7 @@ private slots:
         QString typed;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "QuestionMemo", QStringLiteral("نوشته"));
-            QSignalSpy changed(admin.dm.Database, &Database::changedElsewhere);
+            QSignalSpy changed(&admin.dm.database(), &Database::changedElsewhere);
             added = other.addBranch(tree.top, QStringLiteral("خمس"));
             announced = QTest::qWaitFor([&] { return changed.count() > 0; });
             QCoreApplication::processEvents();
@@ -288,7 +289,7 @@ private slots:
         Tree tree(fx);
         Program admin(fx);
         QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
-        QVERIFY(admin.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
+        QVERIFY(admin.dm.questions().locate(QStringLiteral("ID"), tree.questions[0]));
         OtherEditor other(fx);
         bool openAfterNo = false, openAfterYes = false;
         QString questionAfterNo, answerAfterNo, storedAfterNo, questionAfterYes, answerAfterYes;
@@ -324,7 +325,7 @@ private slots:
                  QStringLiteral("پرسش بازنوشته"));
         QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
                  QStringLiteral("پاسخ دیگری"));
-        QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(admin.dm.questions().state(), DataSet::Browse);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -358,12 +359,11 @@ private slots:
                 other.deleteBranch(tree.prayer);
             else
                 other.moveBranch(tree.prayer, tree.beliefs);
-            try {
-                modal::find<QPushButton>(w, "SaveButton")->click();
-            } catch (const StoreError &e) {
-                refused = true;
-                kind = e.kind();
-            }
+            refused = fake.reportsError([&] { modal::click(w, "SaveButton"); });
+            if (refused)
+                kind = fake.errors.last().startsWith(StoreError::sentence(StoreError::Kind::Refused))
+                    ? StoreError::Kind::Refused
+                    : StoreError::Kind::Other;
             openAfterSave = w->isVisible();
             kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
         });
@@ -383,7 +383,7 @@ private slots:
             QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.prayer}).toLongLong(), tree.beliefs);
             QTRY_COMPARE(admin.node(tree.prayer)->parent(), admin.node(tree.beliefs));
         }
-        QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(admin.dm.questions().state(), DataSet::Browse);
     }
 
     // Another editor renamed the branch while its title was being typed in the tree: Enter
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(!titleEditor(view));
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), typed);
         QCOMPARE(admin.node(tree.beliefs)->text(), typed);
-        QCOMPARE(admin.dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(admin.dm.branches().state(), DataSet::Browse);
         QVERIFY(fake.errors.isEmpty());
 
         // A branch moved meanwhile is renamed where it is now: a move is no other title.
@@ -511,12 +511,12 @@ private slots:
         QCOMPARE(fake.messages, QStringList({deleted ? kDeleted : kMoved}));
         QVERIFY(fake.errors.isEmpty());
         QCOMPARE(orphans(fx), 0);
-        QCOMPARE(admin.dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(admin.dm.branches().state(), DataSet::Browse);
         if (deleted) {
             QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject WHERE SubID = ?", {tree.fasting}).toInt(), 0);
             QVERIFY(!admin.node(tree.fasting));
             // The list shows the questions of the branch the tree selects now.
-            QCOMPARE(admin.dm.tbMain->filter(), QStringLiteral("P = %1").arg(view->selectedKey()));
+            QCOMPARE(admin.dm.questions().filter(), QStringLiteral("P = %1").arg(view->selectedKey()));
             return;
         }
         // The other editor's move stands, and the tree shows it at once.
@@ -539,5 +539,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOtherEdits)
+QAKB_TEST_MAIN(TestOtherEdits)
 #include "tst_otheredits.moc"

@@ -1,16 +1,17 @@
+#include "windowsupport/testmain.h"
 #include "output/PreviewUnit.h"
 #include "core/documentoutput.h"
 #include "core/persiandigits.h"
-#include "support/controls.h"
+#include "windowsupport/controls.h"
 #include "support/filesizelimit.h"
 #include "tools/admincommands.h"
-#include "support/appsession.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
 #include "output/documentprint.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/fontsettings.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "output/outputcommands.h"
 #include "core/questiondocument.h"
 #include "widgets/richview.h"
@@ -139,7 +140,7 @@ private slots:
         View v;
         QAction copy(nullptr), save(nullptr);
         QWidget owner;
-        OutputCommands::attach(platform(), &v.view, &copy, &save, nullptr, &owner);
+        OutputCommands::attach(FakePlatform::installed(), &v.view, &copy, &save, nullptr, &owner);
 
         const QTextCursor found = v.view.document()->find(QStringLiteral("مسافر \\ شکسته"));
         QVERIFY(!found.isNull());
@@ -185,7 +186,7 @@ private slots:
         View v;
         QAction copy(nullptr), save(nullptr);
         QWidget owner;
-        OutputCommands::attach(platform(), &v.view, &copy, &save, nullptr, &owner);
+        OutputCommands::attach(FakePlatform::installed(), &v.view, &copy, &save, nullptr, &owner);
         // Only a part is selected; the file still holds the whole document.
         v.view.setTextCursor(v.view.document()->find(QStringLiteral("نماز")));
         fake.fileAnswers.push_back(dir.filePath(chosen));
@@ -227,7 +228,7 @@ private slots:
         View v;
         QWidget owner;
         fake.fileAnswers.push_back(dir.filePath(chosen));
-        QCOMPARE(OutputCommands::saveAsRtf(platform(), &v.view, &owner), yes);
+        QCOMPARE(OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner), yes);
         QCOMPARE(fake.confirmations.size(), 1);
         QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")),
                  qPrintable(fake.confirmations.first()));
@@ -235,7 +236,7 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
 
         fake.fileAnswers.push_back(dir.filePath(QStringLiteral("other.txt")));
-        QVERIFY(OutputCommands::saveAsRtf(platform(), &v.view, &owner));
+        QVERIFY(OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner));
         QCOMPARE(fake.confirmations.size(), 1);
     }
 
@@ -245,7 +246,7 @@ private slots:
         QTemporaryDir dir;
         View v;
         QWidget owner;
-        QVERIFY(!OutputCommands::saveAsRtf(platform(), &v.view, &owner));
+        QVERIFY(!OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
         QVERIFY(fake.errors.isEmpty());
     }
@@ -258,7 +259,7 @@ private slots:
         QWidget owner;
         const QString missing = dir.filePath(QStringLiteral("no such folder/notes.txt"));
         fake.fileAnswers.push_back(missing);
-        QVERIFY(!OutputCommands::saveAsRtf(platform(), &v.view, &owner));
+        QVERIFY(!OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner));
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY(fake.errors.first().startsWith(QStringLiteral("فایل ذخیره نشد")));
         QVERIFY(fake.errors.first().contains(QStringLiteral("notes.rtf")));
@@ -283,7 +284,7 @@ private slots:
         bool saved = true;
         {
             FileSizeLimit limit(4096);
-            saved = OutputCommands::saveAsRtf(platform(), &v.view, &owner);
+            saved = OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner);
         }
         QVERIFY(!saved);
         QCOMPARE(readAll(path), QByteArray("{\\rtf1 old}"));
@@ -377,8 +378,9 @@ private slots:
 
     void previewMargins()
     {
+        FakePlatform fake;
         View v;
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         QCOMPARE(ui::find<DocumentPrint>(&form, "RVPrint")->margins(), QMarginsF(20, 20, 20, 20));
         form.preview(*v.view.document());
         const QMarginsF m = form.printer()->pageLayout().margins(QPageLayout::Millimeter);
@@ -445,8 +447,9 @@ private slots:
 
     void onePageHasNoPageButtons()
     {
+        FakePlatform fake;
         View v;
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -457,8 +460,9 @@ private slots:
 
     void pageButtonsWalkSeveralPages()
     {
+        FakePlatform fake;
         View v(answerOfLines(160));
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -512,7 +516,7 @@ private slots:
         QFETCH(int, percent);
         PrintingPlatform fake;
         View v;
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -543,7 +547,7 @@ private slots:
     {
         FakePlatform fake;
         View v(answerOfLines(80));
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -568,7 +572,7 @@ private slots:
     {
         FakePlatform fake;
         View v(answerOfLines(40));
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -596,8 +600,9 @@ private slots:
 
     void clickOnPageSwitchesTo100AndBack()
     {
+        FakePlatform fake;
         View v;
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -643,7 +648,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         View v(answerOfLines(120));
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         const int count = ui::find<DocumentPrint>(&form, "RVPrint")->pagesCount();
         QVERIFY(count >= 2);
@@ -678,7 +683,7 @@ private slots:
     {
         PrintingPlatform fake;
         View v;
-        TPreviewForm form(platform());
+        TPreviewForm form(FakePlatform::installed());
         form.preview(*v.view.document());
         QTemporaryDir dir;
         form.printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -689,5 +694,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutput)
+QAKB_TEST_MAIN(TestOutput)
 #include "tst_output.moc"

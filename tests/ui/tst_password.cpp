@@ -1,6 +1,7 @@
-#include "support/controls.h"
-#include "support/appsession.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
@@ -256,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPassword)
+QAKB_TEST_MAIN(TestPassword)
 #include "tst_password.moc"

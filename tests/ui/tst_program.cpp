@@ -1,15 +1,21 @@
-#include "support/controls.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/testmain.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "core/passworddigest.h"
 #include "app/program.h"
 #include "data/uDM.h"
 #include "entry/uEnter.h"
 #include "main/uMain.h"
 
+#include "store/storeerror.h"
+#include "widgets/datatree.h"
 #include "widgets/picturebutton.h"
+#include "widgets/shadedgrid.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -68,10 +74,11 @@ private slots:
                 300);
             QTest::keyClick(w, Qt::Key_Escape);
         });
+        // The main window is made and shown inside runProgram, if at all: once it returned, it was not.
         QCOMPARE(runProgram(fx.dir(), fake), 0);
         QVERIFY2(entered.ran(), entered.why());
         QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
-        QTest::qWait(400);
+        QVERIFY(!*later);
         QCOMPARE(second, QString());
         QVERIFY(fake.errors.isEmpty());
     }
@@ -84,7 +91,7 @@ private slots:
         QCOMPARE(runProgram(empty.path(), fake), 1);
         QCOMPARE(fake.errors.size(), 1);
         QVERIFY(fake.errors.first().contains(QStringLiteral("does not exist")));
-        QTest::qWait(400);
+        // No window was shown while the program ran, and none can show once it has returned.
         QVERIFY(!*shown);
     }
 
@@ -169,6 +176,56 @@ private slots:
         QVERIFY(fake.messages.isEmpty());
     }
 
+    // The program's own application object and error report: a store failure in a click is
+    // shown as the Persian message, the handler stops there, and the window goes on working.
+    void storeFailureInAClickReachesTheUser()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        fx.addUser("admin", passwordDigest("secret"));
+        const qint64 a = fx.addBranch("a");
+        const qint64 b = fx.addBranch("b");
+        fx.addQuestion(a, "first");
+        fx.addQuestion(b, "second");
+        fx.exec("CREATE TRIGGER refuse BEFORE DELETE ON Main BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+        QStringList errorsAfterFailure;
+        QString listAfterFailure, countOfOtherBranch;
+        int questionsAfterRetry = -1;
+        std::shared_ptr<bool> mainShown;
+        auto entered = onNextModal([&](QWidget *enter) {
+            ui::click(enter, "OpenPanel");
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "UserEdit"), "admin");
+            QTest::keyClicks(ui::find<QLineEdit>(enter, "PassEdit"), "secret");
+            mainShown = whenModalShows([&](QWidget *m) {
+                auto *tree = ui::find<DataTree>(m, "dxDBTreeView1");
+                auto *grid = ui::find<ShadedGrid>(m, "DBGrid1");
+                tree->selectKey(a);
+                ui::click(m, "RzToolbarButton4");
+                errorsAfterFailure = fake.errors;
+                listAfterFailure = grid->model()->index(0, 0).data().toString();
+                tree->selectKey(b);
+                countOfOtherBranch = ui::find<QLabel>(m, "CountLabel")->text();
+                fx.exec("DROP TRIGGER refuse");
+                ui::click(m, "RzToolbarButton4");
+                questionsAfterRetry = fx.scalar("SELECT COUNT(*) FROM Main").toInt();
+                m->close();
+            });
+            ui::press(enter, "UserEdit", Qt::Key_Enter);
+        });
+        QCOMPARE(runProgram(fx.dir(), fake), 0);
+        QVERIFY2(entered.ran(), entered.why());
+        QVERIFY(mainShown && *mainShown);
+        QCOMPARE(errorsAfterFailure.size(), 1);
+        QVERIFY2(errorsAfterFailure[0].startsWith(StoreError::sentence(StoreError::Kind::Other)),
+                 qPrintable(errorsAfterFailure[0]));
+        QVERIFY(errorsAfterFailure[0].contains(QStringLiteral("refused here")));
+        QCOMPARE(listAfterFailure, QStringLiteral("first"));
+        QCOMPARE(countOfOtherBranch, QStringLiteral("تعداد سوالات : ۱"));
+        QCOMPARE(questionsAfterRetry, 1);
+        QCOMPARE(fake.errors.size(), 1);
+        QCOMPARE(Application::instance()->errorsThroughDispatch(), 0);
+    }
+
     void badStoredColourAndPictureStillStart()
     {
         FakePlatform fake;
@@ -192,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgram)
+QAKB_TEST_MAIN(TestProgram)
 #include "tst_program.moc"

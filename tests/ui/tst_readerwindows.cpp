@@ -1,13 +1,14 @@
+#include "windowsupport/testmain.h"
 #include "context/appcontext.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "core/artwork.h"
 #include "core/colortext.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "widgets/imagebox.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "platform/qtplatform.h"
 #include "platform/readingorder.h"
@@ -172,9 +173,9 @@ private slots:
         TDM &dm = s.dm();
         ui::find<ShadedGrid>(main, "DBGrid1")->setFocus();
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_End);
-        QCOMPARE(dm.tbMain->recNo(), 5);
+        QCOMPARE(dm.questions().recNo(), 5);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Home);
-        QCOMPARE(dm.tbMain->recNo(), 1);
+        QCOMPARE(dm.questions().recNo(), 1);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Down);
         QTest::keyClick(ui::find<ShadedGrid>(main, "DBGrid1"), Qt::Key_Return);
         QCOMPARE(ui::find<QTabWidget>(main, "AdvOfficePager1")->currentWidget(), ui::find<QWidget>(main, "TabView"));
@@ -385,7 +386,6 @@ private slots:
     void messageBoxesReadRightToLeft()
     {
         QtPlatform desktop;
-        setPlatform(&desktop);
         QLabel *label = nullptr;
         Qt::Alignment alignment;
         QStringList cramped;
@@ -405,7 +405,6 @@ private slots:
             box->button(QMessageBox::No)->click();
         });
         const bool yes = desktop.confirm(nullptr, QStringLiteral("C:/path/file.rtf\nآیا جایگزین شود؟"));
-        setPlatform(nullptr);
         QVERIFY2(confirm.ran(), confirm.why());
         QVERIFY(isMessageBox);
         QVERIFY(!yes);
@@ -476,7 +475,7 @@ private slots:
         QCOMPARE(stillOpen, typed && !discard);
         QVERIFY(!editor->isVisible());
         QCOMPARE(fx.scalar("SELECT A FROM Main").toString(), QStringLiteral("پاسخ"));
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
     }
 
     void aboutWindowOpensCentred()
@@ -511,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReaderWindows)
+QAKB_TEST_MAIN(TestReaderWindows)
 #include "tst_readerwindows.moc"

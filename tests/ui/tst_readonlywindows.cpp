@@ -1,9 +1,10 @@
+#include "windowsupport/testmain.h"
 #include "core/appfolders.h"
 #include "widgets/datatree.h"
-#include "support/controls.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "store/storeerror.h"
 #include "data/uDM.h"
@@ -26,10 +27,10 @@ class TestReadOnlyWindows : public QObject
     {
         explicit ReadOnlySession(Fixture &fx)
         {
-            dm.Database->setForceReadOnly(true);
+            dm.database().setForceReadOnly(true);
             dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
             dm.AdminUser = true;
-            context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+            context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
             window = std::make_unique<TfMain>(*context);
             window->show();
         }
@@ -47,7 +48,7 @@ private slots:
         Fixture fx;
         TDM dm;
         AppContext context(dm, fake, fx.folders(), DeploymentSettings{});
-        dm.Database->setForceReadOnly(true);
+        dm.database().setForceReadOnly(true);
         {
             TfEnter enter(context);
             enter.FormCreate(fx.folders().databaseDir(), QString());
@@ -88,7 +89,7 @@ private slots:
         TfMain *main = &session.main();
         TDM &dm = session.dm;
         QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(child));
-        QCOMPARE(dm.tbMain->recordCount(), 1);
+        QCOMPARE(dm.questions().recordCount(), 1);
 
         // Any window that opened all the same is closed and named.
         QStringList opened;
@@ -108,12 +109,12 @@ private slots:
         QCOMPARE(fake.messages, QStringList{StoreError::sentence(StoreError::Kind::ReadOnly)});
         QVERIFY(fake.confirmations.isEmpty());
         QVERIFY(fake.errors.isEmpty());
-        QCOMPARE(dm.tbMain->state(), DataSet::Browse);
-        QCOMPARE(dm.tbSubject->state(), DataSet::Browse);
+        QCOMPARE(dm.questions().state(), DataSet::Browse);
+        QCOMPARE(dm.branches().state(), DataSet::Browse);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
     }
 };
 
-QTEST_MAIN(TestReadOnlyWindows)
+QAKB_TEST_MAIN(TestReadOnlyWindows)
 #include "tst_readonlywindows.moc"

@@ -1,3 +1,4 @@
+#include "windowsupport/testmain.h"
 #include "widgets/richview.h"
 
 #include <QStyleHints>
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRichView)
+QAKB_TEST_MAIN(TestRichView)
 #include "tst_richview.moc"

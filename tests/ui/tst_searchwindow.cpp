@@ -1,11 +1,12 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datasetmodel.h"
 #include "widgets/datatree.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
-#include "support/modalhelper.h"
+#include "windowsupport/modalhelper.h"
 #include "core/persiandigits.h"
 #include "widgets/picturebutton.h"
 #include "core/questiondocument.h"
@@ -277,7 +278,7 @@ private slots:
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
         ui::click(search, "NextButton");
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h3);
-        QCOMPARE(dm.QrySearch->recNo(), 3);
+        QCOMPARE(dm.searchHits().recNo(), 3);
         ui::click(search, "FirstButton");
         QCOMPARE(paragraphs(ui::find<RichView>(search, "RichViewEdit1")), h1);
         ui::click(search, "PriorButton");
@@ -343,19 +344,18 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         // The search window opens a picker of its own for its scope.
         TMoveForm *picker = &search->picker();
-        TDM &dm = w.dm();
         const QString branchCaption = QStringLiteral("انتخاب شاخه");
 
-        QString actType;
+        std::optional<TMoveForm::Purpose> purpose;
         auto choose = onNextModal([&](QWidget *m) {
-            actType = picker->ActType;
+            purpose = picker->purpose();
             ui::find<DataTree>(m, "dxDBTreeView2")->selectKey(kb.ids["C1"]);
             ui::click(m, "OkButton");
         });
         ui::click(search, "RzRadioButton2");
         QVERIFY2(choose.ran(), choose.why());
         QCOMPARE(choose.windowName(), picker->objectName());
-        QCOMPARE(actType, QStringLiteral("Search"));
+        QCOMPARE(purpose, std::optional(TMoveForm::Purpose::SearchScope));
         QVERIFY(ui::find<QRadioButton>(search, "RzRadioButton2")->isChecked());
         QCOMPARE(ui::find<QRadioButton>(search, "RzRadioButton2")->text(), QStringLiteral("نماز"));
         QCOMPARE(search->scopeBranch(), std::optional<qint64>(kb.ids["C1"]));
@@ -365,9 +365,8 @@ private slots:
                  QStringList({QStringLiteral("حکم نماز مسافر"), QStringLiteral("نماز جمعه واجب است؟")}));
         QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
 
-        // Showing a hit moves the picker'search table to the top of its path; the scope stays.
+        // Showing a hit moves nothing the scope depends on.
         ui::find<QTabWidget>(search, "RzPageControl1")->setCurrentWidget(ui::find<QWidget>(search, "SearchViewTab"));
-        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("احکام"));
         runSearch(search, QStringLiteral("مسافر"), 2);
         QCOMPARE(listed(search), QStringList{QStringLiteral("حکم نماز مسافر")});
         QCOMPARE(search->Par, QStringLiteral("%1,%2").arg(kb.ids["C1"]).arg(kb.ids["G"]));
@@ -443,7 +442,7 @@ private slots:
             again.count = ui::find<QLabel>(m, "CountLabel")->text();
             again.page = ui::find<QTabWidget>(m, "RzPageControl1")->currentWidget();
             again.listed = int(listed(search).size());
-            again.recNo = dm.QrySearch->recNo();
+            again.recNo = dm.searchHits().recNo();
             again.paragraphs = paragraphs(ui::find<RichView>(m, "RichViewEdit1"));
             m->close();
         });
@@ -663,14 +662,14 @@ private slots:
         TfSearch *search = &w.main().searchWindow();
         TDM &dm = w.dm();
         runSearch(search, QStringLiteral("نماز"), 2);
-        dm.QrySearch->moveTo(1);
+        dm.searchHits().moveTo(1);
         const QColor odd(0xEE, 0xEB, 0xDD);
         const QColor selected(0xD5, 0xCD, 0xAA);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(0), odd);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1), selected);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), odd);
         QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(3).isValid());
-        dm.QrySearch->moveTo(2);
+        dm.searchHits().moveTo(2);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(2), selected);
         QVERIFY(!ui::find<ShadedGrid>(search, "DBGrid1")->cellBackground(1).isValid());
     }
@@ -722,5 +721,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSearchWindow)
+QAKB_TEST_MAIN(TestSearchWindow)
 #include "tst_searchwindow.moc"

@@ -1,11 +1,13 @@
+#include "windowsupport/testmain.h"
 // A server that wants a password: the program asks in a masked box before opening, qakb-admin
 // on the terminal without echo; neither reads it from qakb.ini.
 #include "app/program.h"
+#include "data/backgroundsearch.h"
 #include "core/deploymentsettings.h"
 #include "store/database.h"
 #include "store/storeerror.h"
-#include "support/fakeplatform.h"
-#include "support/modalhelper.h"
+#include "windowsupport/fakeplatform.h"
+#include "windowsupport/modalhelper.h"
 #include "support/storefixture.h"
 #include "tools/admincommands.h"
 
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 #include <clocale>
@@ -178,6 +181,34 @@ private slots:
         QVERIFY(!server.iniText().contains(kPassword));
     }
 
+    // The word search reads on a connection of its own, off the window's thread: it signs in
+    // with the password typed for this run, which only the knowledge base's Database holds.
+    void searchConnectionUsesTheTypedPassword()
+    {
+        PasswordServer server;
+        const qint64 branch = server.fx->addBranch(QStringLiteral("احکام"));
+        const qint64 question = server.fx->addQuestion(branch, QStringLiteral("نماز"));
+        Database db;
+        db.setServer(server.connection());
+        db.setServerPassword(kPassword);
+        db.open();
+        BackgroundSearch search;
+        QSignalSpy finished(&search, &BackgroundSearch::finished);
+        QSignalSpy failed(&search, &BackgroundSearch::failed);
+        search.start(db.readerSource(), SqlText{{QStringLiteral("SELECT ID FROM Main")}, {}});
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 20000);
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().at(1).toString()));
+        QCOMPARE(finished.first().at(1).value<QVector<qint64>>(), QVector<qint64>{question});
+        // Without it the server turns such a connection away.
+        Database::ReaderSource unknown = db.readerSource();
+        unknown.password.clear();
+        BackgroundSearch other;
+        QSignalSpy refused(&other, &BackgroundSearch::failed);
+        other.start(unknown, SqlText{{QStringLiteral("SELECT ID FROM Main")}, {}});
+        QTRY_VERIFY_WITH_TIMEOUT(refused.count() > 0, 20000);
+        QVERIFY(refused.first().at(2).toBool());
+    }
+
     void programEndsWhenThePromptIsCancelled()
     {
         FakePlatform fake;
@@ -226,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerPassword)
+QAKB_TEST_MAIN(TestServerPassword)
 #include "tst_serverpassword.moc"

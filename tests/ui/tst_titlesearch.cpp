@@ -1,9 +1,10 @@
+#include "windowsupport/testmain.h"
 #include "editing/MoveUnit.h"
-#include "support/controls.h"
-#include "support/appsession.h"
+#include "windowsupport/controls.h"
+#include "windowsupport/appsession.h"
 #include "widgets/datatree.h"
 #include "core/deploymentsettings.h"
-#include "support/fakeplatform.h"
+#include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
 #include "core/persiandigits.h"
 #include "widgets/picturebutton.h"
@@ -103,10 +104,10 @@ private slots:
         }
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(s.mainSelection(), selected);
-        QCOMPARE(dm.tbSubject->fieldByName("Title").asString(), selected);
+        QCOMPARE(dm.branches().fieldByName("Title").asString(), selected);
         // The branch change ran: the list shows the branch's questions.
         const int count = int(fx.scalar("SELECT COUNT(*) FROM Main WHERE P = ?", {ids.value(selected)}).toLongLong());
-        QCOMPARE(dm.tbMain->recordCount(), count);
+        QCOMPARE(dm.questions().recordCount(), count);
         QCOMPARE(ui::find<QLabel>(main, "CountLabel")->text(),
                  QStringLiteral("تعداد سوالات : %1").arg(persianNumber(count)));
     }
@@ -210,7 +211,6 @@ private slots:
         Windows s(fx);
         TfMain *main = &s.main();
         TMoveForm *picker = &s.main().picker();
-        TDM &dm = s.dm();
         ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(ids.value(QStringLiteral("it's")));
 
         ui::find<QLineEdit>(picker, "TreeSearchEdit")->setText(QStringLiteral("نماز"));
@@ -234,7 +234,6 @@ private slots:
         ui::click(main, "AdvGlowButton6");
         ui::click(picker, "NextButton");
         QCOMPARE(s.pickerSelection(), QStringLiteral("نماز جمعه"));
-        QCOMPARE(dm.SubHTable->fieldByName("Title").asString(), QStringLiteral("نماز جمعه"));
         QCOMPARE(s.mainSelection(), QStringLiteral("نماز یومیه"));
 
         // The picker's search is tolerant too.
@@ -249,11 +248,12 @@ private slots:
         fx.addBranch(QStringLiteral("a'b"));
         TDM dm;
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-        const auto hit = TitleSearch::search(*dm.QryTreeSearch, QStringLiteral("a'b"));
+        Query hits(&dm.database());
+        const auto hit = TitleSearch::search(hits, QStringLiteral("a'b"));
         QVERIFY(hit);
-        QCOMPARE(dm.QryTreeSearch->sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
-        QCOMPARE(dm.QryTreeSearch->bindValues(), QVariantList{QStringLiteral("%a'b%")});
-        QCOMPARE(dm.QryTreeSearch->fieldNames(), QStringList{QStringLiteral("SubID")});
+        QCOMPARE(hits.sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
+        QCOMPARE(hits.bindValues(), QVariantList{QStringLiteral("%a'b%")});
+        QCOMPARE(hits.fieldNames(), QStringList{QStringLiteral("SubID")});
     }
 
     void keyboardCommand_data()
@@ -304,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTitleSearch)
+QAKB_TEST_MAIN(TestTitleSearch)
 #include "tst_titlesearch.moc"
