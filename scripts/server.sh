@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a local PostgreSQL for trying the team mode: a cluster of its own in build/server
-# (run by an unprivileged user, reached through a Unix socket in that folder), an unprivileged
-# role "editor" that owns the database "qakb" with the pg_trgm extension, the knowledge base
-# copied in (the default one beside the program, or a new one with sample content), and a
-# program folder build/team whose qakb.ini points at the server. Safe to run again.
+# (run by an unprivileged user, reached through a Unix socket in that folder, which only this
+# user may enter), an unprivileged role "editor" that owns the database "qakb" with the pg_trgm
+# extension and may make the program's roles, the knowledge base copied in (the default one
+# beside the program, or a new one with sample content; migrate makes the roles qakb_reader and
+# qakb_editor), and a program folder build/team whose qakb.ini points at the server. Safe to run
+# again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QAKB_BUILD_DIR:-$root/build}"
@@ -16,8 +18,10 @@ port="${QAKB_PG_PORT:-5432}"
 super="$("$root/scripts/pg-cluster.sh" start "$cluster")"
 psql_super() { psql -X -q -v ON_ERROR_STOP=1 "$super" "$@"; }
 if [ -z "$(psql_super -tAc "SELECT 1 FROM pg_roles WHERE rolname = 'editor'")" ]; then
-  psql_super -c "CREATE ROLE editor LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE"
+  psql_super -c "CREATE ROLE editor LOGIN NOSUPERUSER NOCREATEDB CREATEROLE"
 fi
+# (A try-out made before the program's roles: its owner may now make them.)
+psql_super -c "ALTER ROLE editor CREATEROLE"
 if [ -z "$(psql_super -tAc "SELECT 1 FROM pg_database WHERE datname = 'qakb'")" ]; then
   psql_super -c "CREATE DATABASE qakb OWNER editor"
 fi
@@ -55,8 +59,10 @@ cat <<EOT
 The team server is running: $server
 Start the program on it (start it twice to see two editors; each follows the other's changes):
     $team/qakb
-Add an editor's account (stored on the server):
+Add an editor (a login role of the server in qakb_editor, signing in with its password):
     $team/qakb-admin user add NAME
+Bring back a deleted branch or question:
+    $team/qakb-admin recover
 Make the readers' knowledge base from it:
     $team/qakb-admin publish --from "$server" --to DIR --dir $team
 Stop the server:    $root/scripts/pg-cluster.sh stop $cluster

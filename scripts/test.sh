@@ -31,8 +31,18 @@ else
 fi
 cluster="$(mktemp -d /tmp/qakb-test-server.XXXXXX)"
 trap '"$root/scripts/pg-cluster.sh" stop "$cluster"; rm -rf "$cluster"' EXIT
+# A free TCP port of this machine: the cluster listens there too, with passwords (scram-sha-256),
+# for the tests of roles signing in as an office's server has them.
+for p in $(shuf -i 20000-60000 -n 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { QAKB_PG_PORT="$p"; break; }
+done
+export QAKB_PG_PORT QAKB_PG_TCP=1
 QAKB_TEST_SERVER="$("$root/scripts/pg-cluster.sh" start "$cluster")"
-export QAKB_TEST_SERVER
-echo "Test server: $QAKB_TEST_SERVER"
+QAKB_TEST_SERVER_TCP="host=127.0.0.1 port=$QAKB_PG_PORT dbname=postgres"
+export QAKB_TEST_SERVER QAKB_TEST_SERVER_TCP
+# The group roles every knowledge base on the cluster grants its rights to, made once here so
+# that tests running side by side do not race to make them.
+psql -X -q -v ON_ERROR_STOP=1 "$QAKB_TEST_SERVER" -c "CREATE ROLE qakb_reader NOLOGIN" -c "CREATE ROLE qakb_editor NOLOGIN"
+echo "Test server: $QAKB_TEST_SERVER (TCP: $QAKB_TEST_SERVER_TCP)"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -L "$labels"

@@ -1,6 +1,9 @@
 #include "tools/admincommands.h"
 #include "tools/commandline.h"
+#include "tools/recovercommand.h"
+#include "tools/serverusers.h"
 #include "core/appfolders.h"
+#include "core/deploymentsettings.h"
 #include "core/version.h"
 #include "store/database.h"
 #include "core/errors.h"
@@ -45,6 +48,7 @@ QString toolUsage()
         "  restore FILE                    put a copy back, keeping one of the current knowledge base\n"
         "  check [--repair] [--json]       look the knowledge base over; --repair mends what can be mended\n"
         "  migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database\n"
+        "  recover [N]                     on a server: list the deletes kept, or bring back delete N\n"
         "  publish --from SERVER|DIR --to DIR [--with-accounts]   the readers' knowledge base (Database/, Files/)\n"
         "  where                           the folder of the knowledge base the tool opens\n"
         "  --version, -V [--json]          the version, and the knowledge base the tool opens\n"
@@ -416,6 +420,8 @@ int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &
         Database db;
         if (list) {
             openDatabase(db, folders, io);
+            if (db.isServer())
+                return runServerUserCommand(db, sub, words, passwordStdin, force, io, {});
             QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
             QJsonArray users;
             while (q.next()) {
@@ -433,6 +439,9 @@ int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &
         if (name.isEmpty())
             return line.mistake(Tool::tr("the user name is empty"));
         openDatabase(db, folders, io);
+        if (db.isServer())
+            return runServerUserCommand(db, sub, words, passwordStdin, force, io,
+                                        [&] { return readNewPassword(io, passwordStdin); });
         if (sub == QLatin1String("remove"))
             return removeUser(db, name, force, io);
         // Refused before any password is asked for.
@@ -510,7 +519,7 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
         {QStringLiteral("export"), runExportCommand},   {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("backup"), runBackupCommand},   {QStringLiteral("restore"), runRestoreCommand},
         {QStringLiteral("migrate"), runMigrateCommand}, {QStringLiteral("publish"), runPublishCommand},
-        {QStringLiteral("check"), runCheckCommand},
+        {QStringLiteral("check"), runCheckCommand},     {QStringLiteral("recover"), runRecoverCommand},
     };
     if (const Command run = commands.value(command))
         return run(rest, dir, io);
@@ -526,6 +535,12 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
         try {
             const bool sample = line.isSet(QStringLiteral("sample"));
             const AppFolders made = search.newKnowledgeBase();
+            // A folder whose qakb.ini names a server keeps its knowledge base there.
+            if (!DeploymentSettings::load(made.deploymentSettings()).server.trimmed().isEmpty())
+                throw AppError(QStringLiteral("the qakb.ini of %1 names a server ([Database] Server): its knowledge "
+                                              "base is made there with qakb-admin migrate --to SERVER; nothing was "
+                                              "created")
+                                   .arg(QDir::toNativeSeparators(made.base())));
             createKnowledgeBase(made.base(), sample);
             io.out << (sample ? Tool::tr("created %1 with sample content") : Tool::tr("created %1"))
                           .arg(QDir::toNativeSeparators(made.databaseFile()))

@@ -1,5 +1,6 @@
 #include "tools/checkcommand.h"
 #include "tools/commandline.h"
+#include "tools/servercheck.h"
 #include "store/backup.h"
 #include "store/contentcheck.h"
 #include "store/database.h"
@@ -168,7 +169,7 @@ int runCheckCommand(const QStringList &args, const QString &dir, AdminIo &io)
         db.setUpgradeOnOpen(false);
         openKnowledgeBase(db, dir, io);
         if (db.isServer())
-            throw AppError(Tool::tr("the knowledge base is on a server; check it with the server's own tools"));
+            return checkServer(db, mend, io);
         Findings found = look(db);
         if (found.empty()) {
             print(io, found, json, db.filePath(), false);

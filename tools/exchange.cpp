@@ -533,11 +533,14 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         }
         // Filling the word index once at the end is several times faster than row by row; the
         // knowledge base holds no questions yet, so a rebuild indexes exactly the imported ones.
+        // (A server keeps its search texts by a trigger of its own, within the same transaction.)
         QString insertTrigger;
-        for (const QString &sql : Database::textIndexSchema())
-            if (sql.startsWith(QLatin1String("CREATE TRIGGER MainTextInsert ")))
-                insertTrigger = sql;
-        db.exec(QStringLiteral("DROP TRIGGER MainTextInsert"));
+        if (!db.isServer()) {
+            for (const QString &sql : Database::textIndexSchema())
+                if (sql.startsWith(QLatin1String("CREATE TRIGGER MainTextInsert ")))
+                    insertTrigger = sql;
+            db.exec(QStringLiteral("DROP TRIGGER MainTextInsert"));
+        }
         const qint64 size = qMax<qint64>(1, file.size());
         bool header = false;
         qint64 records = 0;
@@ -682,10 +685,12 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         tree.check(lineNumber);
         lineNumber = 0;
         statements.clear();
-        progress.step(Tool::tr("building the word index"));
-        db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
-        db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
-        db.exec(insertTrigger);
+        if (!db.isServer()) {
+            progress.step(Tool::tr("building the word index"));
+            db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
+            db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
+            db.exec(insertTrigger);
+        }
         transaction.commit();
         progress.finish(Tool::tr("imported %1 records from %2: %3 branches, %4 questions, %5 accounts")
                             .arg(records)

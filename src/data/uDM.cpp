@@ -1,6 +1,8 @@
 #include "data/uDM.h"
 #include "data/branchdelete.h"
 #include "data/branchscope.h"
+#include "store/serverconnection.h"
+#include "store/serverdialect.h"
 #include "store/storeerror.h"
 #include "core/passworddigest.h"
 #include "core/errors.h"
@@ -89,9 +91,59 @@ void TDM::openTables()
     tbSubject->open();
 }
 
+bool TDM::signInToServer(const QString &role, const QString &password)
+{
+    if (role.trimmed().isEmpty() || password.isEmpty())
+        return false;
+    const QString candidate = ServerConnection::withUser(Database->server(), role.trimmed());
+    try {
+        // Tried on a connection of its own first: a refused sign-in leaves the program as it was.
+        ::Database probe;
+        probe.setServer(candidate);
+        probe.setServerPassword(password);
+        probe.setForceReadOnly(true);
+        probe.open();
+        QSqlQuery q = probe.exec(
+            QStringLiteral("SELECT pg_has_role(session_user, ?, 'MEMBER') OR pg_has_role(session_user, "
+                           "(SELECT relowner FROM pg_class WHERE oid = 'main'::regclass), 'MEMBER')"),
+            {QLatin1String(ServerDialect::kEditorRole)});
+        if (!q.next() || !q.value(0).toBool())
+            return false;
+    } catch (const StoreError &) {
+        // A wrong password, an unknown role, no right to connect: the window's usual refusal.
+        return false;
+    }
+    const bool picturesOpen = tbPic->isActive();
+    if (picturesOpen)
+        tbPic->close();
+    const QString before = Database->server();
+    const QString beforePassword = Database->readerSource().password;
+    Database->close();
+    Database->setServer(candidate);
+    Database->setServerPassword(password);
+    try {
+        Database->open();
+    } catch (const StoreError &) {
+        // The server went away between the two: back to the connection the program had.
+        Database->setServer(before);
+        Database->setServerPassword(beforePassword);
+        Database->open();
+        if (picturesOpen)
+            tbPic->open();
+        return false;
+    }
+    if (picturesOpen)
+        tbPic->open();
+    UserID = 0;
+    AdminUser = !Database->isReadOnly();
+    return AdminUser;
+}
+
 bool TDM::signIn(const QString &userName, const QString &password)
 {
     m_renewalByKeeperNeeded = false;
+    if (Database->isServer())
+        return signInToServer(userName, password);
     QryDefult->clearSql();
     QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserName = ?)"));
@@ -132,6 +184,21 @@ bool TDM::signIn(const QString &userName, const QString &password)
 
 bool TDM::checkPassword(qint32 userId, const QString &password)
 {
+    // On a server: whether the server takes it for the role signed in.
+    if (Database->isServer()) {
+        if (password.isEmpty())
+            return false;
+        try {
+            ::Database probe;
+            probe.setServer(Database->server());
+            probe.setServerPassword(password);
+            probe.setForceReadOnly(true);
+            probe.open();
+            return true;
+        } catch (const StoreError &) {
+            return false;
+        }
+    }
     QryDefult->clearSql();
     QryDefult->addLine(QStringLiteral("Select * From Users"));
     QryDefult->addLine(QStringLiteral("Where (UserID = ?)"));
@@ -151,6 +218,19 @@ void TDM::setPassword(qint32 userId, const QString &password)
     // An empty password never signs in: stored, it would lock the account out.
     if (password.isEmpty())
         throw AppError(QStringLiteral("کلمه عبور تازه را وارد کنید"));
+    if (Database->isServer()) {
+        // The role signed in sets its own password on the server, sent already hashed.
+        QSqlQuery who = Database->exec(QStringLiteral("SELECT session_user"));
+        who.next();
+        const QString role = who.value(0).toString();
+        who.finish();
+        Database->exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                           .arg(ServerConnection::quotedIdentifier(Database->handle(), role),
+                                ServerConnection::hashedPasswordLiteral(Database->handle(), role, password)));
+        // The search's own connections take it from here.
+        Database->setServerPassword(password);
+        return;
+    }
     const QString hash = PasswordHash::make(password);
     // The old digest goes: left beside the hash, it would give the password away far faster.
     Transaction t(*Database, Transaction::OnFailure::KeepCursors);

@@ -50,6 +50,10 @@ public:
     // old digest form proves nothing (other passwords fit as well): nobody is signed in and
     // renewalByKeeperNeeded() says why. A wrong or empty password changes nothing; when the
     // knowledge base cannot be written the sign-in still succeeds and the renewal waits.
+    // On a server the sign-in is the server's own: the program connects as the role typed, with
+    // the password typed (kept in memory for this run only), and signs in when that role may
+    // edit (a member of qakb_editor, or the knowledge base's owner); otherwise it stays
+    // connected as before.
     bool signIn(const QString &userName, const QString &password);
     // The last sign-in was refused because the password fitted only the account's old digest
     // form: whoever keeps the knowledge base must set a new password (qakb-admin user passwd).
@@ -77,6 +81,7 @@ signals:
     void mainRecordChanged();
 
 private:
+    bool signInToServer(const QString &role, const QString &password);
     friend QImage Operations::storedPicture(TDM &, const QString &);
     friend Operations::PictureOutcome Operations::storePicture(TDM &, const QString &, const QString &);
     friend Operations::ColourTexts Operations::storedColours(TDM &);

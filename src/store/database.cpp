@@ -231,6 +231,7 @@ void Database::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    m_spentStatements.clear();
     m_open = false;
     m_serverTransaction = false;
     m_dataVersion = -1;
@@ -248,8 +249,13 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     if (isServer()) {
         // The server cannot prepare statements other than queries (BEGIN, DDL); and its rows
         // are read whole, so that a result still being read never blocks the next statement.
-        if (values.isEmpty() ? !q.exec(sql) : !(q.prepare(sql) && (bindAll(q, values), q.exec())))
-            throw failure(db, q.lastError());
+        if (values.isEmpty() ? !q.exec(sql) : !(q.prepare(sql) && (bindAll(q, values), q.exec()))) {
+            const StoreError error = failure(db, q.lastError());
+            // Its prepared statement cannot be freed before the failed transaction ends.
+            if (m_serverTransaction && !values.isEmpty())
+                m_spentStatements.append(q);
+            throw error;
+        }
         return q;
     }
     q.setForwardOnly(true);
@@ -282,6 +288,10 @@ void Database::finishReads()
 void Database::begin()
 {
     if (m_depth == 0) {
+        if (m_readOnly && isServer())
+            throw StoreError(QStringLiteral("The knowledge base on the server is open read-only: the role this "
+                                            "program signed in as may only read it; nothing was changed"),
+                             StoreError::Kind::ReadOnly);
         if (m_readOnly)
             throw StoreError(
                 QStringLiteral(
@@ -344,6 +354,7 @@ void Database::commit(bool announceFailure)
             } catch (const StoreError &) {
             }
         }
+        m_spentStatements.clear();
         if (announceFailure)
             emit rolledBack();
         throw;
@@ -356,7 +367,9 @@ ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
 {
     if (db.transactionDepth() > 0)
         return;
-    db.exec(QStringLiteral("BEGIN DEFERRED"));
+    // On the server, a snapshot of the whole transaction that cannot write by mistake.
+    db.exec(db.isServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                          : QStringLiteral("BEGIN DEFERRED"));
     m_open = true;
 }
 
@@ -384,11 +397,13 @@ void Database::rollback(bool announce)
             try {
                 exec(QStringLiteral("ROLLBACK"));
             } catch (const StoreError &) {
+                m_spentStatements.clear();
                 if (announce)
                     emit rolledBack();
                 throw;
             }
         }
+        m_spentStatements.clear();
         if (announce)
             emit rolledBack();
     } else if (inEngineTransaction()) {

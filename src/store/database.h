@@ -151,6 +151,7 @@ private:
     void checkTables();
     void upgrade(int fromVersion);
     void upgradeServer();
+    void upgradeServerSearch();
     // Fills something from Main a batch of keys at a time, fill(range) for the keys in
     // (range[0], range[1]] returning the rows it wrote, reporting upgradeProgress.
     void fillFromMain(const std::function<qint64(const QVariantList &range)> &fill);
@@ -173,6 +174,8 @@ private:
     int m_busyTimeout = 5000;
     int m_depth = 0;
     bool m_serverTransaction = false;
+    // Statements that failed in the server transaction still open, freed once it has ended.
+    QList<QSqlQuery> m_spentStatements;
     std::function<void()> m_dailyHook;
     QDate m_dailyHookRan;
 };

@@ -29,8 +29,10 @@ QStringList Database::textIndexSchema()
 
 void Database::checkTables()
 {
+    // pg_class names every table, also those this role has no rights on (the accounts).
     QSqlQuery q = exec(isServer() ? QStringLiteral(
-                           "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()")
+                           "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') "
+                           "AND relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")
                                   : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
     QStringList tables;
     while (q.next())
@@ -112,6 +114,35 @@ void Database::fillFromMain(const std::function<qint64(const QVariantList &range
 }
 
 void Database::upgradeServer()
+{
+    upgradeServerSearch();
+    // The rights the server holds, and the deleted rows kept, for a knowledge base made before
+    // them: only its owner may make them; others work on as before until the owner opens it.
+    auto missing = [this] {
+        QSqlQuery q = exec(QStringLiteral("SELECT %1 AND pg_has_role((SELECT relowner FROM pg_class "
+                                          "WHERE oid = 'main'::regclass), 'USAGE')")
+                               .arg(ServerDialect::rightsMissing()));
+        return q.next() && q.value(0).toBool();
+    };
+    if (!missing())
+        return;
+    try {
+        Transaction t(*this, Transaction::OnFailure::KeepCursors);
+        if (missing()) {
+            for (const QString &sql : ServerDialect::keySync() + ServerDialect::rights())
+                exec(sql);
+        }
+        t.commit();
+    } catch (const StoreError &e) {
+        // An owner that may not make roles: the knowledge base works on as before, and the
+        // next opening tries again.
+        if (e.kind() == StoreError::Kind::CannotOpen)
+            throw;
+        qWarning("The server's roles could not be made: %s", qPrintable(e.text()));
+    }
+}
+
+void Database::upgradeServerSearch()
 {
     // A server knowledge base made before the searches kept their texts in MainSearch.
     // Checked again under the write lock: another program may be doing the same.

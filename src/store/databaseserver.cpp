@@ -20,6 +20,11 @@ void Database::openServer()
         exec(QStringLiteral("SET client_min_messages = warning"));
         exec(ServerDialect::sessionSettings());
         checkTables();
+        // A role that may only read (a reader's) works as on a read-only knowledge base.
+        if (!m_readOnly) {
+            QSqlQuery q = exec(QStringLiteral("SELECT has_table_privilege('main', 'INSERT')"));
+            m_readOnly = q.next() && !q.value(0).toBool();
+        }
         const int version = schemaVersion();
         if (version > SchemaVersion)
             throw StoreError(
@@ -55,6 +60,7 @@ void Database::createOnServer(const QString &server, const QString &password,
             if (!q.exec(sql))
                 throw failure(db, q.lastError(), QStringLiteral("schema"));
         };
+        bool begun = false;
         try {
             run(QStringLiteral("SET client_min_messages = warning"));
             run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
@@ -63,16 +69,19 @@ void Database::createOnServer(const QString &server, const QString &password,
                 throw StoreError(QStringLiteral("The server database holds a knowledge base already"));
             // One transaction: a schema that cannot be made whole is not made at all.
             run(QStringLiteral("BEGIN"));
+            begun = true;
             for (const QString &sql : ServerDialect::schema(SchemaVersion))
                 run(sql);
             if (fill)
                 fill(db);
-            for (const QString &sql : ServerDialect::indexes())
+            for (const QString &sql :
+                 ServerDialect::keySequences() + ServerDialect::rights() + ServerDialect::indexes())
                 run(sql);
             if (!q.exec(QStringLiteral("COMMIT")))
                 throw failure(db, q.lastError(), QStringLiteral("commit"));
         } catch (...) {
-            q.exec(QStringLiteral("ROLLBACK"));
+            if (begun)
+                q.exec(QStringLiteral("ROLLBACK"));
             q = QSqlQuery();
             db.close();
             db = QSqlDatabase();

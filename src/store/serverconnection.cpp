@@ -3,7 +3,13 @@
 #include "store/serverlogin.h"
 #include "store/storeerror.h"
 
+#include <QCoreApplication>
+#include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
 
 QSqlDatabase ServerConnection::open(const QString &server, const QString &password, const QString &name)
 {
@@ -14,7 +20,8 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         throw StoreError(QStringLiteral("Qt's PostgreSQL driver (QPSQL) is missing; install libqt6sql6-psql"),
                          StoreError::Kind::CannotOpen);
     }
-    db.setConnectOptions(ServerDialect::connectOptions(server));
+    const QString options = connectOptions(server);
+    db.setConnectOptions(options);
     if (!password.isEmpty())
         db.setPassword(password);
     if (!db.open()) {
@@ -24,7 +31,7 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         // libpq's and the server's words are in their users' language: libpq itself is asked
         // whether a password was wanted or refused, and the reason is said in the program's
         // words too.
-        if (serverWantsPassword(ServerDialect::connectOptions(server), password))
+        if (serverWantsPassword(options, password))
             throw StoreError(
                 QStringLiteral("The server asks for a password that was not given, or refused the one given: %1")
                     .arg(text),
@@ -32,4 +39,106 @@ QSqlDatabase ServerConnection::open(const QString &server, const QString &passwo
         throw StoreError(QStringLiteral("Cannot connect to the server: %1").arg(text), StoreError::Kind::CannotOpen);
     }
     return db;
+}
+
+namespace {
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    // Qt's driver hands out libpq's connection under libpq's own struct name.
+    const bool libpq = v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0);
+    PGconn *conn = libpq ? *static_cast<PGconn *const *>(v.data()) : nullptr;
+    if (!conn)
+        throw StoreError(QStringLiteral("no connection to the server"), StoreError::Kind::CannotOpen);
+    return conn;
+}
+
+QString identifier(PGconn *conn, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    char *quoted = PQescapeIdentifier(conn, utf8.constData(), size_t(utf8.size()));
+    if (!quoted)
+        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+// The password as the server keeps it (SCRAM-SHA-256 unless the server is set otherwise),
+// made here, so that the password itself never reaches a statement or a log.
+QString hashedLiteral(PGconn *conn, const QString &user, const QString &password)
+{
+    const QByteArray u = user.toUtf8();
+    const QByteArray p = password.toUtf8();
+    char *hash = PQencryptPasswordConn(conn, p.constData(), u.constData(), nullptr);
+    if (!hash)
+        throw StoreError(QStringLiteral("the password could not be hashed: %1")
+                             .arg(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed()));
+    char *literal = PQescapeLiteral(conn, hash, strlen(hash));
+    PQfreemem(hash);
+    if (!literal)
+        throw StoreError(QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
+    const QString result = QString::fromUtf8(literal);
+    PQfreemem(literal);
+    return result;
+}
+
+// A value as libpq's connection strings quote it.
+QString conninfoValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+}
+
+QString ServerConnection::connectOptions(const QString &server)
+{
+    const QString options = ServerDialect::connectOptions(server);
+    char *problem = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(options.toUtf8().constData(), &problem);
+    if (!parsed) {
+        const QString text = problem ? QString::fromLocal8Bit(problem).trimmed() : QString();
+        PQfreemem(problem);
+        throw StoreError(QStringLiteral("The server setting cannot be read: %1").arg(text),
+                         StoreError::Kind::CannotOpen);
+    }
+    bool password = false;
+    bool named = false;
+    for (PQconninfoOption *o = parsed; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        password = password || qstrcmp(o->keyword, "password") == 0;
+        named = named || qstrcmp(o->keyword, "application_name") == 0;
+    }
+    PQconninfoFree(parsed);
+    if (password)
+        throw StoreError(QStringLiteral("The server setting ([Database] Server) holds a password, which every reader "
+                                        "of qakb.ini could see; nothing was connected. Keep the password in the "
+                                        "user's own ~/.pgpass (or let the program ask for it) instead"),
+                         StoreError::Kind::CannotOpen);
+    if (named)
+        return options;
+    QString user;
+    if (const passwd *pw = ::getpwuid(::getuid()))
+        user = QString::fromLocal8Bit(pw->pw_name);
+    const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("qakb")
+                                                                          : QCoreApplication::applicationName();
+    return options + QStringLiteral(" application_name=")
+        + conninfoValue((program + QLatin1Char(' ') + user).trimmed().left(63));
+}
+
+QString ServerConnection::withUser(const QString &server, const QString &user)
+{
+    return ServerDialect::connectOptions(server) + QStringLiteral(" user=") + conninfoValue(user);
+}
+
+QString ServerConnection::quotedIdentifier(const QSqlDatabase &db, const QString &name)
+{
+    return identifier(connectionOf(db), name);
+}
+
+QString ServerConnection::hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password)
+{
+    return hashedLiteral(connectionOf(db), role, password);
 }

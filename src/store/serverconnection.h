@@ -10,6 +10,24 @@ namespace ServerConnection {
 // refused the one given, CannotOpen otherwise, with libpq's words.
 QSqlDatabase open(const QString &server, const QString &password, const QString &name);
 
+// The connect options for server as this process connects: the setting's own, plus the
+// program's name and the local user as application_name (unless the setting names one), so
+// that the server's views tell the programs apart. Throws StoreError (CannotOpen) when the
+// setting holds a password: qakb.ini is read by everyone who runs the program.
+QString connectOptions(const QString &server);
+
+// A libpq connection string naming the role user in place of the one server names (the
+// last of a repeated keyword counts), the name quoted as libpq reads it.
+QString withUser(const QString &server, const QString &user);
+
+// A role's name quoted as an identifier, and a new password of role as a literal holding only
+// the hash the server keeps (libpq's PQencryptPasswordConn, SCRAM-SHA-256 unless the server is
+// set otherwise), for statements that cannot take bound values (CREATE/ALTER ROLE); the
+// password itself never reaches a statement or a log. db: an open server connection. Throw
+// StoreError.
+QString quotedIdentifier(const QSqlDatabase &db, const QString &name);
+QString hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password);
+
 // The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
 // does: a check made inside a write (the branch still exists) holds until it commits.
 constexpr const char *kWriteLockSql = "SELECT pg_advisory_xact_lock(7161626201)";

@@ -7,7 +7,8 @@ QString connectOptions(const QString &server)
 {
     const QString s = server.trimmed();
     // QPSQL reads ";" in its options as a separator; libpq wants spaces.
-    if (!s.contains(QLatin1Char('=')))
+    if (!s.contains(QLatin1Char('=')) && !s.startsWith(QLatin1String("postgresql://"))
+        && !s.startsWith(QLatin1String("postgres://")))
         return QStringLiteral("service=") + s;
     return s;
 }
@@ -72,6 +73,18 @@ QString foldFunction()
         .arg(from + removed, to);
 }
 
+QStringList keySync()
+{
+    QStringList s;
+    for (const auto &[table, key] :
+         {std::pair{"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}})
+        s << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_sync_%1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                            "PERFORM setval('%1_%2_seq', m) FROM (SELECT max(%2) AS m FROM %1) x "
+                            "WHERE m >= (SELECT last_value FROM %1_%2_seq); RETURN NULL; END$$")
+                 .arg(QLatin1String(table), QLatin1String(key));
+    return s;
+}
+
 QStringList schema(int version)
 {
     QStringList s;
@@ -88,21 +101,13 @@ QStringList schema(int version)
       << QStringLiteral(
              "CREATE TABLE Users (UserID BIGSERIAL PRIMARY KEY, UserName TEXT, Password TEXT, PassHash TEXT)");
     // A key written explicitly (an import, a copy) moves the key sequence past it, as SQLite's
-    // AUTOINCREMENT does, so that the next new record does not collide with it.
-    const struct
-    {
-        const char *table;
-        const char *key;
-    } keys[] = {{"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}};
-    for (const auto &k : keys) {
-        s << QStringLiteral("CREATE FUNCTION qakb_sync_%1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                            "PERFORM setval('%1_%2_seq', m) FROM (SELECT max(%2) AS m FROM %1) x "
-                            "WHERE m > (SELECT last_value FROM %1_%2_seq); RETURN NULL; END$$")
-                 .arg(QLatin1String(k.table), QLatin1String(k.key))
-          << QStringLiteral("CREATE TRIGGER %1_key_sync AFTER INSERT ON %1 FOR EACH STATEMENT "
+    // AUTOINCREMENT does, so that the next new record does not collide with it. (A new sequence
+    // stands at 1 not yet handed out: a largest key of 1 must move it too.)
+    s << keySync();
+    for (const char *table : {"subject", "main", "tbpic", "users"})
+        s << QStringLiteral("CREATE TRIGGER %1_key_sync AFTER INSERT ON %1 FOR EACH STATEMENT "
                             "EXECUTE FUNCTION qakb_sync_%1()")
-                 .arg(QLatin1String(k.table));
-    }
+                 .arg(QLatin1String(table));
     // SQLite's LIKE folds the case of A-Z only and has no escape character: qakb_lower lowers
     // A-Z alone, and qakb_like turns a pattern into one that PostgreSQL's LIKE (whose escape
     // is "\") reads the same way.
@@ -185,6 +190,72 @@ QStringList searchIndexes()
             QStringLiteral("CREATE INDEX MainSearchALower ON MainSearch USING gin (ALower gin_trgm_ops)")};
 }
 
+QStringList rights()
+{
+    QStringList s;
+    for (const char *role : {kReaderRole, kEditorRole})
+        // Made once for the whole server; another knowledge base's migrate may be making it too.
+        s << QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                            "CREATE ROLE %1 NOLOGIN; END IF; "
+                            "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$")
+                 .arg(QLatin1String(role));
+    const QString content = QStringLiteral("subject, main, tbpic, mainsearch");
+    s << keptDeletes();
+    s << QStringLiteral("REVOKE ALL ON subject, main, tbpic, mainsearch, users, qakb_schema FROM PUBLIC")
+      << QStringLiteral("REVOKE ALL ON users FROM %1, %2").arg(QLatin1String(kReaderRole), QLatin1String(kEditorRole))
+      << QStringLiteral("GRANT SELECT ON %1, qakb_schema TO %2, %3")
+             .arg(content, QLatin1String(kReaderRole), QLatin1String(kEditorRole))
+      << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(content, QLatin1String(kEditorRole))
+      // New keys, and the key sync of the insert triggers.
+      << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE subject_subid_seq, main_id_seq, tbpic_id_seq TO %1")
+             .arg(QLatin1String(kEditorRole))
+      << QStringLiteral("REVOKE ALL ON SEQUENCE users_userid_seq FROM PUBLIC");
+    return s;
+}
+
+QStringList keptDeletes()
+{
+    // The owner's alone: no grant on it, written only by the trigger's function, which runs
+    // with the owner's rights (its search path fixed, so that no role's own objects come in).
+    // One delete (a branch with everything below it) is one transaction: xact groups its rows.
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS qakb_deleted (id BIGSERIAL PRIMARY KEY, "
+                           "xact BIGINT NOT NULL DEFAULT txid_current(), kind TEXT NOT NULL, key BIGINT NOT NULL, "
+                           "row JSONB NOT NULL, deleted_by TEXT NOT NULL DEFAULT session_user, "
+                           "deleted_at TIMESTAMPTZ NOT NULL DEFAULT now())"),
+            QStringLiteral("REVOKE ALL ON qakb_deleted FROM PUBLIC"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION qakb_keep_deleted() RETURNS trigger LANGUAGE plpgsql "
+                           "SECURITY DEFINER SET search_path FROM CURRENT AS $$BEGIN "
+                           "INSERT INTO qakb_deleted (kind, key, row) VALUES (TG_TABLE_NAME, "
+                           "COALESCE(to_jsonb(OLD)->>'subid', to_jsonb(OLD)->>'id')::bigint, to_jsonb(OLD)); "
+                           "RETURN NULL; END$$"),
+            QStringLiteral("REVOKE ALL ON FUNCTION qakb_keep_deleted() FROM PUBLIC"),
+            QStringLiteral("DROP TRIGGER IF EXISTS subject_keep_deleted ON subject"),
+            QStringLiteral("CREATE TRIGGER subject_keep_deleted AFTER DELETE ON subject FOR EACH ROW "
+                           "EXECUTE FUNCTION qakb_keep_deleted()"),
+            QStringLiteral("DROP TRIGGER IF EXISTS main_keep_deleted ON main"),
+            QStringLiteral("CREATE TRIGGER main_keep_deleted AFTER DELETE ON main FOR EACH ROW "
+                           "EXECUTE FUNCTION qakb_keep_deleted()")};
+}
+
+QString rightsMissing()
+{
+    return QStringLiteral("(to_regclass('qakb_deleted') IS NULL "
+                          "OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                          "OR NOT has_table_privilege('%1', 'main', 'SELECT') "
+                          "OR has_table_privilege('%2', 'users', 'SELECT'))")
+        .arg(QLatin1String(kEditorRole), QLatin1String(kEditorRole));
+}
+
+QStringList keySequences()
+{
+    QStringList s;
+    for (const auto &[table, key] :
+         {std::pair{"subject", "subid"}, {"main", "id"}, {"tbpic", "id"}, {"users", "userid"}})
+        s << QStringLiteral("SELECT setval('%1_%2_seq', COALESCE(max(%2), 0) + 1, false) FROM %1")
+                 .arg(QLatin1String(table), QLatin1String(key));
+    return s;
+}
+
 QString sessionSettings()
 {
     // A generic plan for every statement with bound values. Planned with the search text in
@@ -198,6 +269,13 @@ QString sessionSettings()
 QString searchTextsFill()
 {
     return QStringLiteral("INSERT INTO MainSearch (%1) SELECT %2 FROM Main WHERE ID > ? AND ID <= ?")
+        .arg(QLatin1String(kSearchColumns), searchValues(QString()));
+}
+
+QString searchTextsFillMissing()
+{
+    return QStringLiteral("INSERT INTO MainSearch (%1) SELECT %2 FROM Main "
+                          "WHERE NOT EXISTS (SELECT 1 FROM MainSearch s WHERE s.ID = Main.ID)")
         .arg(QLatin1String(kSearchColumns), searchValues(QString()));
 }
 

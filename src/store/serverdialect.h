@@ -43,6 +43,26 @@ QStringList searchTexts();
 // into MainSearch, then its trigram indexes (part of indexes()).
 QString searchTextsFill();
 QStringList searchIndexes();
+// The rows of Main that MainSearch lacks into MainSearch (a mend).
+QString searchTextsFillMissing();
+
+// The group roles of the rights the server holds: readers may read the content, editors may
+// read and write it; neither may change the schema or read the accounts, which are the
+// owner's (the role that made the knowledge base) alone.
+inline constexpr const char *kReaderRole = "qakb_reader";
+inline constexpr const char *kEditorRole = "qakb_editor";
+// Makes the two roles where they are missing and grants them their rights on this database's
+// tables; run by the owner, in the transaction that makes or upgrades the schema.
+QStringList rights();
+// The table qakb_deleted (the rows of Subject and Main as they were when deleted, as JSON,
+// with who and when), the owner's, and the triggers that keep every delete there.
+QStringList keptDeletes();
+// Whether rights() and the deleted rows' table are still to be made: a boolean expression.
+QString rightsMissing();
+// The functions of the insert triggers that move a key sequence past a key written explicitly.
+QStringList keySync();
+// Moves each key sequence past the largest key of its table (after a copy of keyed rows).
+QStringList keySequences();
 
 // What every connection to the server sets first.
 QString sessionSettings();
