@@ -141,7 +141,6 @@ int runSearchCommand(const QStringList &args, const QString &dir, AdminIo &io)
         }
         return 0;
     } catch (const AppError &e) {
-        io.err << "qakb-admin: " << e.text() << "\n";
-        return 1;
+        return reportFailure(io, e);
     }
 }

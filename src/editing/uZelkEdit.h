@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class ConflictPanel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -42,6 +43,9 @@ private:
     // Bound to Q and A of tbMain's current record.
     QPlainTextEdit *QuestionMemo;
     QPlainTextEdit *AnswerMemo;
+    // Another editor's text beside the typed one, after a save met that editor's change.
+    ConflictPanel *QuestionConflict;
+    ConflictPanel *AnswerConflict;
     QPushButton *SaveButton;
     QPushButton *CancelButton;
 
@@ -71,6 +75,10 @@ private:
     bool hasTypedChanges() const;
     // After a save refused because another editor changed the question meanwhile.
     void reloadKeepingTypedText();
+    // One box after that reload: base is what the editor opened with, typed what is in the
+    // box, stored what the other editor saved.
+    void mergeBox(QPlainTextEdit *box, ConflictPanel *panel, const QString &base, const QString &typed,
+                  const QString &stored);
     bool m_loading = false;
     QString m_loadedQuestion;
     QString m_loadedAnswer;

@@ -4,6 +4,7 @@
 #include "core/deploymentsettings.h"
 #include "data/operations.h"
 #include "data/uDM.h"
+#include "editing/conflictpanel.h"
 #include "editing/uZelkEdit.h"
 #include "main/uMain.h"
 #include "search/uSearch.h"
@@ -199,6 +200,32 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // A thousand commits on the server within a second or so (another program's NOTIFYs,
+    // spread over the open window's event loop, then a rename): the window follows a few
+    // times, not a thousand, and ends showing the rename.
+    void notificationFloodCostsFewReloads()
+    {
+        if (StoreFixture::testServer().isEmpty())
+            QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");
+        StoreFixture fx(StoreFixture::Server);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program reader(fx, false);
+        QSignalSpy follows(reader.dm.Database, &Database::changedElsewhere);
+        for (int i = 0; i < 1000; ++i) {
+            fx.exec("NOTIFY qakb_changed");
+            if (i % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        fx.exec("UPDATE Subject SET Title = ? WHERE SubID = ?", {QStringLiteral("اعتقادات"), tree.beliefs});
+        fx.exec("NOTIFY qakb_changed");
+        QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        // Whatever was still pending has run by now.
+        QTest::qWait(1500);
+        QVERIFY2(follows.count() >= 1 && follows.count() <= 4, qPrintable(QString::number(follows.count())));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // The search window's hits: one edited shows as stored now, one deleted leaves the list.
     void searchHitsFollow_data() { StoreFixture::addStoreRows(); }
     void searchHitsFollow()
@@ -324,6 +351,72 @@ private slots:
                  QStringLiteral("پرسش بازنوشته"));
         QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
                  QStringLiteral("پاسخ دیگری"));
+        QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
+    // Both editors changed the question; the other changed the answer too. After "yes" the
+    // question box keeps the typed text with the other's beside it, the answer box takes the
+    // other's answer; Save waits for a choice, then writes the chosen question.
+    void sameBoxConflictShowsBothTexts_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");
+        const QString mine = QStringLiteral("پرسش من");
+        const QString theirs = QStringLiteral("پرسش او");
+        for (const bool server : {false, true}) {
+            const char *store = server ? "server" : "sqlite";
+            QTest::addRow("%s, keep mine", store) << server << "KeepMineButton" << mine;
+            QTest::addRow("%s, take theirs", store) << server << "TakeOtherButton" << theirs;
+            QTest::addRow("%s, both", store) << server << "KeepBothButton" << (mine + QStringLiteral("\n\n") + theirs);
+        }
+    }
+    void sameBoxConflictShowsBothTexts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
+        QVERIFY(admin.dm.tbMain->locate(QStringLiteral("ID"), tree.questions[0]));
+        OtherEditor other(fx);
+        bool panelShown = false, answerPanelShown = true, openAfterEarlySave = false;
+        QString typedKept, otherShown, answerShown, storedAfterEarlySave;
+        auto act = onNextModal([&](QWidget *w) {
+            auto *panel = modal::find<ConflictPanel>(w, "QuestionConflict");
+            modal::type(w, "QuestionMemo", QStringLiteral("پرسش من"));
+            other.saveQuestion(tree.prayer, tree.questions[0], QStringLiteral("پرسش او"), QStringLiteral("پاسخ او"));
+            modal::click(w, "SaveButton");
+            panelShown = panel->isVisible();
+            answerPanelShown = modal::find<ConflictPanel>(w, "AnswerConflict")->isVisible();
+            typedKept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            otherShown = ui::find<QPlainTextEdit>(panel, QStringLiteral("OtherText"))->toPlainText();
+            answerShown = modal::find<QPlainTextEdit>(w, "AnswerMemo")->toPlainText();
+            // No choice yet: nothing is written, and the editor stays.
+            modal::click(w, "SaveButton");
+            openAfterEarlySave = w->isVisible();
+            storedAfterEarlySave = fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString();
+            QVERIFY(ui::click(panel, button));
+            modal::click(w, "SaveButton");
+        });
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton5"));
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(!act.leftOpen());
+        QCOMPARE(fake.confirmations, QStringList({kConflictQuestion}));
+        QVERIFY(panelShown);
+        QVERIFY(!answerPanelShown);
+        QCOMPARE(typedKept, QStringLiteral("پرسش من"));
+        QCOMPARE(otherShown, QStringLiteral("پرسش او"));
+        QCOMPARE(answerShown, QStringLiteral("پاسخ او"));
+        QVERIFY(openAfterEarlySave);
+        QCOMPARE(fake.messages.size(), 1);
+        QCOMPARE(storedAfterEarlySave, QStringLiteral("پرسش او"));
+        QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), stored);
+        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
+                 QStringLiteral("پاسخ او"));
         QCOMPARE(admin.dm.tbMain->state(), DataSet::Browse);
         QVERIFY(fake.errors.isEmpty());
     }
