@@ -1,4 +1,5 @@
 #include "editing/uZelkEdit.h"
+#include "editing/MoveUnit.h"
 #include "editing/conflictpanel.h"
 #include "context/appcontext.h"
 #include "core/letterfolding.h"
@@ -252,6 +253,11 @@ void TfZelkEdit::SaveButtonClick()
     try {
         Operations::saveQuestion(m_context.dm(), QuestionMemo->toPlainText(), AnswerMemo->toPlainText());
     } catch (const StoreError &e) {
+        if (e.kind() == StoreError::Kind::Refused) {
+            if (saveIntoAnotherBranch())
+                close();
+            return;
+        }
         if (e.kind() != StoreError::Kind::Conflict)
             throw;
         if (m_context.platform().confirm(
@@ -281,6 +287,37 @@ void TfZelkEdit::reloadKeepingTypedText()
     loadBoxes();
     mergeBox(QuestionMemo, QuestionConflict, baseQuestion, question, m_loadedQuestion);
     mergeBox(AnswerMemo, AnswerConflict, baseAnswer, answer, m_loadedAnswer);
+}
+
+bool TfZelkEdit::saveIntoAnotherBranch()
+{
+    m_context.platform().showMessage(
+        this,
+        QStringLiteral("ویرایشگر دیگری شاخهٔ این پرسش (یا خود پرسش) را در این میان حذف کرده است و پرسش ذخیره نشد. "
+                       "متن شما در ویرایشگر مانده است؛ شاخهٔ دیگری برگزینید تا پرسش در آن ذخیره شود."));
+    TMoveForm picker(m_context, this);
+    picker.ActType = QStringLiteral("Search");
+    if (picker.exec() != QDialog::Accepted || picker.chosenBranch() == 0)
+        return false;
+    const QString question = QuestionMemo->toPlainText();
+    const QString answer = AnswerMemo->toPlainText();
+    Table *t = m_context.dm().tbMain;
+    if (t->state() == DataSet::Edit) {
+        // The stored record is gone: the text becomes a new question.
+        t->cancel();
+        t->insert();
+        QuestionMemo->setPlainText(question);
+        AnswerMemo->setPlainText(answer);
+    }
+    try {
+        Operations::saveQuestion(m_context.dm(), question, answer, picker.chosenBranch());
+    } catch (const StoreError &e) {
+        // The chosen branch went too.
+        if (e.kind() != StoreError::Kind::Refused)
+            throw;
+        return saveIntoAnotherBranch();
+    }
+    return true;
 }
 
 void TfZelkEdit::mergeBox(QPlainTextEdit *box, ConflictPanel *panel, const QString &base, const QString &typed,

@@ -75,6 +75,10 @@ private:
     bool hasTypedChanges() const;
     // After a save refused because another editor changed the question meanwhile.
     void reloadKeepingTypedText();
+    // After a save refused because the question's branch (or the question) was deleted
+    // meanwhile: the user picks another branch and the typed text is stored there as a new
+    // question. false: no branch was chosen, and the text stays in the editor.
+    bool saveIntoAnotherBranch();
     // One box after that reload: base is what the editor opened with, typed what is in the
     // box, stored what the other editor saved.
     void mergeBox(QPlainTextEdit *box, ConflictPanel *panel, const QString &base, const QString &typed,

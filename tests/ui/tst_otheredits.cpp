@@ -304,6 +304,40 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // The branch picker's tree stays as it opened while another editor renames a branch (the
+    // choice being made stays in place); the main window follows once the picker closes.
+    void pickerTreeStaysStill_data() { StoreFixture::addStoreRows(); }
+    void pickerTreeStaysStill()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.fasting));
+        OtherEditor other(fx);
+        bool announced = false;
+        QString shownInPicker;
+        qint64 chosenInPicker = 0;
+        auto act = onNextModal([&](QWidget *w) {
+            auto *picker = modal::find<DataTree>(w, "dxDBTreeView2");
+            QVERIFY(picker->selectKey(tree.prayer));
+            QSignalSpy changed(admin.dm.Database, &Database::changedElsewhere);
+            other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
+            announced = QTest::qWaitFor([&] { return changed.count() > 0; });
+            QTest::qWait(700);
+            shownInPicker = picker->nodeOf(tree.beliefs)->text();
+            chosenInPicker = picker->selectedKey();
+            modal::click(w, "CancelButton");
+        });
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton10"));
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(announced);
+        QCOMPARE(shownInPicker, QStringLiteral("عقاید"));
+        QCOMPARE(chosenInPicker, tree.prayer);
+        QTRY_COMPARE(admin.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // Another editor saved the same question: "no" keeps everything as typed, "yes" reloads it
     // keeping the typed question over the other's answer, and the next save writes both.
     void conflictOffersReload_data() { StoreFixture::addStoreRows(); }
@@ -422,7 +456,9 @@ private slots:
     }
 
     // A new question saved into a branch that another editor moved meanwhile lands in it where
-    // it is now; into one deleted meanwhile it is refused, the text kept, and nothing is orphaned.
+    // it is now. Into one deleted meanwhile it is refused with advice to choose another
+    // branch (not to cancel): the text stays, the picker opens, and the question is stored in
+    // the branch chosen; a picker closed without a choice leaves the text in the editor.
     void saveIntoBranchChangedElsewhere_data()
     {
         QTest::addColumn<bool>("server");
@@ -442,33 +478,47 @@ private slots:
         Program admin(fx);
         QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         OtherEditor other(fx);
-        bool refused = false, openAfterSave = false;
-        StoreError::Kind kind = StoreError::Kind::Other;
+        bool openAfterSave = false, openAfterChoice = true, pickerTwice = false;
         QString kept;
+        qint64 storedBeforeChoice = -1;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "QuestionMemo", QStringLiteral("پرسش نو"));
             if (deleted)
                 other.deleteBranch(tree.prayer);
             else
                 other.moveBranch(tree.prayer, tree.beliefs);
-            try {
-                modal::find<QPushButton>(w, "SaveButton")->click();
-            } catch (const StoreError &e) {
-                refused = true;
-                kind = e.kind();
-            }
+            // The first picker is closed without a choice, the second chooses.
+            auto cancelled = onNextModal([&](QWidget *picker) { modal::click(picker, "CancelButton"); });
+            modal::click(w, "SaveButton");
             openAfterSave = w->isVisible();
             kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            storedBeforeChoice = fx.scalar("SELECT COUNT(*) FROM Main").toLongLong();
+            if (!deleted)
+                return;
+            pickerTwice = cancelled.ran();
+            auto chosen = onNextModal([&](QWidget *picker) {
+                QVERIFY(modal::find<DataTree>(picker, "dxDBTreeView2")->selectKey(tree.beliefs));
+                modal::click(picker, "OkButton");
+            });
+            modal::click(w, "SaveButton");
+            pickerTwice = pickerTwice && chosen.ran();
+            openAfterChoice = w->isVisible();
         });
         ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
-        QCOMPARE(refused, deleted);
         QCOMPARE(openAfterSave, deleted);
         QCOMPARE(orphans(fx), 0);
+        QVERIFY(fake.errors.isEmpty());
         if (deleted) {
-            QCOMPARE(kind, StoreError::Kind::Refused);
+            QVERIFY(pickerTwice);
             QCOMPARE(kept, QStringLiteral("پرسش نو"));
-            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+            QCOMPARE(storedBeforeChoice, 0);
+            QCOMPARE(fake.messages.size(), 2);
+            QVERIFY(fake.messages[0].contains(QStringLiteral("شاخهٔ دیگری برگزینید")));
+            QVERIFY(!fake.messages[0].contains(QStringLiteral("لغو")));
+            QVERIFY(!openAfterChoice);
+            QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(),
+                     tree.beliefs);
             QTRY_VERIFY(!admin.node(tree.prayer));
         } else {
             QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(),
