@@ -159,6 +159,42 @@ private slots:
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE Q = ?", {QStringLiteral("پرسش تازه")}).toInt(), 1);
     }
 
+    // The backend ends in the middle of the save (a trigger ends its own backend while the
+    // row is written): the save fails with the server's sentence, nothing of it is stored,
+    // the text stays, and the next Save reconnects and stores it.
+    void backendEndsDuringSave()
+    {
+        OWN_SERVER(own);
+        StoreFixture fx(StoreFixture::Server);
+        FakePlatform fake;
+        const qint64 branch = fx.addBranch(QStringLiteral("نماز"), 0, 1);
+        const qint64 question = fx.addQuestion(branch, QStringLiteral("پرسش اول"), QStringLiteral("پاسخ"));
+        fx.exec("CREATE FUNCTION end_own_backend() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NEW; END $$");
+        fx.exec("CREATE TRIGGER end_own_backend BEFORE UPDATE ON Main FOR EACH ROW EXECUTE FUNCTION end_own_backend()");
+        Program admin(fx);
+        QVERIFY(admin.tree()->selectKey(branch));
+        QVERIFY(admin.dm.tbMain->locate(QStringLiteral("ID"), question));
+        QString refusal, kept, storedAfterRefusal;
+        bool closedAfterRetry = false;
+        auto act = onNextModal([&](QWidget *w) {
+            modal::type(w, "AnswerMemo", QStringLiteral("پاسخ تازه"));
+            refusal = clickReporting(w, "SaveButton", fake);
+            kept = modal::find<QPlainTextEdit>(w, "AnswerMemo")->toPlainText();
+            storedAfterRefusal = fx.scalar("SELECT A FROM Main WHERE ID = ?", {question}).toString();
+            fx.exec("DROP TRIGGER end_own_backend ON Main");
+            modal::click(w, "SaveButton");
+            closedAfterRetry = !w->isVisible();
+        });
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton5"));
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY2(refusal.startsWith(kUnreachable), qPrintable(refusal));
+        QCOMPARE(kept, QStringLiteral("پاسخ تازه"));
+        QCOMPARE(storedAfterRefusal, QStringLiteral("پاسخ"));
+        QVERIFY(closedAfterRetry);
+        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {question}).toString(), QStringLiteral("پاسخ تازه"));
+    }
+
     // The tool says the same sentence and exits 1 while the server is down; no statement
     // waits without end.
     void adminToolWhileServerStopped()
