@@ -186,7 +186,7 @@ int reportFailure(AdminIo &io, const AppError &error)
     const auto *store = dynamic_cast<const StoreError *>(&error);
     const bool plain = store
         && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
-            || store->kind() == StoreError::Kind::Busy);
+            || store->kind() == StoreError::Kind::Busy || store->kind() == StoreError::Kind::ServerUnreachable);
     if (plain)
         io.err << "qakb-admin: " << plainSentence(store->kind()) << " (" << error.text() << ")\n";
     else

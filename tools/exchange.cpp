@@ -711,7 +711,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const auto *store = dynamic_cast<const StoreError *>(&e);
         if (store
             && (store->kind() == StoreError::Kind::ReadOnly || store->kind() == StoreError::Kind::DiskFull
-                || store->kind() == StoreError::Kind::Busy))
+                || store->kind() == StoreError::Kind::Busy || store->kind() == StoreError::Kind::ServerUnreachable))
             return reportFailure(io, e);
         if (lineNumber > 0)
             io.err << "qakb-admin: "

@@ -81,7 +81,7 @@ void inOneTransaction(Database &db, Table *cursor, const QString &keyField, Writ
 }
 }
 
-SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer)
+SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer, qint64 branch)
 {
     Table *t = &dm.questions();
     // Stored texts and search words meet in one folded form.
@@ -91,7 +91,8 @@ SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answ
     t->fieldByName(QStringLiteral("Q2")).setAsString(questionListTitle(saved.question));
     t->fieldByName(QStringLiteral("Lang")).setAsString(QStringLiteral("Fa"));
     t->fieldByName(QStringLiteral("Mazhab")).setAsString(QStringLiteral("تشیع"));
-    t->fieldByName(QStringLiteral("P")).setAsInteger(currentKey(&dm.branches(), QStringLiteral("SubID")));
+    t->fieldByName(QStringLiteral("P"))
+        .setAsInteger(branch != 0 ? branch : currentKey(&dm.branches(), QStringLiteral("SubID")));
     t->fieldByName(QStringLiteral("Q")).setAsString(saved.question);
     t->fieldByName(QStringLiteral("A")).setAsString(saved.answer);
     // The post is one transaction; a failure keeps the record pending for another try.

@@ -43,8 +43,9 @@ struct SavedQuestion
 // Q, A, the list title Q2, Lang "Fa", Mazhab "تشیع" and P = tbSubject's current branch (0 when
 // there is none, which the store refuses). Afterwards tbMain is on the stored record and
 // mainRecordChanged() has been emitted. On failure the record stays pending, with the texts set,
-// for the editor to try again or cancel.
-SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer);
+// for the editor to try again or cancel. branch, when not 0, is the branch to store it in
+// instead (another one, chosen after the first was deleted meanwhile).
+SavedQuestion saveQuestion(TDM &dm, const QString &question, const QString &answer, qint64 branch = 0);
 
 // Moves the question, one of tbMain's (the question list's), to the branch. Unchanged when
 // tbMain does not show that question or it is in that branch already. Afterwards tbMain is on

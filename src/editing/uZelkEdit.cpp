@@ -1,4 +1,6 @@
 #include "editing/uZelkEdit.h"
+#include "editing/MoveUnit.h"
+#include "editing/conflictpanel.h"
 #include "context/appcontext.h"
 #include "core/letterfolding.h"
 #include "output/outputcommands.h"
@@ -63,7 +65,7 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
     Splitter->setChildrenCollapsible(false);
 
     auto makePart = [this](const QString &caption, const char *labelName, const char *memoName, QLabel **label,
-                           QPlainTextEdit **memo) {
+                           QPlainTextEdit **memo, const char *conflictName, ConflictPanel **conflict) {
         auto *part = new QWidget(Splitter);
         auto *partLayout = new QVBoxLayout(part);
         partLayout->setContentsMargins(0, 0, 0, 0);
@@ -85,12 +87,20 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
         (*memo)->document()->setDefaultTextOption(option);
         // Long answers typed or loaded here are shaped whole, as in the views.
         new LongText::WholeWordsWhileTyping((*memo)->document());
+        // The other editor's text, when there is one, stands beside the typed one.
+        *conflict = new ConflictPanel(*memo, part);
+        (*conflict)->setObjectName(QLatin1String(conflictName));
+        auto *texts = new QHBoxLayout;
+        texts->addWidget(*memo, 1);
+        texts->addWidget(*conflict, 1);
         partLayout->addWidget(*label);
-        partLayout->addWidget(*memo);
+        partLayout->addLayout(texts, 1);
         Splitter->addWidget(part);
     };
-    makePart(QStringLiteral("پرسش:"), "QuestionLabel", "QuestionMemo", &QuestionLabel, &QuestionMemo);
-    makePart(QStringLiteral("پاسخ:"), "AnswerLabel", "AnswerMemo", &AnswerLabel, &AnswerMemo);
+    makePart(QStringLiteral("پرسش:"), "QuestionLabel", "QuestionMemo", &QuestionLabel, &QuestionMemo,
+             "QuestionConflict", &QuestionConflict);
+    makePart(QStringLiteral("پاسخ:"), "AnswerLabel", "AnswerMemo", &AnswerLabel, &AnswerMemo, "AnswerConflict",
+             &AnswerConflict);
     // The question part takes about 37 % of the height.
     Splitter->setStretchFactor(0, 37);
     Splitter->setStretchFactor(1, 63);
@@ -192,6 +202,8 @@ void TfZelkEdit::FormShow()
         AddRV();
         return;
     }
+    QuestionConflict->withdraw();
+    AnswerConflict->withdraw();
     loadBoxes();
     // What the editor opened with; typing writes into the record, so it is kept here.
     m_loadedQuestion = QuestionMemo->toPlainText();
@@ -233,10 +245,22 @@ void TfZelkEdit::storeBox(QPlainTextEdit *box, const QString &field)
 
 void TfZelkEdit::SaveButtonClick()
 {
+    if (QuestionConflict->isOpen() || AnswerConflict->isOpen()) {
+        m_context.platform().showMessage(
+            this,
+            QStringLiteral("ویرایشگر دیگری هم این متن را تغییر داده است. پیش از ذخیره، کنار هر متن او یکی را "
+                           "برگزینید: متن خودتان، متن او، یا هر دو برای ویرایش."));
+        return;
+    }
     // On failure the record stays pending with the typed texts, for another try or a cancel.
     try {
         Operations::saveQuestion(m_context.dm(), QuestionMemo->toPlainText(), AnswerMemo->toPlainText());
     } catch (const StoreError &e) {
+        if (e.kind() == StoreError::Kind::Refused) {
+            if (saveIntoAnotherBranch())
+                close();
+            return;
+        }
         if (e.kind() != StoreError::Kind::Conflict)
             throw;
         if (m_context.platform().confirm(
@@ -254,19 +278,61 @@ void TfZelkEdit::reloadKeepingTypedText()
 {
     const QString question = QuestionMemo->toPlainText();
     const QString answer = AnswerMemo->toPlainText();
-    const bool questionTyped = question != m_loadedQuestion;
-    const bool answerTyped = answer != m_loadedAnswer;
-    // The record as stored now, in both boxes; then what was typed goes back over it, so that
-    // a box left alone shows the other editor's text and the next save writes both knowingly.
+    const QString baseQuestion = m_loadedQuestion;
+    const QString baseAnswer = m_loadedAnswer;
+    // The record as stored now, in both boxes; then what was typed goes back over it. A box
+    // both editors changed shows the other's text beside the typed one until the user chooses,
+    // so that the next save writes both knowingly.
     Table *t = &m_context.dm().questions();
     t->reloadKeepingEdits(QStringList());
     m_loadedQuestion = t->fieldByName(QStringLiteral("Q")).asString();
     m_loadedAnswer = t->fieldByName(QStringLiteral("A")).asString();
     loadBoxes();
-    if (questionTyped)
+    mergeBox(QuestionMemo, QuestionConflict, baseQuestion, question, m_loadedQuestion);
+    mergeBox(AnswerMemo, AnswerConflict, baseAnswer, answer, m_loadedAnswer);
+}
+
+bool TfZelkEdit::saveIntoAnotherBranch()
+{
+    m_context.platform().showMessage(
+        this,
+        QStringLiteral("ویرایشگر دیگری شاخهٔ این پرسش (یا خود پرسش) را در این میان حذف کرده است و پرسش ذخیره نشد. "
+                       "متن شما در ویرایشگر مانده است؛ شاخهٔ دیگری برگزینید تا پرسش در آن ذخیره شود."));
+    TMoveForm picker(m_context, this);
+    picker.ActType = QStringLiteral("Search");
+    if (picker.exec() != QDialog::Accepted || picker.chosenBranch() == 0)
+        return false;
+    const QString question = QuestionMemo->toPlainText();
+    const QString answer = AnswerMemo->toPlainText();
+    Table *t = &m_context.dm().questions();
+    if (t->state() == DataSet::Edit) {
+        // The stored record is gone: the text becomes a new question.
+        t->cancel();
+        t->insert();
         QuestionMemo->setPlainText(question);
-    if (answerTyped)
         AnswerMemo->setPlainText(answer);
+    }
+    try {
+        Operations::saveQuestion(m_context.dm(), question, answer, picker.chosenBranch());
+    } catch (const StoreError &e) {
+        // The chosen branch went too.
+        if (e.kind() != StoreError::Kind::Refused)
+            throw;
+        return saveIntoAnotherBranch();
+    }
+    return true;
+}
+
+void TfZelkEdit::mergeBox(QPlainTextEdit *box, ConflictPanel *panel, const QString &base, const QString &typed,
+                          const QString &stored)
+{
+    panel->withdraw();
+    if (typed == base)
+        return;  // only the other editor changed it: the box shows the stored text
+    box->setPlainText(typed);
+    // Texts are stored folded: the same words in other letter forms are no other text.
+    if (stored != base && stored != foldPersianLetters(typed))
+        panel->offer(stored);
 }
 
 void TfZelkEdit::CancelButtonClick()

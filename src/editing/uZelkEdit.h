@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class ConflictPanel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -42,6 +43,9 @@ private:
     // Bound to Q and A of tbMain's current record.
     QPlainTextEdit *QuestionMemo;
     QPlainTextEdit *AnswerMemo;
+    // Another editor's text beside the typed one, after a save met that editor's change.
+    ConflictPanel *QuestionConflict;
+    ConflictPanel *AnswerConflict;
     QPushButton *SaveButton;
     QPushButton *CancelButton;
 
@@ -71,6 +75,14 @@ private:
     bool hasTypedChanges() const;
     // After a save refused because another editor changed the question meanwhile.
     void reloadKeepingTypedText();
+    // After a save refused because the question's branch (or the question) was deleted
+    // meanwhile: the user picks another branch and the typed text is stored there as a new
+    // question. false: no branch was chosen, and the text stays in the editor.
+    bool saveIntoAnotherBranch();
+    // One box after that reload: base is what the editor opened with, typed what is in the
+    // box, stored what the other editor saved.
+    void mergeBox(QPlainTextEdit *box, ConflictPanel *panel, const QString &base, const QString &typed,
+                  const QString &stored);
     bool m_loading = false;
     QString m_loadedQuestion;
     QString m_loadedAnswer;

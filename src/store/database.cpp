@@ -19,12 +19,6 @@
 
 namespace {
 QAtomicInt connectionCounter;
-
-void bindAll(QSqlQuery &q, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-}
 }
 
 QString Database::nextConnectionName(const QString &purpose)
@@ -234,6 +228,10 @@ void Database::close()
     m_spentStatements.clear();
     m_open = false;
     m_serverTransaction = false;
+    m_serverLost = false;
+    m_listening = false;
+    if (m_serverWatch)
+        m_serverWatch->stop();
     m_dataVersion = -1;
     m_readOnly = false;
     m_immutable = false;
@@ -244,20 +242,10 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!m_open)
         throw StoreError(QStringLiteral("The knowledge base is not open"), StoreError::Kind::CannotOpen);
+    if (isServer())
+        return execOnServer(sql, values);
     QSqlDatabase db = handle();
     QSqlQuery q(db);
-    if (isServer()) {
-        // The server cannot prepare statements other than queries (BEGIN, DDL); and its rows
-        // are read whole, so that a result still being read never blocks the next statement.
-        if (values.isEmpty() ? !q.exec(sql) : !(q.prepare(sql) && (bindAll(q, values), q.exec()))) {
-            const StoreError error = failure(db, q.lastError());
-            // Its prepared statement cannot be freed before the failed transaction ends.
-            if (m_serverTransaction && !values.isEmpty())
-                m_spentStatements.append(q);
-            throw error;
-        }
-        return q;
-    }
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw failure(db, q.lastError());
@@ -313,7 +301,8 @@ void Database::begin()
             } catch (...) {
                 m_serverTransaction = false;
                 try {
-                    exec(QStringLiteral("ROLLBACK"));
+                    if (!m_serverLost)
+                        exec(QStringLiteral("ROLLBACK"));
                 } catch (const StoreError &) {
                 }
                 throw;
@@ -348,6 +337,8 @@ void Database::commit(bool announceFailure)
         // the end) or the engine may have undone it already (disk full): end it either way, so
         // that the next write starts afresh, and let the cursors show what is stored.
         m_depth = 0;
+        if (m_serverLost)
+            m_serverTransaction = false;
         if (inEngineTransaction()) {
             try {
                 exec(QStringLiteral("ROLLBACK"));
@@ -390,6 +381,9 @@ void Database::rollback(bool announce)
     if (m_depth <= 0)
         return;
     --m_depth;
+    // A server connection that broke took its transaction with it: nothing is left to undo.
+    if (m_serverLost)
+        m_serverTransaction = false;
     if (m_depth == 0) {
         // The engine may have rolled back by itself after a failed statement.
         if (inEngineTransaction()) {

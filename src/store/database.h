@@ -136,6 +136,9 @@ signals:
     // committed a write: views over the tables may need to reload. On SQLite it is looked
     // for once a second while something is connected to it.
     void changedElsewhere();
+    // The connection to the server was lost (false) or made again (true); after a reconnection
+    // changedElsewhere follows, as other editors may have written meanwhile.
+    void serverReachable(bool reachable);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
@@ -147,6 +150,24 @@ private:
     static void createSchema(QSqlDatabase &db);
     void openConnection(OpenMode mode);
     void openServer();
+    // The session settings and the change channel of a (re)opened server connection.
+    void prepareServerSession();
+    // The server connection broke: it is closed, and a watch opens it again once the server
+    // accepts connections.
+    void serverLost();
+    // Opens the lost server connection again; throws StoreError (ServerUnreachable) when the
+    // server still cannot be reached.
+    void reconnectServer();
+    void watchServer();
+    // Runs sql on the server connection; a statement that finds the link broken outside a
+    // transaction reconnects first, and a read or BEGIN that broke it is run once more.
+    QSqlQuery execOnServer(const QString &sql, const QVariantList &values);
+    // Other editors' notifications are merged: one changedElsewhere for all that arrived
+    // meanwhile, never one while another is being followed, and after a follow that took
+    // long, a pause twice as long before the next, so that a stream of writes elsewhere
+    // leaves the windows time to be used.
+    void noteChangeElsewhere();
+    void announceChangeElsewhere();
     void pollDataVersion();
     void checkTables();
     void upgrade(int fromVersion);
@@ -176,6 +197,14 @@ private:
     bool m_serverTransaction = false;
     // Statements that failed in the server transaction still open, freed once it has ended.
     QList<QSqlQuery> m_spentStatements;
+    bool m_serverLost = false;
+    bool m_listening = false;
+    class QTimer *m_serverWatch = nullptr;
+    bool m_pinging = false;
+    class QTimer *m_changeTimer = nullptr;
+    bool m_changePending = false;
+    bool m_announcing = false;
+    qint64 m_nextAnnounceAt = 0;
     std::function<void()> m_dailyHook;
     QDate m_dailyHookRan;
 };

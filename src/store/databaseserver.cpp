@@ -3,9 +3,12 @@
 #include "store/serverdialect.h"
 #include "store/storeerror.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 // The team server: opening the knowledge base there, and making its schema in an empty database.
 
@@ -14,6 +17,7 @@ void Database::openServer()
     ServerConnection::open(m_server, m_serverPassword, m_connection);
     m_open = true;
     m_readOnly = m_forceReadOnly || m_unchanging;
+    m_serverLost = false;
     try {
         // A write that waits longer than this for another editor's write fails as busy.
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout));
@@ -34,15 +38,7 @@ void Database::openServer()
                 StoreError::Kind::NotKnowledgeBase);
         if (!m_readOnly)
             upgradeServer();
-        QSqlDriver *driver = handle().driver();
-        const QString channel = QString::fromLatin1(ServerDialect::kChangeChannel);
-        if (driver->subscribeToNotification(channel)) {
-            connect(driver, &QSqlDriver::notification, this,
-                    [this, channel](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
-                        if (name == channel && source != QSqlDriver::SelfSource)
-                            emit changedElsewhere();
-                    });
-        }
+        prepareServerSession();
     } catch (...) {
         close();
         throw;
@@ -92,4 +88,183 @@ void Database::createOnServer(const QString &server, const QString &password,
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void Database::prepareServerSession()
+{
+    QSqlDriver *driver = handle().driver();
+    const QString channel = QString::fromLatin1(ServerDialect::kChangeChannel);
+    // The driver stays the same across reconnections, and so does the one connection to it.
+    if (driver->subscribeToNotification(channel) && !m_listening) {
+        m_listening = true;
+        connect(driver, &QSqlDriver::notification, this,
+                [this, channel](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+                    if (name == channel && source != QSqlDriver::SelfSource)
+                        noteChangeElsewhere();
+                });
+    }
+    if (!m_serverWatch) {
+        // Looks at the connection's state only (no statement): a broken link shows there once
+        // the driver has read the end of the connection.
+        m_serverWatch = new QTimer(this);
+        m_serverWatch->setInterval(2000);
+        connect(m_serverWatch, &QTimer::timeout, this, &Database::watchServer);
+    }
+    m_serverWatch->start();
+}
+
+void Database::serverLost()
+{
+    if (m_serverLost)
+        return;
+    m_serverLost = true;
+    // Closed, so that the driver no longer watches a dead socket; its name and password stay
+    // for the reconnection.
+    handle().close();
+    emit serverReachable(false);
+}
+
+void Database::reconnectServer()
+{
+    QSqlDatabase db = handle();
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db.close();
+        throw StoreError(QStringLiteral("The server cannot be reached: %1").arg(text),
+                         StoreError::Kind::ServerUnreachable);
+    }
+    m_serverLost = false;
+    try {
+        QSqlQuery q(db);
+        for (const QString &sql :
+             {QStringLiteral("SET statement_timeout = %1").arg(ServerConnection::kStatementTimeoutMs),
+              QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout),
+              QStringLiteral("SET client_min_messages = warning"), ServerDialect::sessionSettings()})
+            if (!q.exec(sql))
+                throw failure(db, q.lastError(), QStringLiteral("reconnect"));
+        prepareServerSession();
+    } catch (...) {
+        m_serverLost = true;
+        db.close();
+        throw;
+    }
+    emit serverReachable(true);
+    // Other editors may have written while the link was down.
+    noteChangeElsewhere();
+}
+
+void Database::watchServer()
+{
+    if (!m_open || !isServer())
+        return;
+    if (!m_serverLost) {
+        if (!handle().isOpen() && m_depth == 0)
+            serverLost();
+        return;
+    }
+    if (m_pinging)
+        return;
+    // Asked on a thread of its own: a server out of reach would hold the windows for the
+    // connect timeout.
+    m_pinging = true;
+    auto answered = std::make_shared<bool>(false);
+    QThread *ping = QThread::create([server = m_server, answered] { *answered = ServerConnection::accepts(server); });
+    connect(ping, &QThread::finished, this, [this, answered] {
+        m_pinging = false;
+        if (!*answered || !m_open || !m_serverLost || m_depth > 0)
+            return;
+        try {
+            reconnectServer();
+        } catch (const StoreError &) {
+            // Tried again at the next tick.
+        }
+    });
+    connect(ping, &QThread::finished, ping, &QObject::deleteLater);
+    ping->start();
+}
+
+QSqlQuery Database::execOnServer(const QString &sql, const QVariantList &values)
+{
+    // Inside a write a new connection would not carry on the transaction the old one began.
+    const bool inWrite = m_depth > 0 || m_serverTransaction;
+    // The driver read the end of the connection already: nothing would be sent on it.
+    if (!m_serverLost && !handle().isOpen())
+        serverLost();
+    if (m_serverLost) {
+        if (inWrite)
+            throw StoreError(QStringLiteral("The connection to the server was lost during the write"),
+                             StoreError::Kind::ServerUnreachable);
+        reconnectServer();
+    }
+    QSqlDatabase db = handle();
+    auto run = [&](QSqlQuery &q) {
+        // The server cannot prepare statements other than queries (BEGIN, DDL); and its rows
+        // are read whole, so that a result still being read never blocks the next statement.
+        if (values.isEmpty())
+            return q.exec(sql);
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec();
+    };
+    QSqlQuery q(db);
+    if (run(q))
+        return q;
+    if (db.isOpen()) {
+        const StoreError error = failure(db, q.lastError());
+        // Its prepared statement cannot be freed before the failed transaction ends.
+        if (m_serverTransaction && !values.isEmpty())
+            m_spentStatements.append(q);
+        throw error;
+    }
+    const QSqlError broken = q.lastError();
+    serverLost();
+    // Outside a write, a read or a BEGIN that met a dropped connection (a restarted server, a
+    // terminated backend) changed nothing and is safely run again on a new one.
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (!inWrite && (verb == QLatin1String("SELECT") || verb == QLatin1String("BEGIN"))) {
+        reconnectServer();
+        QSqlQuery again(handle());
+        if (run(again))
+            return again;
+        if (handle().isOpen())
+            throw failure(handle(), again.lastError());
+        serverLost();
+        throw StoreError(again.lastError().text(), StoreError::Kind::ServerUnreachable);
+    }
+    throw StoreError(broken.text(), StoreError::Kind::ServerUnreachable);
+}
+
+void Database::noteChangeElsewhere()
+{
+    m_changePending = true;
+    if (!m_changeTimer) {
+        m_changeTimer = new QTimer(this);
+        m_changeTimer->setSingleShot(true);
+        connect(m_changeTimer, &QTimer::timeout, this, &Database::announceChangeElsewhere);
+    }
+    if (m_announcing || m_changeTimer->isActive())
+        return;
+    // A short wait gathers a burst of commits into one.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_changeTimer->start(int(qBound(qint64(50), m_nextAnnounceAt - now, qint64(10000))));
+}
+
+void Database::announceChangeElsewhere()
+{
+    if (!m_changePending || m_announcing || !m_open)
+        return;
+    m_changePending = false;
+    m_announcing = true;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    emit changedElsewhere();
+    const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+    m_announcing = false;
+    m_nextAnnounceAt = ended + qMax<qint64>(500, 2 * (ended - started));
+    // What arrived while the windows followed is followed once more, after the pause.
+    if (m_changePending) {
+        m_changePending = false;
+        noteChangeElsewhere();
+    }
 }

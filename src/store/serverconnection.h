@@ -28,6 +28,19 @@ QString withUser(const QString &server, const QString &user);
 QString quotedIdentifier(const QSqlDatabase &db, const QString &name);
 QString hashedPasswordLiteral(const QSqlDatabase &db, const QString &role, const QString &password);
 
+// How long one statement may run on the server before it is cancelled (every connection's
+// statement_timeout), so that no window waits on the server without end.
+constexpr int kStatementTimeoutMs = 120000;
+
+// Connect options with the time limits every connection has: connecting gives up after a few
+// seconds, and TCP keepalives and a user timeout end a connection whose server went silent.
+// Limits the setting names itself are left as set.
+QString withTimeLimits(const QString &options);
+
+// Whether the server accepts connections now (libpq's ping; no login is made). False while it
+// is stopped, starting or shutting down, or out of reach.
+bool accepts(const QString &server);
+
 // The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
 // does: a check made inside a write (the branch still exists) holds until it commits.
 constexpr const char *kWriteLockSql = "SELECT pg_advisory_xact_lock(7161626201)";

@@ -282,8 +282,11 @@ QString searchTextsFillMissing()
 StoreError::Kind errorKind(const QString &sqlState)
 {
     using Kind = StoreError::Kind;
-    if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("28"))
-        || sqlState == QLatin1String("3D000"))
+    // No code at all: the link broke before the server could answer.
+    if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
+        || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+        return Kind::ServerUnreachable;
+    if (sqlState.startsWith(QLatin1String("28")) || sqlState == QLatin1String("3D000"))
         return Kind::CannotOpen;
     if (sqlState == QLatin1String("53100"))
         return Kind::DiskFull;

@@ -51,6 +51,9 @@ QString StoreError::sentence(Kind kind)
     case Kind::PasswordNeeded:
         return QStringLiteral(
             "سرور پایگاه دانش گذرواژه می‌خواهد و گذرواژه‌ای داده نشد یا پذیرفته نشد.");
+    case Kind::ServerUnreachable:
+        return QStringLiteral(
+            "سرور پایگاه دانش در دسترس نیست و کار انجام نشد. روشن بودن سرور و شبکه را بررسی کنید و کمی بعد دوباره امتحان کنید.");
     case Kind::Other: break;
     }
     return QStringLiteral("کار با پایگاه دانش انجام نشد و چیزی تغییر نکرد.");

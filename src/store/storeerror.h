@@ -8,15 +8,16 @@ class StoreError : public AppError
 {
 public:
     enum class Kind {
-        Other,             // a fault of the program or an engine error without a better name
-        DiskFull,          // no room left on the disk (or the file may grow no further)
-        ReadOnly,          // the knowledge base cannot be written here
-        Busy,              // another program holds the knowledge base
-        NotKnowledgeBase,  // the file is no knowledge base (or a damaged one)
-        CannotOpen,        // the folder or file is missing or cannot be read
-        Refused,           // a write that would break the knowledge base's links was refused
-        Conflict,          // another editor changed the record since it was read for editing
-        PasswordNeeded,    // the server wants a password that was not given, or refused the one given
+        Other,              // a fault of the program or an engine error without a better name
+        DiskFull,           // no room left on the disk (or the file may grow no further)
+        ReadOnly,           // the knowledge base cannot be written here
+        Busy,               // another program holds the knowledge base
+        NotKnowledgeBase,   // the file is no knowledge base (or a damaged one)
+        CannotOpen,         // the folder or file is missing or cannot be read
+        Refused,            // a write that would break the knowledge base's links was refused
+        Conflict,           // another editor changed the record since it was read for editing
+        PasswordNeeded,     // the server wants a password that was not given, or refused the one given
+        ServerUnreachable,  // the server is stopped, restarting or out of reach, or dropped the connection
     };
 
     explicit StoreError(const QString &text, Kind kind = Kind::Other) : AppError(text), m_kind(kind) {}

@@ -13,7 +13,14 @@ Table::Table(Database *db, const QString &tableName, QObject *parent) : DataSet(
         if (m_active) {
             m_state = Browse;
             m_modified = false;
-            reloadAndKeep(key(), m_row);
+            try {
+                reloadAndKeep(key(), m_row);
+            } catch (const StoreError &e) {
+                // A server out of reach: the rows stay as shown until the reconnection, which
+                // tells every view to reload.
+                if (e.kind() != StoreError::Kind::ServerUnreachable)
+                    throw;
+            }
         }
     });
 }

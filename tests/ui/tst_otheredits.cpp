@@ -5,6 +5,7 @@
 #include "core/deploymentsettings.h"
 #include "data/operations.h"
 #include "data/uDM.h"
+#include "editing/conflictpanel.h"
 #include "editing/uZelkEdit.h"
 #include "main/uMain.h"
 #include "search/uSearch.h"
@@ -200,6 +201,32 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // A thousand commits on the server within a second or so (another program's NOTIFYs,
+    // spread over the open window's event loop, then a rename): the window follows a few
+    // times, not a thousand, and ends showing the rename.
+    void notificationFloodCostsFewReloads()
+    {
+        if (StoreFixture::testServer().isEmpty())
+            QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");
+        StoreFixture fx(StoreFixture::Server);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program reader(fx, false);
+        QSignalSpy follows(&reader.dm.database(), &Database::changedElsewhere);
+        for (int i = 0; i < 1000; ++i) {
+            fx.exec("NOTIFY qakb_changed");
+            if (i % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        fx.exec("UPDATE Subject SET Title = ? WHERE SubID = ?", {QStringLiteral("اعتقادات"), tree.beliefs});
+        fx.exec("NOTIFY qakb_changed");
+        QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        // Whatever was still pending has run by now.
+        QTest::qWait(1500);
+        QVERIFY2(follows.count() >= 1 && follows.count() <= 4, qPrintable(QString::number(follows.count())));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // The search window's hits: one edited shows as stored now, one deleted leaves the list.
     void searchHitsFollow_data() { StoreFixture::addStoreRows(); }
     void searchHitsFollow()
@@ -278,6 +305,40 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // The branch picker's tree stays as it opened while another editor renames a branch (the
+    // choice being made stays in place); the main window follows once the picker closes.
+    void pickerTreeStaysStill_data() { StoreFixture::addStoreRows(); }
+    void pickerTreeStaysStill()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.fasting));
+        OtherEditor other(fx);
+        bool announced = false;
+        QString shownInPicker;
+        qint64 chosenInPicker = 0;
+        auto act = onNextModal([&](QWidget *w) {
+            auto *picker = modal::find<DataTree>(w, "dxDBTreeView2");
+            QVERIFY(picker->selectKey(tree.prayer));
+            QSignalSpy changed(&admin.dm.database(), &Database::changedElsewhere);
+            other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
+            announced = QTest::qWaitFor([&] { return changed.count() > 0; });
+            QTest::qWait(700);
+            shownInPicker = picker->nodeOf(tree.beliefs)->text();
+            chosenInPicker = picker->selectedKey();
+            modal::click(w, "CancelButton");
+        });
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton10"));
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(announced);
+        QCOMPARE(shownInPicker, QStringLiteral("عقاید"));
+        QCOMPARE(chosenInPicker, tree.prayer);
+        QTRY_COMPARE(admin.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // Another editor saved the same question: "no" keeps everything as typed, "yes" reloads it
     // keeping the typed question over the other's answer, and the next save writes both.
     void conflictOffersReload_data() { StoreFixture::addStoreRows(); }
@@ -329,8 +390,76 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // Both editors changed the question; the other changed the answer too. After "yes" the
+    // question box keeps the typed text with the other's beside it, the answer box takes the
+    // other's answer; Save waits for a choice, then writes the chosen question.
+    void sameBoxConflictShowsBothTexts_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");
+        const QString mine = QStringLiteral("پرسش من");
+        const QString theirs = QStringLiteral("پرسش او");
+        for (const bool server : {false, true}) {
+            const char *store = server ? "server" : "sqlite";
+            QTest::addRow("%s, keep mine", store) << server << "KeepMineButton" << mine;
+            QTest::addRow("%s, take theirs", store) << server << "TakeOtherButton" << theirs;
+            QTest::addRow("%s, both", store) << server << "KeepBothButton" << (mine + QStringLiteral("\n\n") + theirs);
+        }
+    }
+    void sameBoxConflictShowsBothTexts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        QAKB_STORE_FIXTURE(fx);
+        FakePlatform fake;
+        Tree tree(fx);
+        Program admin(fx);
+        QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
+        QVERIFY(admin.dm.questions().locate(QStringLiteral("ID"), tree.questions[0]));
+        OtherEditor other(fx);
+        bool panelShown = false, answerPanelShown = true, openAfterEarlySave = false;
+        QString typedKept, otherShown, answerShown, storedAfterEarlySave;
+        auto act = onNextModal([&](QWidget *w) {
+            auto *panel = modal::find<ConflictPanel>(w, "QuestionConflict");
+            modal::type(w, "QuestionMemo", QStringLiteral("پرسش من"));
+            other.saveQuestion(tree.prayer, tree.questions[0], QStringLiteral("پرسش او"), QStringLiteral("پاسخ او"));
+            modal::click(w, "SaveButton");
+            panelShown = panel->isVisible();
+            answerPanelShown = modal::find<ConflictPanel>(w, "AnswerConflict")->isVisible();
+            typedKept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            otherShown = ui::find<QPlainTextEdit>(panel, QStringLiteral("OtherText"))->toPlainText();
+            answerShown = modal::find<QPlainTextEdit>(w, "AnswerMemo")->toPlainText();
+            // No choice yet: nothing is written, and the editor stays.
+            modal::click(w, "SaveButton");
+            openAfterEarlySave = w->isVisible();
+            storedAfterEarlySave = fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString();
+            QVERIFY(ui::click(panel, button));
+            modal::click(w, "SaveButton");
+        });
+        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton5"));
+        QVERIFY2(act.ran(), act.why());
+        QVERIFY(!act.leftOpen());
+        QCOMPARE(fake.confirmations, QStringList({kConflictQuestion}));
+        QVERIFY(panelShown);
+        QVERIFY(!answerPanelShown);
+        QCOMPARE(typedKept, QStringLiteral("پرسش من"));
+        QCOMPARE(otherShown, QStringLiteral("پرسش او"));
+        QCOMPARE(answerShown, QStringLiteral("پاسخ او"));
+        QVERIFY(openAfterEarlySave);
+        QCOMPARE(fake.messages.size(), 1);
+        QCOMPARE(storedAfterEarlySave, QStringLiteral("پرسش او"));
+        QCOMPARE(fx.scalar("SELECT Q FROM Main WHERE ID = ?", {tree.questions[0]}).toString(), stored);
+        QCOMPARE(fx.scalar("SELECT A FROM Main WHERE ID = ?", {tree.questions[0]}).toString(),
+                 QStringLiteral("پاسخ او"));
+        QCOMPARE(admin.dm.questions().state(), DataSet::Browse);
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // A new question saved into a branch that another editor moved meanwhile lands in it where
-    // it is now; into one deleted meanwhile it is refused, the text kept, and nothing is orphaned.
+    // it is now. Into one deleted meanwhile it is refused with advice to choose another
+    // branch (not to cancel): the text stays, the picker opens, and the question is stored in
+    // the branch chosen; a picker closed without a choice leaves the text in the editor.
     void saveIntoBranchChangedElsewhere_data()
     {
         QTest::addColumn<bool>("server");
@@ -350,32 +479,47 @@ private slots:
         Program admin(fx);
         QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         OtherEditor other(fx);
-        bool refused = false, openAfterSave = false;
-        StoreError::Kind kind = StoreError::Kind::Other;
+        bool openAfterSave = false, openAfterChoice = true, pickerTwice = false;
         QString kept;
+        qint64 storedBeforeChoice = -1;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "QuestionMemo", QStringLiteral("پرسش نو"));
             if (deleted)
                 other.deleteBranch(tree.prayer);
             else
                 other.moveBranch(tree.prayer, tree.beliefs);
-            refused = fake.reportsError([&] { modal::click(w, "SaveButton"); });
-            if (refused)
-                kind = fake.errors.last().startsWith(StoreError::sentence(StoreError::Kind::Refused))
-                    ? StoreError::Kind::Refused
-                    : StoreError::Kind::Other;
+            // The first picker is closed without a choice, the second chooses.
+            auto cancelled = onNextModal([&](QWidget *picker) { modal::click(picker, "CancelButton"); });
+            modal::click(w, "SaveButton");
             openAfterSave = w->isVisible();
             kept = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
+            storedBeforeChoice = fx.scalar("SELECT COUNT(*) FROM Main").toLongLong();
+            if (!deleted)
+                return;
+            pickerTwice = cancelled.ran();
+            auto chosen = onNextModal([&](QWidget *picker) {
+                QVERIFY(modal::find<DataTree>(picker, "dxDBTreeView2")->selectKey(tree.beliefs));
+                modal::click(picker, "OkButton");
+            });
+            modal::click(w, "SaveButton");
+            pickerTwice = pickerTwice && chosen.ran();
+            openAfterChoice = w->isVisible();
         });
         ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
-        QCOMPARE(refused, deleted);
         QCOMPARE(openAfterSave, deleted);
         QCOMPARE(orphans(fx), 0);
+        QVERIFY(fake.errors.isEmpty());
         if (deleted) {
-            QCOMPARE(kind, StoreError::Kind::Refused);
+            QVERIFY(pickerTwice);
             QCOMPARE(kept, QStringLiteral("پرسش نو"));
-            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
+            QCOMPARE(storedBeforeChoice, 0);
+            QCOMPARE(fake.messages.size(), 2);
+            QVERIFY(fake.messages[0].contains(QStringLiteral("شاخهٔ دیگری برگزینید")));
+            QVERIFY(!fake.messages[0].contains(QStringLiteral("لغو")));
+            QVERIFY(!openAfterChoice);
+            QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(),
+                     tree.beliefs);
             QTRY_VERIFY(!admin.node(tree.prayer));
         } else {
             QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("پرسش نو")}).toLongLong(),
