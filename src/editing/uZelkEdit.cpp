@@ -299,8 +299,8 @@ bool TfZelkEdit::saveIntoAnotherBranch()
         QStringLiteral("ویرایشگر دیگری شاخهٔ این پرسش (یا خود پرسش) را در این میان حذف کرده است و پرسش ذخیره نشد. "
                        "متن شما در ویرایشگر مانده است؛ شاخهٔ دیگری برگزینید تا پرسش در آن ذخیره شود."));
     TMoveForm picker(m_context, this);
-    picker.ActType = QStringLiteral("Search");
-    if (picker.exec() != QDialog::Accepted || picker.chosenBranch() == 0)
+    const std::optional<qint64> chosen = picker.chooseBranch(TMoveForm::Purpose::MoveQuestion, 0);
+    if (!chosen || *chosen == 0)
         return false;
     const QString question = QuestionMemo->toPlainText();
     const QString answer = AnswerMemo->toPlainText();
@@ -313,7 +313,7 @@ bool TfZelkEdit::saveIntoAnotherBranch()
         AnswerMemo->setPlainText(answer);
     }
     try {
-        Operations::saveQuestion(m_context.dm(), question, answer, picker.chosenBranch());
+        Operations::saveQuestion(m_context.dm(), question, answer, *chosen);
     } catch (const StoreError &e) {
         // The chosen branch went too.
         if (e.kind() != StoreError::Kind::Refused)
