@@ -44,6 +44,7 @@ std::array<FontSetting, 4> read(const QString &iniPath)
 bool write(const QString &iniPath, const std::array<FontSetting, 4> &values)
 {
     IniFile ini(iniPath);
+    ini.setLineEnds(IniFile::LineEnds::CarriageReturn);
     ini.load();
     for (const FontSetting &v : values) {
         ini.setValue(v.section, QStringLiteral("Font"), v.font);

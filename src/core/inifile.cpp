@@ -109,11 +109,11 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
 bool IniFile::save() const
 {
-    // The platform's line ends; load() reads either, so a file written elsewhere keeps working.
+    // load() reads either, so a file written elsewhere keeps working.
 #ifdef Q_OS_WIN
     const QByteArray end("\r\n");
 #else
-    const QByteArray end("\n");
+    const QByteArray end(m_lineEnds == LineEnds::CarriageReturn ? "\r\n" : "\n");
 #endif
     QByteArray out;
     for (const Section &s : m_sections) {

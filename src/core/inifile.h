@@ -20,6 +20,10 @@ public:
     QString value(const QString &section, const QString &key) const;
     bool contains(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Font.ini keeps the carriage returns its format has always had; other files (qakb.ini) are
+    // written with the platform's line ends. Either is read.
+    enum class LineEnds { Platform, CarriageReturn };
+    void setLineEnds(LineEnds ends) { m_lineEnds = ends; }
     bool save() const;
     QString errorString() const { return m_error; }
 
@@ -40,4 +44,5 @@ private:
     QString m_path;
     QVector<Section> m_sections;
     mutable QString m_error;
+    LineEnds m_lineEnds = LineEnds::Platform;
 };

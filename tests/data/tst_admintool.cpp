@@ -54,13 +54,13 @@ private slots:
         QVERIFY(QFile::exists(f.infoPage("Site.rtf")));
         QVERIFY(QFile::exists(f.infoPage("Pasokh.rtf")));
         QVERIFY(QFile::exists(f.deploymentSettings()));
-        // The settings files have the platform's line ends.
-        for (const QString &ini : {f.deploymentSettings(), f.fontIni()}) {
-            QFile file(ini);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
-            QVERIFY2(bytes.contains('\n') && !bytes.contains('\r'), qPrintable(ini));
-        }
+        // qakb.ini has the platform's line ends; Font.ini the carriage returns of its format.
+        const auto bytesOf = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(bytesOf(f.deploymentSettings()).contains("]\n") && !bytesOf(f.deploymentSettings()).contains('\r'));
+        QVERIFY(bytesOf(f.fontIni()).startsWith("[NormalText]\r\n"));
         const auto fonts = FontSettings::read(f.fontIni());
         const auto initial = FontSettings::initial();
         for (int i = 0; i < 4; ++i) {
