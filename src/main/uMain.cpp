@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
+#include <QTabBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -97,6 +99,7 @@ void TfMain::buildControls()
     layout->setSpacing(0);
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("منوی اصلی"));
     layout->setMenuBar(MainMenu1);
     N7 = new SettingsMenu(m_context, m_windows, this);
     MainMenu1->addMenu(N7);
@@ -130,6 +133,7 @@ void TfMain::buildControls()
 
     dxDBTreeView1 = new DataTree(RzPanel1);
     dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
+    dxDBTreeView1->setAccessibleName(QStringLiteral("درخت موضوعات"));
     m_panelLayout->addWidget(dxDBTreeView1, QRect(645, 224, 201, 413), DesignLayout::Anchor::Stretch);
     QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
     node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
@@ -168,11 +172,18 @@ void TfMain::buildControls()
                                        QStringLiteral("کوچک نمایی"), RzPanel1);
     m_panelLayout->addWidget(AdvGlowButton8, QRect(182, 691, 70, 31), DesignLayout::Anchor::Centre);
     connectGuarded(AdvGlowButton7, &PictureButton::clicked, this, &QDialog::close);
+    const QKeySequence exitKey(Qt::CTRL | Qt::Key_Q);
+    auto *exitShortcut = new QShortcut(exitKey, this);
+    connect(exitShortcut, &QShortcut::activated, AdvGlowButton7, &PictureButton::click);
+    AdvGlowButton7->setToolTip(AdvGlowButton7->toolTip() + QStringLiteral(" (")
+                               + exitKey.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     connectGuarded(AdvGlowButton8, &PictureButton::clicked, this, &QWidget::showMinimized);
 
     TDM &dm = m_context.dm();
     dxDBTreeView1->bind(&dm.branches(), QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     connectGuarded(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
+    // Enter on a branch opens its list, as a click on a question would be the next step.
+    connectGuarded(dxDBTreeView1, &QAbstractItemView::activated, AdvOfficePager1, &QuestionPager::openList);
     // The data module's messages reach the user through the platform's message box.
     connectGuarded(&dm, &TDM::message, this, [this](const QString &text) {
         QWidget *owner = QApplication::activeModalWidget();
@@ -274,12 +285,36 @@ void TfMain::buildHeader()
         m_panelLayout->addWidget(*b.button, b.place, DesignLayout::Anchor::Centre);
         connectGuarded(*b.button, &PictureButton::clicked, this, b.click);
     }
+    // The globes' hints name the organisation; a screen reader says where they lead.
+    AdvGlowButton4->setAccessibleName(QStringLiteral("سایت مرکز"));
+    AdvGlowButton5->setAccessibleName(QStringLiteral("سایت دوم مرکز"));
+    Image2->setAccessibleName(QStringLiteral("نشان برنامه"));
+    Image1->setAccessibleName(QStringLiteral("نشان برنامه"));
+
+    // Keys for what the buttons open, named in their hints.
+    const struct
+    {
+        PictureButton *button;
+        QKeySequence key;
+    } keys[] = {
+        {AdvGlowButton2, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {AdvGlowButton1, QKeySequence(Qt::Key_F1)},
+        {AdvGlowButton3, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+    };
+    for (const auto &k : keys) {
+        auto *shortcut = new QShortcut(k.key, this);
+        PictureButton *button = k.button;
+        connect(shortcut, &QShortcut::activated, button, &PictureButton::click);
+        button->setToolTip(button->toolTip() + QStringLiteral(" (") + k.key.toString(QKeySequence::NativeText)
+                           + QLatin1Char(')'));
+    }
 
     RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);
     RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
     m_panelLayout->addWidget(RzMenuButton1, QRect(120, 206, 155, 29), DesignLayout::Anchor::Centre);
     RzMenuButton1->setCursor(Qt::PointingHandCursor);
     RzMenuButton1->setAutoDefault(false);
+    RzMenuButton1->setAccessibleName(QStringLiteral("درباره مرکز"));
     using M = Artwork::MenuIcon;
     PopupMenu1 = pictureMenu(this, "PopupMenu1");
     N1 = addMenuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
@@ -316,12 +351,35 @@ void TfMain::FormCreate()
 
     // Expand buttons and lines on the right, texts read right to left.
     dxDBTreeView1->setLayoutDirection(Qt::RightToLeft);
-    // Reading order: the subject search and the tree on the right, then the question pages.
-    setTabOrder(m_titleSearch->edit(), dxDBTreeView1);
-    setTabOrder(dxDBTreeView1, AdvOfficePager1);
-    setTabOrder(AdvOfficePager1, AdvOfficePager1->grid());
-    setTabOrder(AdvOfficePager1->grid(), AdvOfficePager1->readingArea()->view());
+    setReadingOrder();
     CentredPanelHost::maximise(this);
+}
+
+void TfMain::setReadingOrder()
+{
+    // Right to left, top to bottom: the banner's buttons, the tree's column (its search, the
+    // tree, its tools), the pages' column (the information menu, the pages with their
+    // buttons, the question tools), the buttons at the bottom.
+    QList<QWidget *> chain{AdvGlowButton5, AdvGlowButton3, AdvGlowButton2, AdvGlowButton1, AdvGlowButton4};
+    chain << m_titleSearch->edit();
+    for (const char *name : {"AdvGlowButton6", "RzToolbarButton1", "RzToolbarButton2"})
+        chain << m_titleSearch->findChild<QWidget *>(QLatin1String(name));
+    chain << dxDBTreeView1;
+    chain += TreePanel->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    chain << RzMenuButton1 << AdvOfficePager1 << AdvOfficePager1->grid() << AdvOfficePager1->readingArea()->view();
+    for (PictureButton *b : AdvOfficePager1->readingArea()->findChildren<PictureButton *>())
+        chain << b;
+    chain += ToolsPanel->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    chain << AdvGlowButton7 << AdvGlowButton8;
+    chain.removeAll(nullptr);
+    QWidget *prior = nullptr;
+    for (QWidget *w : std::as_const(chain)) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (prior)
+            setTabOrder(prior, w);
+        prior = w;
+    }
 }
 
 void TfMain::LoadPic(ImageBox *image, const QString &fieldName)

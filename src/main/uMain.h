@@ -61,6 +61,7 @@ protected:
 private:
     void buildControls();
     void buildSplitter();
+    void setReadingOrder();
     void buildHeader();
     void FormCreate();
     void LoadPic(ImageBox *image, const QString &fieldName);

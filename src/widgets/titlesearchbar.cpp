@@ -39,6 +39,15 @@ TitleSearchBar::TitleSearchBar(TDM &dm, Platform &platform, Arrangement arrangem
         }
     }
 
+    m_edit->setAccessibleName(QStringLiteral("جستجو در موضوعات"));
+    if (m_next->accessibleName().isEmpty())
+        m_next->setAccessibleName(QStringLiteral("مورد بعدی"));
+    if (m_prior->accessibleName().isEmpty())
+        m_prior->setAccessibleName(QStringLiteral("مورد قبلی"));
+    setTabOrder(m_edit, m_search);
+    setTabOrder(m_search, m_next);
+    setTabOrder(m_next, m_prior);
+
     new SearchFieldWatcher(
         m_edit, [this] { m_platform.switchToPersianKeyboard(); },
         [this](int key) {
