@@ -352,6 +352,8 @@ void TfMain::FormCreate()
     // Expand buttons and lines on the right, texts read right to left.
     dxDBTreeView1->setLayoutDirection(Qt::RightToLeft);
     setReadingOrder();
+    // The tree has the focus at the start: the reader begins by choosing a branch.
+    dxDBTreeView1->setFocus(Qt::OtherFocusReason);
     CentredPanelHost::maximise(this);
 }
 
