@@ -19,6 +19,7 @@ QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(
 {
     setObjectName(QStringLiteral("AdvOfficePager1"));
     setTabPosition(QTabWidget::South);
+    setAccessibleName(QStringLiteral("صفحه های سوالات"));
     setTabShape(QTabWidget::Triangular);
     setDocumentMode(false);
     tabBar()->setExpanding(false);
@@ -29,6 +30,7 @@ QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(
     listLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new ShadedGrid(TabList);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("لیست سوالات"));
     listLayout->addWidget(DBGrid1);
     DBGrid1Model = new DataSetModel(&m_context.dm().questions(), {{QStringLiteral("Q2"), QStringLiteral("پرسش")}},
                                     this);
@@ -105,6 +107,14 @@ void QuestionPager::showQuestionCount(bool branchChanged)
     }
     CountLabel->setText(QStringLiteral("تعداد سوالات : ") + persianNumber(count));
     placeCountLabel();
+}
+
+void QuestionPager::openList()
+{
+    if (!tabBar()->isTabVisible(indexOf(TabList)))
+        return;
+    setCurrentWidget(TabList);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 bool QuestionPager::showFound(qint64 questionId, const SearchExpression &expression)

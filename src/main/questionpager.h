@@ -26,6 +26,8 @@ public:
     // The count label and the pages for tbMain's rows as they are now: the list, or the empty
     // page alone. After a branch change the list comes forward; after a write the page stays.
     void showQuestionCount(bool branchChanged);
+    // The branch's list in front with the focus, when the branch has questions.
+    void openList();
     // A hit of the search window, one of the list's questions: shown in the reading area with
     // the search's matches marked. False when the list does not have it (written away meanwhile).
     bool showFound(qint64 questionId, const SearchExpression &expression);

@@ -21,6 +21,7 @@ ReadingArea::ReadingArea(AppContext &context, QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     RichView1 = new RichView(this);
     RichView1->setObjectName(QStringLiteral("RichView1"));
+    RichView1->setAccessibleName(QStringLiteral("متن سوال و پاسخ"));
     RichView1->setStyleSheetObject(&m_context.documentStyle());
     RichView1->setTiledBackground(AppContext::paperTile());
     layout->addWidget(RichView1);

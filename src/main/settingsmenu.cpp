@@ -48,6 +48,9 @@ SettingsMenu::SettingsMenu(AppContext &context, OpenedWindows &windows, QWidget 
     connectGuarded(N15, &QAction::triggered, this, &SettingsMenu::N15Click);
     connectGuarded(N11, &QAction::triggered, this, &SettingsMenu::N11Click);
     connect(N13, &QAction::triggered, this, &SettingsMenu::exitRequested);
+    // Shown in the menu; the window's own shortcut acts while the menu is closed.
+    N13->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    N13->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void SettingsMenu::storePictureOf(const QString &column)

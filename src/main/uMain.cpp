@@ -20,6 +20,7 @@
 #include "store/database.h"
 #include "store/table.h"
 #include "widgets/centredpanel.h"
+#include "widgets/designlayout.h"
 #include "widgets/datatree.h"
 #include "widgets/imagebox.h"
 #include "widgets/menuiconstyle.h"
@@ -36,7 +37,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QTabBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,33 +99,42 @@ void TfMain::buildControls()
     layout->setSpacing(0);
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("منوی اصلی"));
     layout->setMenuBar(MainMenu1);
     N7 = new SettingsMenu(m_context, m_windows, this);
     MainMenu1->addMenu(N7);
     connectGuarded(N7, &SettingsMenu::pictureStored, this, &TfMain::pictureStored);
     connect(N7, &SettingsMenu::exitRequested, this, &QDialog::close);
 
-    auto *host = new CentredPanelHost(this);
-    layout->addWidget(host);
-    RzPanel1 = new QWidget;
+    RzPanel1 = new QWidget(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setFixedSize(950, 742);
-    host->setPanel(RzPanel1);
+    layout->addWidget(RzPanel1);
+    // Drawn for 950 x 742: the picture and everything on it scale down to fit a small screen;
+    // on a larger one the reading areas take the room, through bands inside the question
+    // pages (x 500-620), the tree (x 660-830) and both (y 400-560).
+    m_panelLayout = new DesignLayout(QSize(950, 742), {{500, 620, 0}, {660, 830, 0}}, {400, 560, 0}, RzPanel1);
+    m_panelLayout->setSplit(104, 633, 863);
+    // The banner and what hangs from it left of the tree (the round buttons, the logo, the
+    // information menu) widen only at the banner's plain ends, its title and logo kept whole.
+    m_panelLayout->setBand({QRectF(0, 0, 950, 155), QRectF(0, 0, 625, 246)}, {{78, 96, 0}, {856, 872, 0}});
 
     ImageMain = new ImageBox(RzPanel1);
     ImageMain->setObjectName(QStringLiteral("ImageMain"));
-    ImageMain->setGeometry(0, 0, 950, 742);
+    ImageMain->setMapping(&m_panelLayout->mapping(), QSize(950, 742));
+    m_panelLayout->addWidget(ImageMain, QRect(0, 0, 950, 742), DesignLayout::Anchor::Stretch);
+    buildSplitter();
     buildHeader();
 
     m_titleSearch = new TitleSearchBar(m_context.dm(), m_context.platform(), TitleSearchBar::Arrangement::Stacked,
                                        {QStringLiteral("SearchEdit"), QStringLiteral("AdvGlowButton6"),
                                         QStringLiteral("RzToolbarButton1"), QStringLiteral("RzToolbarButton2")},
                                        RzPanel1);
-    m_titleSearch->move(645, 166);
+    m_panelLayout->addWidget(m_titleSearch, QRect(645, 166, 198, 52), DesignLayout::Anchor::Stretch);
 
     dxDBTreeView1 = new DataTree(RzPanel1);
     dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
-    dxDBTreeView1->setGeometry(645, 224, 201, 413);
+    dxDBTreeView1->setAccessibleName(QStringLiteral("درخت موضوعات"));
+    m_panelLayout->addWidget(dxDBTreeView1, QRect(645, 224, 201, 413), DesignLayout::Anchor::Stretch);
     QIcon node(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::Node)));
     node.addPixmap(QPixmap::fromImage(Artwork::treeIcon(Artwork::TreeIcon::SelectedNode)), QIcon::Selected);
     dxDBTreeView1->setNodeIcons(node);
@@ -131,42 +145,97 @@ void TfMain::buildControls()
 
     TitleLabel = new QLabel(QStringLiteral("بدون       سوال"), RzPanel1);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    TitleLabel->setGeometry(336, 260, 160, 16);
+    m_panelLayout->addWidget(TitleLabel, QRect(336, 260, 160, 16), DesignLayout::Anchor::Centre);
     TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TitleLabel->setStyleSheet(QStringLiteral(
         "QLabel { color: palette(highlighted-text); background: transparent; font-family: Tahoma; font-size: 8pt; font-weight: bold; }"));
 
     AdvOfficePager1 = new QuestionPager(m_context, RzPanel1);
-    AdvOfficePager1->setGeometry(120, 279, 501, 369);
+    m_panelLayout->addWidget(AdvOfficePager1, QRect(120, 279, 501, 369), DesignLayout::Anchor::Stretch);
     connect(AdvOfficePager1, &QuestionPager::pageTitleChanged, TitleLabel, &QLabel::setText);
     // The question larger, on the editor's preview page.
     connectGuarded(AdvOfficePager1, &QuestionPager::enlargeRequested, this, [this] { editor().openForViewing(); });
 
     ToolsPanel = new QuestionToolPanel(m_context, m_windows, RzPanel1);
-    ToolsPanel->setGeometry(121, 654, 128, 28);
+    m_panelLayout->addWidget(ToolsPanel, QRect(121, 654, 128, 28), DesignLayout::Anchor::Centre);
     ToolsPanel->hide();
     TreePanel = new BranchToolPanel(m_context, m_windows, dxDBTreeView1, RzPanel1);
-    TreePanel->setGeometry(637, 643, 209, 28);
+    m_panelLayout->addWidget(TreePanel, QRect(637, 643, 209, 28), DesignLayout::Anchor::Centre);
     TreePanel->hide();
     connectGuarded(TreePanel, &BranchToolPanel::reloadRequested, this, &TfMain::followChangesElsewhere);
 
     using B = Artwork::Button;
     AdvGlowButton7 = new PictureButton(B::Exit, {70, 31}, QStringLiteral("AdvGlowButton7"), QStringLiteral("خروج"),
                                        RzPanel1);
-    AdvGlowButton7->move(112, 691);
+    m_panelLayout->addWidget(AdvGlowButton7, QRect(112, 691, 70, 31), DesignLayout::Anchor::Centre);
     AdvGlowButton8 = new PictureButton(B::Minimize, {70, 31}, QStringLiteral("AdvGlowButton8"),
                                        QStringLiteral("کوچک نمایی"), RzPanel1);
-    AdvGlowButton8->move(182, 691);
+    m_panelLayout->addWidget(AdvGlowButton8, QRect(182, 691, 70, 31), DesignLayout::Anchor::Centre);
     connectGuarded(AdvGlowButton7, &PictureButton::clicked, this, &QDialog::close);
+    const QKeySequence exitKey(Qt::CTRL | Qt::Key_Q);
+    auto *exitShortcut = new QShortcut(exitKey, this);
+    connect(exitShortcut, &QShortcut::activated, AdvGlowButton7, &PictureButton::click);
+    AdvGlowButton7->setToolTip(AdvGlowButton7->toolTip() + QStringLiteral(" (")
+                               + exitKey.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     connectGuarded(AdvGlowButton8, &PictureButton::clicked, this, &QWidget::showMinimized);
 
     TDM &dm = m_context.dm();
     dxDBTreeView1->bind(&dm.branches(), QStringLiteral("SubID"), QStringLiteral("Parent"), QStringLiteral("Title"));
     connectGuarded(dxDBTreeView1, &DataTree::nodeChanged, this, &TfMain::dxDBTreeView1Change);
+    // Enter on a branch opens its list, as a click on a question would be the next step.
+    connectGuarded(dxDBTreeView1, &QAbstractItemView::activated, AdvOfficePager1, &QuestionPager::openList);
     // The data module's messages reach the user through the platform's message box.
     connectGuarded(&dm, &TDM::message, this, [this](const QString &text) {
         QWidget *owner = QApplication::activeModalWidget();
         m_context.platform().showMessage(owner ? owner : this, text);
+    });
+}
+
+namespace {
+const QString kTreeShareSetting = QStringLiteral("Main/TreeShare");
+
+// The reader's own settings (not the knowledge base's): one file per user.
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qakb"), QStringLiteral("qakb"));
+}
+}
+
+// The splitter lies under the tree and the question pages, its handle in the gap between their
+// frames; moving it hands the room from one frame to the other, the picture following.
+void TfMain::buildSplitter()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, RzPanel1);
+    m_splitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(8);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+    m_splitter->setAccessibleName(QStringLiteral("جداکننده درخت موضوعات و سوالات"));
+    for (int i = 0; i < 2; ++i) {
+        auto *pane = new QWidget;
+        pane->setMinimumWidth(60);
+        m_splitter->addWidget(pane);
+    }
+    m_panelLayout->addWidget(m_splitter, QRect(104, 156, 759, 532), DesignLayout::Anchor::Stretch);
+    const qreal share = userSettings().value(kTreeShareSetting, -1.0).toDouble();
+    if (share > 0 && share < 1)
+        m_panelLayout->setSecondShare(share);
+    // The layout places the handle where its mapping puts the split; a drag moves the mapping.
+    connect(m_panelLayout, &DesignLayout::mapped, this, [this] {
+        const DesignMapping &m = m_panelLayout->mapping();
+        const int half = m_splitter->handleWidth() / 2;
+        const int tree = qMax(0, qRound(m.mapX(863) - m.mapX(633)) - half);
+        const int total = m_splitter->width() - m_splitter->handleWidth();
+        m_splitter->setSizes({tree, qMax(0, total - tree)});
+    });
+    connectGuarded(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1) + m_splitter->handleWidth();
+        if (total <= 0)
+            return;
+        const qreal share = (sizes.value(0) + m_splitter->handleWidth() / 2.0) / total;
+        m_panelLayout->setSecondShare(share);
+        userSettings().setValue(kTreeShareSetting, m_panelLayout->secondShare());
     });
 }
 
@@ -175,11 +244,11 @@ void TfMain::buildHeader()
 {
     Image1 = new ImageBox(RzPanel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(354, 86, 220, 164);
+    m_panelLayout->addWidget(Image1, QRect(354, 86, 220, 164), DesignLayout::Anchor::Centre);
     Image1->setCursor(Qt::PointingHandCursor);
     Image2 = new ImageBox(RzPanel1);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(354, 86, 220, 164);
+    m_panelLayout->addWidget(Image2, QRect(354, 86, 220, 164), DesignLayout::Anchor::Centre);
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->hide();
     connect(Image1, &ImageBox::entered, this, [this] {
@@ -213,15 +282,39 @@ void TfMain::buildHeader()
     for (const auto &b : buttons) {
         *b.button = new PictureButton(b.art, b.place.size(), QLatin1String(b.name), QString::fromUtf8(b.hint),
                                       RzPanel1);
-        (*b.button)->move(b.place.topLeft());
+        m_panelLayout->addWidget(*b.button, b.place, DesignLayout::Anchor::Centre);
         connectGuarded(*b.button, &PictureButton::clicked, this, b.click);
+    }
+    // The globes' hints name the organisation; a screen reader says where they lead.
+    AdvGlowButton4->setAccessibleName(QStringLiteral("سایت مرکز"));
+    AdvGlowButton5->setAccessibleName(QStringLiteral("سایت دوم مرکز"));
+    Image2->setAccessibleName(QStringLiteral("نشان برنامه"));
+    Image1->setAccessibleName(QStringLiteral("نشان برنامه"));
+
+    // Keys for what the buttons open, named in their hints.
+    const struct
+    {
+        PictureButton *button;
+        QKeySequence key;
+    } keys[] = {
+        {AdvGlowButton2, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {AdvGlowButton1, QKeySequence(Qt::Key_F1)},
+        {AdvGlowButton3, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+    };
+    for (const auto &k : keys) {
+        auto *shortcut = new QShortcut(k.key, this);
+        PictureButton *button = k.button;
+        connect(shortcut, &QShortcut::activated, button, &PictureButton::click);
+        button->setToolTip(button->toolTip() + QStringLiteral(" (") + k.key.toString(QKeySequence::NativeText)
+                           + QLatin1Char(')'));
     }
 
     RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);
     RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setGeometry(120, 206, 155, 29);
+    m_panelLayout->addWidget(RzMenuButton1, QRect(120, 206, 155, 29), DesignLayout::Anchor::Centre);
     RzMenuButton1->setCursor(Qt::PointingHandCursor);
     RzMenuButton1->setAutoDefault(false);
+    RzMenuButton1->setAccessibleName(QStringLiteral("درباره مرکز"));
     using M = Artwork::MenuIcon;
     PopupMenu1 = pictureMenu(this, "PopupMenu1");
     N1 = addMenuItem(PopupMenu1, "N1", QStringLiteral("معرفی مرکز"), M::AboutCentre);
@@ -258,12 +351,37 @@ void TfMain::FormCreate()
 
     // Expand buttons and lines on the right, texts read right to left.
     dxDBTreeView1->setLayoutDirection(Qt::RightToLeft);
-    // Reading order: the subject search and the tree on the right, then the question pages.
-    setTabOrder(m_titleSearch->edit(), dxDBTreeView1);
-    setTabOrder(dxDBTreeView1, AdvOfficePager1);
-    setTabOrder(AdvOfficePager1, AdvOfficePager1->grid());
-    setTabOrder(AdvOfficePager1->grid(), AdvOfficePager1->readingArea()->view());
+    setReadingOrder();
+    // The tree has the focus at the start: the reader begins by choosing a branch.
+    dxDBTreeView1->setFocus(Qt::OtherFocusReason);
     CentredPanelHost::maximise(this);
+}
+
+void TfMain::setReadingOrder()
+{
+    // Right to left, top to bottom: the banner's buttons, the tree's column (its search, the
+    // tree, its tools), the pages' column (the information menu, the pages with their
+    // buttons, the question tools), the buttons at the bottom.
+    QList<QWidget *> chain{AdvGlowButton5, AdvGlowButton3, AdvGlowButton2, AdvGlowButton1, AdvGlowButton4};
+    chain << m_titleSearch->edit();
+    for (const char *name : {"AdvGlowButton6", "RzToolbarButton1", "RzToolbarButton2"})
+        chain << m_titleSearch->findChild<QWidget *>(QLatin1String(name));
+    chain << dxDBTreeView1;
+    chain += TreePanel->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    chain << RzMenuButton1 << AdvOfficePager1 << AdvOfficePager1->grid() << AdvOfficePager1->readingArea()->view();
+    for (PictureButton *b : AdvOfficePager1->readingArea()->findChildren<PictureButton *>())
+        chain << b;
+    chain += ToolsPanel->findChildren<QWidget *>(Qt::FindChildrenRecursively);
+    chain << AdvGlowButton7 << AdvGlowButton8;
+    chain.removeAll(nullptr);
+    QWidget *prior = nullptr;
+    for (QWidget *w : std::as_const(chain)) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (prior)
+            setTabOrder(prior, w);
+        prior = w;
+    }
 }
 
 void TfMain::LoadPic(ImageBox *image, const QString &fieldName)

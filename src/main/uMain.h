@@ -9,12 +9,14 @@
 class AppContext;
 class BranchToolPanel;
 class DataTree;
+class DesignLayout;
 class ImageBox;
 class PictureButton;
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QSplitter;
 class QPushButton;
 class QTimer;
 class QuestionPager;
@@ -23,8 +25,8 @@ class SettingsMenu;
 class TitleSearchBar;
 struct FontSetting;
 
-// The main window: a fixed 950 x 742 picture-backed panel centred in a borderless maximised
-// window. It holds the header (logo, the round buttons, the information pages), the subject
+// The main window: a picture-backed panel drawn for 950 x 742 filling a borderless maximised
+// window, scaled down to fit a small screen and giving a large one's room to the reading areas. It holds the header (logo, the round buttons, the information pages), the subject
 // tree with its title search, the question pages and, for an administrator, the tool panels
 // and the settings menu; each part is a widget of its own, wired together here. It follows
 // other editors' changes.
@@ -58,6 +60,8 @@ protected:
 
 private:
     void buildControls();
+    void buildSplitter();
+    void setReadingOrder();
     void buildHeader();
     void FormCreate();
     void LoadPic(ImageBox *image, const QString &fieldName);
@@ -95,6 +99,8 @@ private:
     QMenuBar *MainMenu1;
     SettingsMenu *N7;
     QWidget *RzPanel1;
+    DesignLayout *m_panelLayout;
+    QSplitter *m_splitter;
     ImageBox *ImageMain;
     ImageBox *Image1;
     ImageBox *Image2;

@@ -1,8 +1,10 @@
 #include "widgets/imagebox.h"
 #include "core/artwork.h"
+#include "widgets/designlayout.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
 {
@@ -16,12 +18,23 @@ void ImageBox::setPicture(const QImage &picture)
     update();
 }
 
+void ImageBox::setMapping(const DesignMapping *mapping, const QSize &design)
+{
+    m_mapping = mapping;
+    m_design = design;
+    update();
+}
+
 void ImageBox::paintEvent(QPaintEvent *)
 {
     if (m_picture.isNull())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_mapping && !m_design.isEmpty()) {
+        paintMapped(p);
+        return;
+    }
     // The program's own panel pictures show without their margins, so that the window's
     // colour, whatever it is now, reaches the drawn panel; other pictures show as stored.
     const QPainterPath &content = m_content;
@@ -32,6 +45,51 @@ void ImageBox::paintEvent(QPaintEvent *)
         p.setClipPath(toWidget.map(content));
     }
     p.drawImage(rect(), m_picture);
+}
+
+void ImageBox::paintMapped(QPainter &p)
+{
+    const DesignMapping &m = *m_mapping;
+    const qreal toPictureX = qreal(m_picture.width()) / m_design.width();
+    const qreal toPictureY = qreal(m_picture.height()) / m_design.height();
+    if (!m_content.isEmpty()) {
+        // The content outline in design units, its points moved as the zones move them.
+        QTransform toDesign;
+        toDesign.scale(qreal(m_design.width()) / m_picture.width(), qreal(m_design.height()) / m_picture.height());
+        QPainterPath outline = toDesign.map(m_content);
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element e = outline.elementAt(i);
+            const QPointF at = m.map(QPointF(e.x, e.y));
+            outline.setElementPositionAt(i, at.x(), at.y());
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(outline);
+    }
+    // Cut where either mapping changes, so that each slice is drawn by one of them whole.
+    QList<qreal> ys = DesignMapping::cuts(m.vertical, m_design.height());
+    QList<qreal> xs = DesignMapping::cuts(m.horizontal + m.band, m_design.width());
+    for (const QRectF &r : m.bandRegion) {
+        ys << r.top() << r.bottom();
+        xs << r.left() << r.right();
+    }
+    for (QList<qreal> *cuts : {&xs, &ys}) {
+        std::sort(cuts->begin(), cuts->end());
+        cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+    }
+    const DesignMapping band = m.inBand();
+    for (int j = 0; j + 1 < ys.size(); ++j) {
+        for (int i = 0; i + 1 < xs.size(); ++i) {
+            const bool inBand = m.inBandRegion(QPointF((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2));
+            const DesignMapping &row = inBand ? band : m;
+            const QRectF source(QPointF(xs[i] * toPictureX, ys[j] * toPictureY),
+                                QPointF(xs[i + 1] * toPictureX, ys[j + 1] * toPictureY));
+            // Whole pixels, so that no seam shows between slices.
+            const QRect target(QPoint(qRound(row.mapX(xs[i])), qRound(row.mapY(ys[j]))),
+                               QPoint(qRound(row.mapX(xs[i + 1])) - 1, qRound(row.mapY(ys[j + 1])) - 1));
+            if (target.isValid())
+                p.drawImage(target, m_picture, source);
+        }
+    }
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent *e)

@@ -1,11 +1,12 @@
 #include "widgets/picturebutton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 PictureButton::PictureButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -16,8 +17,11 @@ PictureButton::PictureButton(Artwork::Button art, const QSize &size, const QStri
     setObjectName(name);
     resize(size);
     setPictures(Artwork::button(art, size, false), Artwork::button(art, size, true));
-    if (!hint.isEmpty())
+    if (!hint.isEmpty()) {
         setToolTip(hint);
+        setAccessibleName(hint);
+    }
+    setAccessibleDescription(QStringLiteral("دکمه تصویری؛ با فاصله یا ورود فشرده می شود"));
 }
 
 void PictureButton::setPictures(const QImage &normal, const QImage &hover)
@@ -36,6 +40,37 @@ void PictureButton::paintEvent(QPaintEvent *)
         p.drawImage(rect(), img);
     if (isDown())
         p.fillRect(rect(), QColor(0, 0, 0, 40));
+    if (hasFocus()) {
+        // The focus mark: a dotted frame in the highlight colour, visible on dark and light art.
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Highlight), 2, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space presses it as any button; Enter does too, a picture button being no default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void PictureButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void PictureButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void PictureButton::enterEvent(QEnterEvent *)

@@ -5,7 +5,8 @@
 #include <QImage>
 
 // A button drawn entirely from pictures: a normal one and one shown while the pointer is over
-// it. Shows a hand cursor.
+// it. Shows a hand cursor; takes the focus (a dotted frame marks it) and is pressed with Space
+// or Enter; its hint is its accessible name.
 class PictureButton : public QAbstractButton
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ protected:
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
     QSize sizeHint() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QImage m_normal;

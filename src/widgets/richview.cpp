@@ -12,6 +12,8 @@
 RichView::RichView(QWidget *parent) : QTextBrowser(parent)
 {
     setReadOnly(true);
+    // Tab goes on to the next control rather than from link to link.
+    setTabChangesFocus(true);
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
     setLayoutDirection(Qt::RightToLeft);

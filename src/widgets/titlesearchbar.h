@@ -35,6 +35,9 @@ public:
 signals:
     void branchFound(qint64 subId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void step(Operations::TitleSearchStep step);
 
@@ -44,4 +47,5 @@ private:
     PictureButton *m_search;
     PictureButton *m_next;
     PictureButton *m_prior;
+    Arrangement m_arrangement;
 };
