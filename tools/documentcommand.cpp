@@ -51,7 +51,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const AppFolders folders(dir);
         Database db;
         openKnowledgeBase(db, dir, io);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A, Lang FROM Main WHERE ID = ?"), {key});
         if (!q.next()) {
             io.err << "qakb-admin: no question " << key << "\n";
             return 1;
@@ -60,6 +60,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const QString p = q.value(0).toString();
         content.question = q.value(1).toString();
         content.answer = q.value(2).toString();
+        content = QuestionDocument::forReaders(content, q.value(3).toString());
         bool isNumber = false;
         const qint64 branch = p.trimmed().toLongLong(&isNumber);
         if (isNumber) {

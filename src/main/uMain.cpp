@@ -216,6 +216,8 @@ void TfMain::buildHeader()
         (*b.button)->move(b.place.topLeft());
         connectGuarded(*b.button, &PictureButton::clicked, this, b.click);
     }
+    for (PictureButton *globe : {AdvGlowButton4, AdvGlowButton5})
+        globe->setToolTip(m_context.settings().organizationName);
 
     RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);
     RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
@@ -325,7 +327,8 @@ void TfMain::AdvGlowButton5Click()
 
 void TfMain::N1Click()
 {
-    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Markaz.rtf")), QStringLiteral("معرفی Vesdarin"));
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Markaz.rtf")),
+                          QStringLiteral("معرفی %1").arg(m_context.settings().organizationName));
 }
 
 void TfMain::N2Click()
