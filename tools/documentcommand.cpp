@@ -46,7 +46,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const AppFolders folders(dir);
         Database db;
         openKnowledgeBase(db, dir, io);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A FROM Main WHERE ID = ?"), {key});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT P, Q, A, Lang FROM Main WHERE ID = ?"), {key});
         if (!q.next()) {
             io.err << "qakb-admin: " << Tool::tr("no question %1").arg(key) << "\n";
             return 1;
@@ -55,6 +55,7 @@ int runDocumentCommand(const QStringList &args, const QString &dir, AdminIo &io)
         const QString p = q.value(0).toString();
         content.question = q.value(1).toString();
         content.answer = q.value(2).toString();
+        content = QuestionDocument::forReaders(content, q.value(3).toString());
         bool isNumber = false;
         const qint64 branch = p.trimmed().toLongLong(&isNumber);
         if (isNumber) {

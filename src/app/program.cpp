@@ -2,6 +2,7 @@
 #include "core/appfolders.h"
 #include "platform/application.h"
 #include "platform/platform.h"
+#include "platform/qtplatform.h"
 #include "store/backup.h"
 #include "core/deploymentsettings.h"
 #include "core/errors.h"
@@ -98,12 +99,7 @@ int runProgram(const AppFolders &folders, Platform &platform)
     std::unique_ptr<QProgressDialog> progress;
     const auto showProgress = [&progress](const QString &label, qint64 done, qint64 total) {
         if (!progress) {
-            progress = std::make_unique<QProgressDialog>(label, QString(), 0, 1000);
-            progress->setWindowTitle(QStringLiteral("پرسش و پاسخ"));
-            progress->setLayoutDirection(Qt::RightToLeft);
-            progress->setCancelButton(nullptr);
-            progress->setMinimumDuration(0);
-            progress->setWindowModality(Qt::ApplicationModal);
+            progress = QtPlatform::progressDialog(label, 1000);
         }
         progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
         QCoreApplication::processEvents();

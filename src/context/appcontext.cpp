@@ -33,6 +33,7 @@ void AppContext::composeQuestion(RichView *view) const
         content.path = m_dm.ShowTreePath(t->fieldByName(QStringLiteral("P")).asString());
         content.question = t->fieldByName(QStringLiteral("Q")).asString();
         content.answer = t->fieldByName(QStringLiteral("A")).asString();
+        content = QuestionDocument::forReaders(content, t->fieldByName(QStringLiteral("Lang")).asString());
     }
     QuestionDocument::compose(view->document(), *m_style, content);
 }

@@ -1,5 +1,6 @@
 #include "core/colortext.h"
 #include "core/errors.h"
+#include "core/persiandigits.h"
 
 #include <array>
 
@@ -8,6 +9,7 @@ struct NamedColor
 {
     const char *name;
     ColorValue value;
+    const char16_t *persian;  // what a reader is shown
 };
 
 constexpr ColorValue sys(ColorValue index)
@@ -17,58 +19,58 @@ constexpr ColorValue sys(ColorValue index)
 
 // Fixed order: the 20 plain colours, then the system colours and the two special values.
 constexpr std::array<NamedColor, 52> kNamed{{
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clActiveBorder", sys(0x0A)},
-    {"clActiveCaption", sys(0x02)},
-    {"clAppWorkSpace", sys(0x0C)},
-    {"clBackground", sys(0x01)},
-    {"clBtnFace", sys(0x0F)},
-    {"clBtnHighlight", sys(0x14)},
-    {"clBtnShadow", sys(0x10)},
-    {"clBtnText", sys(0x12)},
-    {"clCaptionText", sys(0x09)},
-    {"clDefault", ColorText::Default},
-    {"clGradientActiveCaption", sys(0x1B)},
-    {"clGradientInactiveCaption", sys(0x1C)},
-    {"clGrayText", sys(0x11)},
-    {"clHighlight", sys(0x0D)},
-    {"clHighlightText", sys(0x0E)},
-    {"clHotLight", sys(0x1A)},
-    {"clInactiveBorder", sys(0x0B)},
-    {"clInactiveCaption", sys(0x03)},
-    {"clInactiveCaptionText", sys(0x13)},
-    {"clInfoBk", sys(0x18)},
-    {"clInfoText", sys(0x17)},
-    {"clMenu", sys(0x04)},
-    {"clMenuBar", sys(0x1E)},
-    {"clMenuHighlight", sys(0x1D)},
-    {"clMenuText", sys(0x07)},
-    {"clNone", ColorText::None},
-    {"clScrollBar", sys(0x00)},
-    {"cl3DDkShadow", sys(0x15)},
-    {"cl3DLight", sys(0x16)},
-    {"clWindow", sys(0x05)},
-    {"clWindowFrame", sys(0x06)},
-    {"clWindowText", sys(0x08)},
+    {"clBlack", 0x000000, u"سیاه"},
+    {"clMaroon", 0x000080, u"زرشکی"},
+    {"clGreen", 0x008000, u"سبز"},
+    {"clOlive", 0x008080, u"زیتونی"},
+    {"clNavy", 0x800000, u"سرمه‌ای"},
+    {"clPurple", 0x800080, u"بنفش"},
+    {"clTeal", 0x808000, u"سبزآبی تیره"},
+    {"clGray", 0x808080, u"خاکستری"},
+    {"clSilver", 0xC0C0C0, u"نقره‌ای"},
+    {"clRed", 0x0000FF, u"قرمز"},
+    {"clLime", 0x00FF00, u"سبز روشن"},
+    {"clYellow", 0x00FFFF, u"زرد"},
+    {"clBlue", 0xFF0000, u"آبی"},
+    {"clFuchsia", 0xFF00FF, u"سرخابی"},
+    {"clAqua", 0xFFFF00, u"فیروزه‌ای"},
+    {"clWhite", 0xFFFFFF, u"سفید"},
+    {"clMoneyGreen", 0xC0DCC0, u"سبز کم‌رنگ"},
+    {"clSkyBlue", 0xF0CAA6, u"آبی آسمانی"},
+    {"clCream", 0xF0FBFF, u"کرم"},
+    {"clMedGray", 0xA4A0A0, u"خاکستری میانه"},
+    {"clActiveBorder", sys(0x0A), u"حاشیه پنجره فعال"},
+    {"clActiveCaption", sys(0x02), u"عنوان پنجره فعال"},
+    {"clAppWorkSpace", sys(0x0C), u"زمینه کار برنامه"},
+    {"clBackground", sys(0x01), u"زمینه میز کار"},
+    {"clBtnFace", sys(0x0F), u"رویه دکمه"},
+    {"clBtnHighlight", sys(0x14), u"روشنی دکمه"},
+    {"clBtnShadow", sys(0x10), u"سایه دکمه"},
+    {"clBtnText", sys(0x12), u"نوشته دکمه"},
+    {"clCaptionText", sys(0x09), u"نوشته عنوان پنجره"},
+    {"clDefault", ColorText::Default, u"پیش‌فرض"},
+    {"clGradientActiveCaption", sys(0x1B), u"شیب عنوان پنجره فعال"},
+    {"clGradientInactiveCaption", sys(0x1C), u"شیب عنوان پنجره غیرفعال"},
+    {"clGrayText", sys(0x11), u"نوشته کم‌رنگ"},
+    {"clHighlight", sys(0x0D), u"زمینه برگزیده"},
+    {"clHighlightText", sys(0x0E), u"نوشته برگزیده"},
+    {"clHotLight", sys(0x1A), u"پیوند"},
+    {"clInactiveBorder", sys(0x0B), u"حاشیه پنجره غیرفعال"},
+    {"clInactiveCaption", sys(0x03), u"عنوان پنجره غیرفعال"},
+    {"clInactiveCaptionText", sys(0x13), u"نوشته عنوان غیرفعال"},
+    {"clInfoBk", sys(0x18), u"زمینه راهنما"},
+    {"clInfoText", sys(0x17), u"نوشته راهنما"},
+    {"clMenu", sys(0x04), u"منو"},
+    {"clMenuBar", sys(0x1E), u"نوار منو"},
+    {"clMenuHighlight", sys(0x1D), u"برگزیده منو"},
+    {"clMenuText", sys(0x07), u"نوشته منو"},
+    {"clNone", ColorText::None, u"بی‌رنگ"},
+    {"clScrollBar", sys(0x00), u"نوار لغزش"},
+    {"cl3DDkShadow", sys(0x15), u"سایه تیره برجسته"},
+    {"cl3DLight", sys(0x16), u"روشنی برجسته"},
+    {"clWindow", sys(0x05), u"زمینه پنجره"},
+    {"clWindowFrame", sys(0x06), u"قاب پنجره"},
+    {"clWindowText", sys(0x08), u"نوشته پنجره"},
 }};
 
 // The usual desktop values of the system colours, as 0xRRGGBB, by index.
@@ -134,6 +136,17 @@ const QStringList &names()
 ColorValue valueOfName(int index)
 {
     return kNamed.at(size_t(index)).value;
+}
+
+QString persianName(ColorValue value)
+{
+    for (const auto &n : kNamed)
+        if (n.value == value)
+            return QString::fromUtf16(n.persian);
+    // A colour without a name: its red, green and blue in Persian digits.
+    const QColor c = toQColor(value);
+    return QStringLiteral("سفارشی %1، %2، %3")
+        .arg(persianNumber(c.red()), persianNumber(c.green()), persianNumber(c.blue()));
 }
 
 QString toText(ColorValue value)

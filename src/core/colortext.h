@@ -16,6 +16,8 @@ constexpr ColorValue Default = 0x20000000;
 const QStringList &names();
 ColorValue valueOfName(int index);
 
+// The colour as a reader is told it: a Persian name, or a colour without one by its parts.
+QString persianName(ColorValue value);
 QString toText(ColorValue value);
 // Throws ConversionError for anything that is not a name or a whole number.
 ColorValue fromText(const QString &text);

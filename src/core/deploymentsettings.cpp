@@ -11,6 +11,9 @@ DeploymentSettings DeploymentSettings::load(const QString &path)
     s.tablePassword = ini.value(QStringLiteral("Database"), QStringLiteral("TablePassword"));
     s.persianKeyboardLayout = ini.value(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout")).trimmed();
     s.server = ini.value(QStringLiteral("Database"), QStringLiteral("Server")).trimmed();
+    const QString organization = ini.value(QStringLiteral("Organization"), QStringLiteral("Name")).trimmed();
+    if (!organization.isEmpty())
+        s.organizationName = organization;
     return s;
 }
 
@@ -25,7 +28,15 @@ bool DeploymentSettings::save(const QString &path) const
         ini.setValue(QStringLiteral("Keyboard"), QStringLiteral("PersianLayout"), persianKeyboardLayout);
     if (!server.isEmpty() || ini.contains(QStringLiteral("Database"), QStringLiteral("Server")))
         ini.setValue(QStringLiteral("Database"), QStringLiteral("Server"), server);
+    if (organizationName != defaultOrganizationName()
+        || ini.contains(QStringLiteral("Organization"), QStringLiteral("Name")))
+        ini.setValue(QStringLiteral("Organization"), QStringLiteral("Name"), organizationName);
     return ini.save();
+}
+
+QString DeploymentSettings::defaultOrganizationName()
+{
+    return QStringLiteral("Vesdarin");
 }
 
 DeploymentSettings DeploymentSettings::defaults()

@@ -14,8 +14,11 @@ struct DeploymentSettings
     // [Keyboard] PersianLayout: the X keyboard layout a search field switches to ("ir");
     // empty: the user's keyboard is never changed.
     QString persianKeyboardLayout;
+    // [Organization] Name: the organisation's name on its information page and its globes.
+    QString organizationName = defaultOrganizationName();
 
     static DeploymentSettings load(const QString &path);
     bool save(const QString &path) const;
     static DeploymentSettings defaults();
+    static QString defaultOrganizationName();
 };

@@ -16,6 +16,16 @@ QFont baseFont()
     return Appearance::baseFont();
 }
 
+QString saveCommandText()
+{
+    return QStringLiteral("ذخیره در پرونده");
+}
+
+QString rtfFilter()
+{
+    return QStringLiteral("سند متن غنی (*.rtf)");
+}
+
 QString rtfFileName(const QString &chosen)
 {
     const int slash = std::max(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\')));

@@ -10,6 +10,10 @@ class RVStyle;
 // The rules behind the output commands and the print preview, kept apart from the windows.
 namespace DocumentOutput {
 
+// The save command's caption, in menus and on its file dialog, and the dialog's file type.
+QString saveCommandText();
+QString rtfFilter();
+
 // The name the save command writes: ".rtf" in place of the file name's extension, or added
 // when it has none. A dot in a folder name or at the start of the file name is no extension.
 QString rtfFileName(const QString &chosen);

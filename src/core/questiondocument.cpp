@@ -1,4 +1,5 @@
 #include "core/questiondocument.h"
+#include "core/letterfolding.h"
 #include "core/longtext.h"
 #include "core/rvstyle.h"
 
@@ -44,6 +45,15 @@ void addRule(QTextCursor &cursor, const QTextBlockFormat &paragraph, bool &first
     rule.setProperty(kRuleProperty, true);
     newParagraph(cursor, rule, first);
 }
+}
+
+Content forReaders(Content stored, const QString &lang)
+{
+    if (lang.trimmed().compare(QLatin1String("Fa"), Qt::CaseInsensitive) == 0) {
+        stored.question = persianLetterForms(stored.question);
+        stored.answer = persianLetterForms(stored.answer);
+    }
+    return stored;
 }
 
 void compose(QTextDocument *document, const RVStyle &style, const Content &content)

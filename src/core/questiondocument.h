@@ -15,6 +15,9 @@ struct Content
     QString question;
     QString answer;
 };
+// What a reader is shown of a stored question in the language `lang`: a Persian ("Fa")
+// question and answer in Persian letter forms, others as stored. The path is the tree's own.
+Content forReaders(Content stored, const QString &lang);
 void compose(QTextDocument *document, const RVStyle &style, const Content &content);
 // Marks the paragraphs that are rules.
 bool isRule(const QTextBlock &block);

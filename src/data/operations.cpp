@@ -18,8 +18,7 @@
 namespace Operations {
 
 namespace {
-const QString kWrongBranch = QStringLiteral("شاخه انتخابی صحیح نمی باشد");
-const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+const QString kNotFound = QStringLiteral("عبارت مورد نظر یافت نشد!");
 const QString kBranchMovedMeanwhile = QStringLiteral(
     "ویرایشگر دیگری این شاخه را در این میان جابجا کرده است و جابجایی شما انجام نشد. "
     "درخت از نو بارگذاری شد تا جای کنونی شاخه را ببینید؛ اگر هنوز لازم است، دوباره آن را جابجا کنید.");
@@ -125,7 +124,7 @@ Outcome moveBranch(TDM &dm, qint64 moving, qint64 newParent, SiblingOrder order)
     const QVariant seenParent = t->fieldByName(QStringLiteral("Parent")).value();
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
     if (newParent != 0 && branchWithDescendants(dm.database(), moving).contains(newParent))
-        return Outcome::refusal(kWrongBranch);
+        return Outcome::refusal(branchCycleRefusal());
     if (seenParent.toLongLong() == newParent)
         return Outcome::nothing();
     try {
@@ -219,13 +218,24 @@ qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title)
     return t->fieldByName(QStringLiteral("SubID")).asInteger();
 }
 
+QString branchCycleRefusal()
+{
+    return QStringLiteral(
+        "شاخه انتخابی صحیح نمی باشد: شاخه را نمی‌توان به زیر خودش یا یکی از زیرشاخه‌هایش برد.");
+}
+
 QString deleteBranchQuestion(TDM &dm, qint64 subId)
 {
     const BranchContents contents = countBranchContents(dm.database(), subId);
     QString question = QStringLiteral("آیا از حذف شاخه اطمینان دارید؟");
-    if (contents.branchesBelow > 0 || contents.questions > 0)
-        question += QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
-                        .arg(persianNumber(contents.branchesBelow), persianNumber(contents.questions));
+    // Only what is there is named: no "۰ زیرشاخه".
+    QStringList parts;
+    if (contents.branchesBelow > 0)
+        parts << QStringLiteral("%1 زیرشاخه").arg(persianNumber(contents.branchesBelow));
+    if (contents.questions > 0)
+        parts << QStringLiteral("%1 سوال").arg(persianNumber(contents.questions));
+    if (!parts.isEmpty())
+        question += QStringLiteral("\nبا این شاخه %1 نیز حذف می شود.").arg(parts.join(QStringLiteral(" و ")));
     return question;
 }
 

@@ -93,6 +93,9 @@ enum class BranchPlace {
 // tbSubject is where it was, so the same call may simply be made again.
 qint64 insertBranch(TDM &dm, BranchPlace place, const QString &title);
 
+// Why a branch cannot go below itself or one of its own sub-branches.
+QString branchCycleRefusal();
+
 // The question the window asks before deleting: "آیا از حذف شاخه اطمینان دارید؟", and when
 // anything hangs below it, on a second line how many branches and questions go with it.
 QString deleteBranchQuestion(TDM &dm, qint64 subId);
@@ -114,7 +117,7 @@ struct TitleHit : Outcome
 };
 // One step of the subject title search. The hits are one list for the whole program, as the
 // main window and the branch picker share them: a search in either replaces what the other
-// walks. Refused with "عبارت مورد نظر يافت نشد!" when there is no (further) hit; the position
+// walks. Refused with "عبارت مورد نظر یافت نشد!" when there is no (further) hit; the position
 // in the hits stays.
 TitleHit titleSearchStep(TDM &dm, TitleSearchStep step, const QString &text = QString());
 

@@ -3,6 +3,7 @@
 #include "core/appearance.h"
 #include "core/artwork.h"
 #include "data/branchscope.h"
+#include "data/operations.h"
 #include "data/titlesearch.h"
 #include "data/uDM.h"
 #include "platform/application.h"
@@ -43,7 +44,7 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent)
     m_branches->setIndexFieldNames(QStringLiteral("Parent;ItemOrder;SubID"));
 
     auto *layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"), this);
+    Label1 = new QLabel(QStringLiteral("شاخه موردنظر خود را انتخاب و تأیید نمایید"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(Label1);
 
@@ -67,7 +68,7 @@ TMoveForm::TMoveForm(AppContext &context, QWidget *parent)
                    [this](qint64 subId) { TitleSearch::selectBranch(*m_branches, subId); });
 
     auto *bar = new QHBoxLayout;
-    OkButton = barButton(this, "OkButton", QStringLiteral("تأييد"));
+    OkButton = barButton(this, "OkButton", QStringLiteral("تأیید"));
     CancelButton = barButton(this, "CancelButton", QStringLiteral("صرفنظر"));
     // A branch can go to the top level, which has no node of its own to pick.
     RootButton = barButton(this, "RootButton", QStringLiteral("انتقال به ریشه"));
@@ -125,7 +126,7 @@ void TMoveForm::OkButtonClick()
     // Below itself the branch and its sub-branches would form a cycle, cut off from the top.
     if (m_purpose == Purpose::MoveBranch
         && branchWithDescendants(m_context.dm().database(), m_start).contains(chosen)) {
-        m_context.platform().showMessage(this, QStringLiteral("شاخه انتخابی صحیح نمی باشد"));
+        m_context.platform().showMessage(this, Operations::branchCycleRefusal());
         return;
     }
     m_chosen = chosen;

@@ -25,7 +25,7 @@ public:
     ~TMoveForm() override;
 
     // Opens modally with start selected (0, or a branch that is gone: where the tree was) and
-    // returns the branch confirmed with "تأييد", or nothing when the picker was cancelled. For
+    // returns the branch confirmed with "تأیید", or nothing when the picker was cancelled. For
     // MoveBranch, "انتقال به ریشه" confirms the top level (0), and the branch being moved or
     // one below it is refused with "شاخه انتخابی صحیح نمی باشد" while the picker stays open.
     std::optional<qint64> chooseBranch(Purpose purpose, qint64 start);

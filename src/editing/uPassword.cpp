@@ -29,7 +29,7 @@ TfPassword::TfPassword(AppContext &context, QWidget *parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("fPassword"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral("تغيير کلمه عبور"));
+    setWindowTitle(QStringLiteral("تغییر کلمه عبور"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -47,10 +47,10 @@ TfPassword::TfPassword(AppContext &context, QWidget *parent) : QDialog(parent), 
         box->installEventFilter(this);
         return box;
     };
-    OldPassEdit = addBox(0, QStringLiteral("کلمه عبور قبلي"), "OldPassEdit");
-    NewPassEdit1 = addBox(1, QStringLiteral("کلمه عبور جديد"), "NewPassEdit1");
+    OldPassEdit = addBox(0, QStringLiteral("کلمه عبور قبلی"), "OldPassEdit");
+    NewPassEdit1 = addBox(1, QStringLiteral("کلمه عبور جدید"), "NewPassEdit1");
     NewPassEdit2 = addBox(2, QStringLiteral("تکرار"), "NewPassEdit2");
-    OkButton = new QPushButton(QStringLiteral("تائيد"), this);
+    OkButton = new QPushButton(QStringLiteral("تأیید"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     // Enter is handled by the boxes themselves, once.
     OkButton->setAutoDefault(false);
@@ -83,11 +83,11 @@ void TfPassword::OkButtonClick()
 {
     // Only the account number and digests reach the statements, as bound values.
     if (!m_context.dm().checkPassword(m_context.dm().UserID, OldPassEdit->text())) {
-        m_context.platform().showMessage(this, QStringLiteral("کلمه عبور قبلي صحيح نمي باشد"));
+        m_context.platform().showMessage(this, QStringLiteral("کلمه عبور قبلی صحیح نمی باشد"));
         return;
     }
     if (NewPassEdit1->text() != NewPassEdit2->text()) {
-        m_context.platform().showMessage(this, QStringLiteral("تكرار كلمه عبور صحيح نمي باشد"));
+        m_context.platform().showMessage(this, QStringLiteral("تکرار کلمه عبور صحیح نمی باشد"));
         return;
     }
     // An empty password never signs in: stored, it would lock the account out.
@@ -96,6 +96,6 @@ void TfPassword::OkButtonClick()
         return;
     }
     m_context.dm().setPassword(m_context.dm().UserID, NewPassEdit1->text());
-    m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تغيير يافت"));
+    m_context.platform().showMessage(this, QStringLiteral("کلمه عبور تغییر یافت"));
     close();
 }

@@ -1,6 +1,7 @@
 #include "editing/uZelkEdit.h"
 #include "editing/MoveUnit.h"
 #include "editing/conflictpanel.h"
+#include "core/documentoutput.h"
 #include "context/appcontext.h"
 #include "core/letterfolding.h"
 #include "output/outputcommands.h"
@@ -140,7 +141,7 @@ TfZelkEdit::TfZelkEdit(AppContext &context, QWidget *parent) : QDialog(parent), 
     PreviewMenu->setLayoutDirection(Qt::RightToLeft);
     CopyAction = PreviewMenu->addAction(QStringLiteral("کپی"));
     CopyAction->setObjectName(QStringLiteral("CopyAction"));
-    SaveRtfAction = PreviewMenu->addAction(QStringLiteral("ذخیره rtf"));
+    SaveRtfAction = PreviewMenu->addAction(DocumentOutput::saveCommandText());
     SaveRtfAction->setObjectName(QStringLiteral("SaveRtfAction"));
     PrintAction = PreviewMenu->addAction(QStringLiteral("چاپ"));
     PrintAction->setObjectName(QStringLiteral("PrintAction"));
@@ -350,7 +351,7 @@ void TfZelkEdit::done(int result)
 {
     // Escape, the close box and Cancel all end here: typed text is thrown away only when asked.
     if (result == QDialog::Rejected && hasTypedChanges()
-        && !m_context.platform().confirm(
+        && !m_context.platform().confirmLoss(
             this, QStringLiteral("متن تغییر کرده است و ذخیره نشده است.\nآیا تغییرات کنار گذاشته شود؟")))
         return;
     // A cancel that fails leaves the record as the store rolled it back; the window closes.

@@ -26,7 +26,7 @@ ServerPasswordPrompt::ServerPasswordPrompt(bool refused, QWidget *parent) : QDia
     ServerPasswordEdit = addPasswordRow(layout, 1, QStringLiteral("گذرواژه"), QStringLiteral("ServerPasswordEdit"),
                                         hashStyle);
 
-    OkButton = new QPushButton(QStringLiteral("تائيد"), this);
+    OkButton = new QPushButton(QStringLiteral("تأیید"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("انصراف"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));

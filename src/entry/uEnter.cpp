@@ -56,7 +56,8 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
 
     LoginPanel = new QWidget(RzPanel1);
     LoginPanel->setObjectName(QStringLiteral("LoginPanel"));
-    LoginPanel->setGeometry(184, 224, 204, 113);
+    // Wide enough to cover the whole tagline of the picture, not to cut it into fragments.
+    LoginPanel->setGeometry(150, 224, 300, 113);
     LoginPanel->setLayoutDirection(Qt::RightToLeft);
     LoginPanel->setAutoFillBackground(true);
     LoginPanel->setStyleSheet(QStringLiteral(
@@ -168,7 +169,7 @@ void TfEnter::AdvGlowButton1Click()
                 .arg(UserEdit->text()));
         return;
     }
-    m_context.platform().showMessage(this, QStringLiteral("كاربر موردنظر يافت نشد"));
+    m_context.platform().showMessage(this, QStringLiteral("کاربر موردنظر یافت نشد"));
 }
 
 void TfEnter::Image2Click()
@@ -195,6 +196,10 @@ void TfEnter::keyPressEvent(QKeyEvent *event)
         Image2->click();
         return;
     }
+    if (event->key() == Qt::Key_Escape && LoginPanel->isVisible()) {
+        ClosePanelExecute();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -206,8 +211,9 @@ bool TfEnter::eventFilter(QObject *watched, QEvent *event)
             AdvGlowButton1->click();
             return true;
         }
+        // Escape leaves the sign-in, not the program.
         if (key->key() == Qt::Key_Escape) {
-            reject();
+            ClosePanelExecute();
             return true;
         }
     }

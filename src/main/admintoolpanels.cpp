@@ -138,7 +138,7 @@ void QuestionToolPanel::RzToolbarButton4Click()
 {
     if (refusedAsReadOnly() || !hasRecord(&m_context.dm().questions()))
         return;
-    if (!m_context.platform().confirm(window(), QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
+    if (!m_context.platform().confirmLoss(window(), QStringLiteral("آیا از حذف سوال اطمینان دارید؟")))
         return;
     m_context.dm().questions().remove();
 }
@@ -225,7 +225,7 @@ void BranchToolPanel::RzToolbarButton8Click()
     const qint64 selected = branchToWrite();
     if (selected == 0)
         return;
-    if (!m_context.platform().confirm(window(), Operations::deleteBranchQuestion(m_context.dm(), selected)))
+    if (!m_context.platform().confirmLoss(window(), Operations::deleteBranchQuestion(m_context.dm(), selected)))
         return;
     const BusyCursor busy;
     // The cascade takes the branches below and all their questions in the same transaction.

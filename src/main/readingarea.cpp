@@ -1,4 +1,5 @@
 #include "main/readingarea.h"
+#include "core/documentoutput.h"
 #include "context/appcontext.h"
 #include "data/uDM.h"
 #include "output/outputcommands.h"
@@ -41,7 +42,7 @@ ReadingArea::ReadingArea(AppContext &context, QWidget *parent) : QWidget(parent)
     RzToolbarButton15 = new PictureButton(B::PreviousQuestion, small, QStringLiteral("RzToolbarButton15"),
                                           QStringLiteral("سوال قبلی"), ViewButtonPanel);
     RzToolbarButton16 = new PictureButton(B::BackToList, small, QStringLiteral("RzToolbarButton16"),
-                                          QStringLiteral("ليست سوالات"), ViewButtonPanel);
+                                          QStringLiteral("لیست سوالات"), ViewButtonPanel);
     int top = 3;
     for (PictureButton *b : {RzToolbarButton13, RzToolbarButton14, RzToolbarButton15, RzToolbarButton16}) {
         b->move(3, top);
@@ -56,7 +57,7 @@ ReadingArea::ReadingArea(AppContext &context, QWidget *parent) : QWidget(parent)
     using M = Artwork::MenuIcon;
     PopupMenu2 = pictureMenu(this, "PopupMenu2");
     N5 = addMenuItem(PopupMenu2, "N5", QStringLiteral("کپی"), M::Copy);
-    rtf1 = addMenuItem(PopupMenu2, "rtf1", QStringLiteral("ذخیره rtf"), M::Save);
+    rtf1 = addMenuItem(PopupMenu2, "rtf1", DocumentOutput::saveCommandText(), M::Save);
     N6 = addMenuItem(PopupMenu2, "N6", QStringLiteral("چاپ"), M::Print);
     OutputCommands::attach(m_context.platform(), RichView1, N5, rtf1, N6, this);
     connectGuarded(RichView1, &QWidget::customContextMenuRequested, this,

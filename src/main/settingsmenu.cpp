@@ -19,12 +19,12 @@ SettingsMenu::SettingsMenu(AppContext &context, OpenedWindows &windows, QWidget 
     N14 = addMenu(menuIconOf(M::Pictures), QStringLiteral("گرافیک"));
     N14->setObjectName(QStringLiteral("N14"));
     // The numbers are the picture's expected size, height first.
-    N8 = addMenuItem(N14, "N8", QStringLiteral("صفحه ورودی (525*600)"));
-    N9 = addMenuItem(N14, "N9", QStringLiteral("صفحه اصلی (742*950)"));
-    N4041 = addMenuItem(N14, "N4041", QStringLiteral("صفحه 404 (340*495)"));
-    N16 = addMenuItem(N14, "N16", QStringLiteral("درباره نرم افزار (210*870)"));
-    N18 = addMenuItem(N14, "N18", QStringLiteral("لوگو (164*220)"));
-    N19 = addMenuItem(N14, "N19", QStringLiteral("افکت لوگو (164*220)"));
+    N8 = addMenuItem(N14, "N8", QStringLiteral("صفحه ورودی (۵۲۵×۶۰۰)"));
+    N9 = addMenuItem(N14, "N9", QStringLiteral("صفحه اصلی (۷۴۲×۹۵۰)"));
+    N4041 = addMenuItem(N14, "N4041", QStringLiteral("صفحه بدون سوال (۳۴۰×۴۹۵)"));
+    N16 = addMenuItem(N14, "N16", QStringLiteral("درباره نرم افزار (۲۱۰×۸۷۰)"));
+    N18 = addMenuItem(N14, "N18", QStringLiteral("لوگو (۱۶۴×۲۲۰)"));
+    N19 = addMenuItem(N14, "N19", QStringLiteral("افکت لوگو (۱۶۴×۲۲۰)"));
     N14->addSeparator()->setObjectName(QStringLiteral("N17"));
     N15 = addMenuItem(N14, "N15", QStringLiteral("تنظیمات رنگ"), M::Colours);
     addSeparator()->setObjectName(QStringLiteral("N10"));

@@ -285,6 +285,9 @@ void TfMain::buildHeader()
         m_panelLayout->addWidget(*b.button, b.place, DesignLayout::Anchor::Centre);
         connectGuarded(*b.button, &PictureButton::clicked, this, b.click);
     }
+    for (PictureButton *globe : {AdvGlowButton4, AdvGlowButton5})
+        globe->setToolTip(m_context.settings().organizationName);
+
     // The globes' hints name the organisation; a screen reader says where they lead.
     AdvGlowButton4->setAccessibleName(QStringLiteral("سایت مرکز"));
     AdvGlowButton5->setAccessibleName(QStringLiteral("سایت دوم مرکز"));
@@ -443,7 +446,8 @@ void TfMain::AdvGlowButton5Click()
 
 void TfMain::N1Click()
 {
-    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Markaz.rtf")), QStringLiteral("معرفی Vesdarin"));
+    pageWindow().showPage(m_context.folders().infoPage(QStringLiteral("Markaz.rtf")),
+                          QStringLiteral("معرفی %1").arg(m_context.settings().organizationName));
 }
 
 void TfMain::N2Click()

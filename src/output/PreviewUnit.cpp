@@ -45,7 +45,7 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     : QDialog(owner), m_platform(platform), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PreviewForm"));
-    setWindowTitle(QStringLiteral("پيش نمايش چاپ"));
+    setWindowTitle(QStringLiteral("پیش نمایش چاپ"));
     setLayoutDirection(Qt::RightToLeft);
     QFont base = Appearance::baseFont();
     base.setPointSize(9);
@@ -194,8 +194,10 @@ void TPreviewForm::UpdateZoom()
     case DocumentOutput::ZoomRequest::FitPage: rvpp->setZoomMode(QPrintPreviewWidget::FitInView); break;
     case DocumentOutput::ZoomRequest::Percent: rvpp->setZoomFactor(request.percent / 100.0); break;
     case DocumentOutput::ZoomRequest::OutOfRange:
-        m_platform.showErrorBox(this, QStringLiteral("بزرگنمايى"),
-                                QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد."));
+        m_platform.showErrorBox(
+            this, QStringLiteral("بزرگنمایی"),
+            QStringLiteral("لطفا عددی بین %1 تا %2 وارد نمایید.")
+                .arg(persianNumber(DocumentOutput::kMinZoom), persianNumber(DocumentOutput::kMaxZoom)));
         break;
     }
     // The box shows the percentage reached, even when the page was already at it; a refused

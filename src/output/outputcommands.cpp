@@ -18,8 +18,6 @@
 
 namespace OutputCommands {
 
-const char *const kRtfFilter = "Rich Text Format(*.rtf)";
-
 void attach(Platform &platform, RichView *view, QAction *copyAction, QAction *saveRtf, QAction *printAction,
             QWidget *owner)
 {
@@ -64,14 +62,14 @@ void copy(Platform &platform, RichView *view)
 
 bool saveAsRtf(Platform &platform, RichView *view, QWidget *owner)
 {
-    const QString chosen = platform.saveFileName(owner, QStringLiteral("ذخیره rtf"), QString::fromLatin1(kRtfFilter));
+    const QString chosen = platform.saveFileName(owner, DocumentOutput::saveCommandText(), DocumentOutput::rtfFilter());
     if (chosen.isEmpty())
         return false;
     const QString path = DocumentOutput::rtfFileName(chosen);
     // The dialog knew only the typed name; the question is about the file that will be written.
     if (QFileInfo::exists(path)
-        && !platform.confirm(owner,
-                             QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
+        && !platform.confirmLoss(
+            owner, QStringLiteral("فایل «%1» وجود دارد. آیا جایگزین شود؟").arg(QFileInfo(path).fileName())))
         return false;
     const BusyCursor busy;
     // The view's own default font is whatever the application font was when it was made.

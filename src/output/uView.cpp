@@ -8,8 +8,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kPageMargin = 14;
+}
 
 TfView::TfView(QWidget *parent) : QDialog(parent)
 {
@@ -41,6 +46,11 @@ void TfView::showPage(const QString &path, const QString &caption)
         const BusyCursor busy;
         RtfReader::readFile(path, RichView1->document());
     }
+    // Room between the text and the window's edges, the right one where every line starts.
+    QTextFrameFormat page = RichView1->document()->rootFrame()->frameFormat();
+    page.setRightMargin(kPageMargin);
+    page.setLeftMargin(kPageMargin);
+    RichView1->document()->rootFrame()->setFrameFormat(page);
     RichView1->moveCursor(QTextCursor::Start);
     RichView1->formatAndScrollToTop();
     setWindowTitle(caption);

@@ -2,11 +2,31 @@
 #include "core/errors.h"
 #include "platform/platform.h"
 
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTimer>
+
+namespace {
+// An access key's underline cuts a Persian letter from its neighbours ("ںام پرونده"): the keys
+// still work, the underline is not drawn.
+class NoShortcutUnderlineStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setLayoutDirection(Qt::RightToLeft);
+    setStyle(new NoShortcutUnderlineStyle(QStyleFactory::create(style()->name())));
 }
 
 Application::~Application() = default;

@@ -25,6 +25,9 @@ public:
     }
     // A warning with Yes and No, Yes the default; true on Yes.
     virtual bool confirm(QWidget *parent, const QString &text) = 0;
+    // A warning whose Yes throws something away (a delete, a discard, a file replaced): No is
+    // the default, so a stray Enter keeps it. True on Yes.
+    virtual bool confirmLoss(QWidget *parent, const QString &text) = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     // Does not ask about replacing an existing file: the caller knows the name it will write.

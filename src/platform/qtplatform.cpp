@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QHash>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -20,6 +22,8 @@
 #include <QTranslator>
 #include <QTreeView>
 #include <QPrintDialog>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,6 +66,9 @@ void prepareFileDialog(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setLayoutDirection(Qt::RightToLeft);
+    // A path reads left to right, its leading "/" at the left.
+    if (auto *lookIn = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo")))
+        lookIn->setLayoutDirection(Qt::LeftToRight);
     for (QAbstractItemView *view :
          {static_cast<QAbstractItemView *>(dialog.findChild<QTreeView *>(QStringLiteral("treeView"))),
           static_cast<QAbstractItemView *>(dialog.findChild<QListView *>(QStringLiteral("listView")))})
@@ -118,9 +125,56 @@ QtPlatform::~QtPlatform()
     restoreKeyboard();
 }
 
+std::unique_ptr<QProgressDialog> QtPlatform::progressDialog(const QString &label, int steps)
+{
+    auto progress = std::make_unique<QProgressDialog>(label, QString(), 0, steps);
+    progress->setWindowTitle(messageCaption());
+    progress->setLayoutDirection(Qt::RightToLeft);
+    auto *bar = new QProgressBar(progress.get());
+    bar->setLocale(QLocale(QLocale::Persian, QLocale::Iran));
+    bar->setFormat(QStringLiteral("%p٪"));
+    progress->setBar(bar);
+    progress->setRange(0, steps);
+    progress->setCancelButton(nullptr);
+    progress->setMinimumDuration(0);
+    progress->setWindowModality(Qt::ApplicationModal);
+    return progress;
+}
+
 QString QtPlatform::messageCaption()
 {
     return QStringLiteral("پرسش و پاسخ");
+}
+
+namespace {
+// Qt's Persian key names read Return as "بازگشت" (going back) and Escape as "خلاص": the keys
+// are named as Persian users call them. Asked before Qt's own catalogue.
+class KeyNames : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QShortcut") != 0 || !source)
+            return QString();
+        static const QHash<QByteArray, QString> names{
+            {"Return", QStringLiteral("اینتر")}, {"Enter", QStringLiteral("اینتر")},
+            {"Esc", QStringLiteral("اسکیپ")},    {"Escape", QStringLiteral("اسکیپ")},
+            {"Alt", QStringLiteral("آلت")},      {"Ctrl", QStringLiteral("کنترل")},
+            {"Shift", QStringLiteral("شیفت")},   {"Tab", QStringLiteral("تب")},
+            {"Space", QStringLiteral("فاصله")},  {"Backspace", QStringLiteral("پس‌بر")},
+        };
+        return names.value(QByteArray(source));
+    }
+};
+}
+
+QTranslator *QtPlatform::installKeyNames(QCoreApplication *app)
+{
+    auto *keys = new KeyNames(app);
+    app->installTranslator(keys);
+    return keys;
 }
 
 void QtPlatform::installTranslations(QCoreApplication *app)
@@ -132,6 +186,7 @@ void QtPlatform::installTranslations(QCoreApplication *app)
         app->installTranslator(translator);
     else
         delete translator;
+    installKeyNames(app);
 }
 
 void QtPlatform::showMessage(QWidget *parent, const QString &text)
@@ -149,14 +204,27 @@ void QtPlatform::showErrorBox(QWidget *parent, const QString &caption, const QSt
     plainBox(parent, QMessageBox::Critical, text, caption);
 }
 
-bool QtPlatform::confirm(QWidget *parent, const QString &text)
+namespace {
+bool yesNoBox(QWidget *parent, const QString &text, QMessageBox::StandardButton byDefault)
 {
-    QMessageBox box(QMessageBox::Warning, messageCaption(), text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Warning, QtPlatform::messageCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(byDefault);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
     box.button(QMessageBox::No)->setText(QStringLiteral("خیر"));
     layOutBox(box);
     return box.exec() == QMessageBox::Yes;
+}
+}
+
+bool QtPlatform::confirm(QWidget *parent, const QString &text)
+{
+    return yesNoBox(parent, text, QMessageBox::Yes);
+}
+
+bool QtPlatform::confirmLoss(QWidget *parent, const QString &text)
+{
+    return yesNoBox(parent, text, QMessageBox::No);
 }
 
 QString QtPlatform::openFileName(QWidget *parent, const QString &title, const QString &filter)

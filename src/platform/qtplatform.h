@@ -8,6 +8,8 @@
 
 class QObject;
 class QCoreApplication;
+class QTranslator;
+class QProgressDialog;
 
 // The desktop implementation over Qt's dialogs, services and clipboard.
 class QtPlatform : public Platform
@@ -22,6 +24,7 @@ public:
     void showError(QWidget *parent, const QString &text) override;
     void showErrorBox(QWidget *parent, const QString &caption, const QString &text) override;
     bool confirm(QWidget *parent, const QString &text) override;
+    bool confirmLoss(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter) override;
     QString openPictureFileName(QWidget *parent, const QString &title, const QString &filter) override;
@@ -33,6 +36,11 @@ public:
 
     // Qt's own dialogs and buttons in Persian, from Qt's translations where installed.
     static void installTranslations(QCoreApplication *app);
+    // Key names in menus and hints as Persian users call the keys (part of the above).
+    static QTranslator *installKeyNames(QCoreApplication *app);
+    // A progress window without a cancel button, modal to the whole program, its share done in
+    // Persian digits ("۷۲٪").
+    static std::unique_ptr<QProgressDialog> progressDialog(const QString &label, int steps);
     // The caption of the program's message boxes.
     static QString messageCaption();
 

@@ -1,4 +1,5 @@
 #include "search/uSearch.h"
+#include "core/documentoutput.h"
 #include "core/appearance.h"
 #include "context/appcontext.h"
 #include "editing/MoveUnit.h"
@@ -44,7 +45,7 @@
 
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
-const QString kCountText = QStringLiteral("تعداد موارد يافت شده   ");
+const QString kCountText = QStringLiteral("تعداد موارد یافت شده   ");
 const QString kCancelledText = QStringLiteral("جستجو لغو شد");
 const QString kFoldSetting = QStringLiteral("Search/FoldLetters");
 
@@ -132,9 +133,9 @@ void TfSearch::buildControls()
     // Flush right even while empty: an empty box takes the input method's direction.
     SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     SearchEdit->setToolTip(QStringLiteral(
-        "از عملگرهاي + ، ـ و * به ترتيب براي جستجوي تركيبي (و) ، جستجوي تفضيلي (بجز) و جستجوي اختياري (يا) استفاده كنيد"));
+        "از عملگرهای + ، ـ و * به ترتیب برای جستجوی ترکیبی (و) ، جستجوی تفضیلی (بجز) و جستجوی اختیاری (یا) استفاده کنید"));
     AndButton = operatorButton(RzPanel1, "AndButton", QStringLiteral("و"));
-    OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("يا"));
+    OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("یا"));
     ExceptButton = operatorButton(RzPanel1, "ExceptButton", QStringLiteral("بجز"));
     row1->addWidget(Label1);
     row1->addWidget(SearchEdit);
@@ -147,7 +148,7 @@ void TfSearch::buildControls()
     auto *row2 = new QHBoxLayout;
     RzGroupBox1 = new QGroupBox(QStringLiteral("دامنه جستجو"), RzPanel1);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    RzGroupBox1->setToolTip(QStringLiteral("دامنه جستجو در موضوعات را انتخاب نماييد"));
+    RzGroupBox1->setToolTip(QStringLiteral("دامنه جستجو در موضوعات را انتخاب نمایید"));
     auto *scope = new QHBoxLayout(RzGroupBox1);
     scope->setContentsMargins(6, 2, 6, 2);
     RzRadioButton1 = new QRadioButton(QStringLiteral("همه موضوعات"), RzGroupBox1);
@@ -156,14 +157,14 @@ void TfSearch::buildControls()
     RzRadioButton2 = new QRadioButton(kBranchRadio, RzGroupBox1);
     RzRadioButton2->setObjectName(QStringLiteral("RzRadioButton2"));
     RzRadioButton2->setCursor(Qt::PointingHandCursor);
-    RzRadioButton2->setToolTip(QStringLiteral("Double Click"));
+    RzRadioButton2->setToolTip(QStringLiteral("برای انتخاب شاخه دو بار کلیک کنید"));
     // A long branch title is elided: the window keeps its size.
     RzRadioButton2->setMaximumWidth(180);
     scope->addWidget(RzRadioButton1);
     scope->addWidget(RzRadioButton2);
     RzGroupBox2 = new QGroupBox(QStringLiteral("محل جستجو"), RzPanel1);
     RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
-    RzGroupBox2->setToolTip(QStringLiteral("محل جستجوي عبارت را انتخاب نماييد"));
+    RzGroupBox2->setToolTip(QStringLiteral("محل جستجوی عبارت را انتخاب نمایید"));
     auto *columns = new QHBoxLayout(RzGroupBox2);
     columns->setContentsMargins(6, 2, 6, 2);
     ComboBox1 = new QComboBox(RzGroupBox2);
@@ -172,7 +173,7 @@ void TfSearch::buildControls()
     ComboBox1->addItems(
         {QStringLiteral("پرسش"), QStringLiteral("پاسخ"), QStringLiteral("پرسش و پاسخ"), QStringLiteral("کلیدواژه")});
     ComboBox1->setCurrentIndex(0);
-    ComboBox1->setToolTip(QStringLiteral("فيلد موردنظر براي جستجو را انتخاب نماييد"));
+    ComboBox1->setToolTip(QStringLiteral("فیلد موردنظر برای جستجو را انتخاب نمایید"));
     ComboBox1->setMinimumWidth(110);
     columns->addWidget(ComboBox1);
     SearchButton = new QPushButton(QStringLiteral("جستجو"), RzPanel1);
@@ -251,10 +252,10 @@ void TfSearch::buildControls()
     auto *nav = new QHBoxLayout(NavigationBar);
     nav->setContentsMargins(2, 1, 2, 1);
     nav->setSpacing(1);
-    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولين پرسش"), Artwork::Step::First);
-    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلي"), Artwork::Step::Prior);
-    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدي"), Artwork::Step::Next);
-    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرين پرسش"), Artwork::Step::Last);
+    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولین پرسش"), Artwork::Step::First);
+    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلی"), Artwork::Step::Prior);
+    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدی"), Artwork::Step::Next);
+    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرین پرسش"), Artwork::Step::Last);
     nav->addWidget(FirstButton);
     nav->addWidget(PriorButton);
     nav->addStretch(1);
@@ -262,8 +263,8 @@ void TfSearch::buildControls()
     nav->addWidget(LastButton);
     viewLayout->addWidget(NavigationBar);
 
-    RzPageControl1->addTab(SearchListTab, QStringLiteral("ليست نتايج"));
-    RzPageControl1->addTab(SearchViewTab, QStringLiteral("نمايش كامل"));
+    RzPageControl1->addTab(SearchListTab, QStringLiteral("لیست نتایج"));
+    RzPageControl1->addTab(SearchViewTab, QStringLiteral("نمایش کامل"));
     RzPageControl1->setCurrentWidget(SearchListTab);
 
     new SearchFieldWatcher(
@@ -315,7 +316,7 @@ void TfSearch::buildMenu()
         return a;
     };
     N5 = item("N5", QStringLiteral("کپی"), Artwork::MenuIcon::Copy);
-    rtf1 = item("rtf1", QStringLiteral("ذخیره rtf"), Artwork::MenuIcon::Save);
+    rtf1 = item("rtf1", DocumentOutput::saveCommandText(), Artwork::MenuIcon::Save);
     N6 = item("N6", QStringLiteral("چاپ"), Artwork::MenuIcon::Print);
     OutputCommands::attach(m_context.platform(), RichViewEdit1, N5, rtf1, N6, this);
     connectGuarded(RichViewEdit1, &QWidget::customContextMenuRequested, this,
@@ -486,7 +487,7 @@ void TfSearch::showCount(int count)
 void TfSearch::RzRadioButton1Click()
 {
     RzRadioButton2->setText(kBranchRadio);
-    RzRadioButton2->setToolTip(QStringLiteral("Double Click"));
+    RzRadioButton2->setToolTip(QStringLiteral("برای انتخاب شاخه دو بار کلیک کنید"));
 }
 
 void TfSearch::RzRadioButton2Click()
@@ -545,6 +546,7 @@ void TfSearch::AddRV()
     if (hasHit) {
         content.question = hits->fieldByName(QStringLiteral("Q")).asString();
         content.answer = hits->fieldByName(QStringLiteral("A")).asString();
+        content = QuestionDocument::forReaders(content, hits->fieldByName(QStringLiteral("Lang")).asString());
     }
     QuestionDocument::compose(RichViewEdit1->document(), *styleSheetObject(), content);
     RichViewEdit1->formatAndScrollToTop();

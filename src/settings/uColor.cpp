@@ -9,7 +9,10 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,7 +37,9 @@ TfColor::TfColor(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
         auto *box = new ButtonEdit(this);
         box->setObjectName(QLatin1String(name));
         box->setMinimumWidth(170);
-        box->setLayoutDirection(Qt::LeftToRight);  // colour text reads left to right
+        // Filled through its button: the box names the colour, the colour text stays behind it.
+        box->setReadOnly(true);
+        m_swatches.insert(box, box->addAction(QIcon(), QLineEdit::LeadingPosition));
         form->addRow(*label, box);
         return box;
     };
@@ -69,9 +74,9 @@ void TfColor::showEvent(QShowEvent *event)
         return;
     Application::guarded([this] {
         const Operations::ColourTexts stored = Operations::storedColours(m_context.dm());
-        TreeEdit->setText(stored.tree);
-        MainEdit->setText(stored.main);
-        LoginEdit->setText(stored.login);
+        showColour(TreeEdit, stored.tree);
+        showColour(MainEdit, stored.main);
+        showColour(LoginEdit, stored.login);
     });
 }
 
@@ -92,11 +97,34 @@ void TfColor::LoginEditButtonClick()
 
 void TfColor::chooseInto(ButtonEdit *box)
 {
-    const auto chosen = m_context.platform().chooseColor(this, m_lastChosen);
+    const auto chosen = m_context.platform().chooseColor(this,
+                                                         ColorText::parseOr(colourText(box).trimmed(), m_lastChosen));
     if (!chosen)
         return;
     m_lastChosen = *chosen;
-    box->setText(ColorText::format(*chosen));
+    showColour(box, ColorText::format(*chosen));
+}
+
+void TfColor::showColour(ButtonEdit *box, const QString &text)
+{
+    m_texts.insert(box, text);
+    ColorValue value = 0;
+    const bool readable = ColorText::tryFromText(text, &value);
+    box->setText(readable ? ColorText::persianName(value) : QStringLiteral("رنگ نامعتبر"));
+    QPixmap swatch(16, 12);
+    swatch.fill(Qt::transparent);
+    if (readable) {
+        QPainter p(&swatch);
+        p.setPen(QColor(96, 96, 96));
+        p.setBrush(ColorText::toQColor(value));
+        p.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+    }
+    m_swatches.value(box)->setIcon(QIcon(swatch));
+}
+
+QString TfColor::colourText(const ButtonEdit *box) const
+{
+    return m_texts.value(box);
 }
 
 void TfColor::SaveButtonClick()
@@ -105,7 +133,7 @@ void TfColor::SaveButtonClick()
     // these columns strictly.
     Operations::ColourField invalid = Operations::ColourField::Tree;
     const Operations::Outcome stored = Operations::storeColours(
-        m_context.dm(), {TreeEdit->text(), MainEdit->text(), LoginEdit->text()}, &invalid);
+        m_context.dm(), {colourText(TreeEdit), colourText(MainEdit), colourText(LoginEdit)}, &invalid);
     if (stored.refused()) {
         m_context.platform().showMessage(this, stored.message);
         ButtonEdit *box = invalid == Operations::ColourField::Tree ? TreeEdit
@@ -116,7 +144,7 @@ void TfColor::SaveButtonClick()
         return;
     }
 
-    m_context.applyBackgroundColors(ColorText::parse(TreeEdit->text()), ColorText::parse(MainEdit->text()));
+    m_context.applyBackgroundColors(ColorText::parse(colourText(TreeEdit)), ColorText::parse(colourText(MainEdit)));
     accept();
 }
 

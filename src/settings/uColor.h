@@ -1,8 +1,10 @@
 #pragma once
 #include <QColor>
 #include <QDialog>
+#include <QHash>
 
 class ButtonEdit;
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -39,6 +41,13 @@ private:
 
     AppContext &m_context;
     void chooseInto(ButtonEdit *box);
-    // ColorDialog1 opens on the colour last chosen in it during this run.
+    // A box shows its colour by a Persian name and a swatch; the colour text it stands for,
+    // which is what is stored, is kept beside it.
+    void showColour(ButtonEdit *box, const QString &text);
+    QString colourText(const ButtonEdit *box) const;
+    QHash<const ButtonEdit *, QString> m_texts;
+    QHash<const ButtonEdit *, QAction *> m_swatches;
+    // ColorDialog1 opens on the colour in the box; on the colour last chosen when the box
+    // holds none that can be read.
     QColor m_lastChosen = Qt::black;
 };

@@ -43,7 +43,7 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
 {
     setObjectName(QStringLiteral("fFont"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral("تنظيمات فونت"));
+    setWindowTitle(QStringLiteral("تنظیمات فونت"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowSystemMenuHint);
 
@@ -54,7 +54,7 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     grid->setVerticalSpacing(6);
     outer->addLayout(grid);
 
-    const QStringList headings{QStringLiteral("نام فونت"), QStringLiteral("سايز"), QStringLiteral("رنگ")};
+    const QStringList headings{QStringLiteral("نام فونت"), QStringLiteral("سایز"), QStringLiteral("رنگ")};
     for (int c = 0; c < headings.size(); ++c) {
         auto *h = new QLabel(headings[c], this);
         h->setAlignment(Qt::AlignCenter);
@@ -81,9 +81,9 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
         (*colorBox)->setMinimumWidth(150);
         grid->addWidget(*colorBox, gridRow, 3);
     };
-    makeRow(1, QStringLiteral("ليست:"), "ListFontCmb", "ListSizeEdit", "ListColorCmb", &ListFontCmb, &ListSizeEdit,
+    makeRow(1, QStringLiteral("لیست:"), "ListFontCmb", "ListSizeEdit", "ListColorCmb", &ListFontCmb, &ListSizeEdit,
             &ListColorCmb);
-    makeRow(2, QStringLiteral("تيتر:"), "TitrFontCmb", "TitrSizeEdit", "TitrColorCmb", &TitrFontCmb, &TitrSizeEdit,
+    makeRow(2, QStringLiteral("تیتر:"), "TitrFontCmb", "TitrSizeEdit", "TitrColorCmb", &TitrFontCmb, &TitrSizeEdit,
             &TitrColorCmb);
     makeRow(3, QStringLiteral("متن:"), "TextFontCmb", "TextSizeEdit", "TextColorCmb", &TextFontCmb, &TextSizeEdit,
             &TextColorCmb);
@@ -91,28 +91,33 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
             &TreeColorCmb);
 
     auto *buttons = new QHBoxLayout;
-    ConfirmButton = new QPushButton(QStringLiteral("تائيد"), this);
+    ConfirmButton = new QPushButton(QStringLiteral("تأیید"), this);
     ConfirmButton->setObjectName(QStringLiteral("ConfirmButton"));
-    InitialButton = new QPushButton(QStringLiteral("تنظيمات اوليه"), this);
+    InitialButton = new QPushButton(QStringLiteral("تنظیمات اولیه"), this);
     InitialButton->setObjectName(QStringLiteral("InitialButton"));
+    CancelButton = new QPushButton(QStringLiteral("صرفنظر"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     // Enter in a size box must not confirm behind the user's back.
     ConfirmButton->setAutoDefault(false);
     InitialButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
     buttons->addWidget(ConfirmButton);
     buttons->addWidget(InitialButton);
+    buttons->addWidget(CancelButton);
     buttons->addStretch();
     outer->addSpacing(6);
     outer->addLayout(buttons);
 
     connectGuarded(ConfirmButton, &QPushButton::clicked, this, &TfFont::ConfirmButtonClick);
     connectGuarded(InitialButton, &QPushButton::clicked, this, &TfFont::InitialButtonClick);
+    connectGuarded(CancelButton, &QPushButton::clicked, this, &TfFont::reject);
 }
 
 std::array<TfFont::Row, 4> TfFont::rows() const
 {
     return {{{QStringLiteral("متن:"), TextFontCmb, TextSizeEdit, TextColorCmb},
-             {QStringLiteral("تيتر:"), TitrFontCmb, TitrSizeEdit, TitrColorCmb},
-             {QStringLiteral("ليست:"), ListFontCmb, ListSizeEdit, ListColorCmb},
+             {QStringLiteral("تیتر:"), TitrFontCmb, TitrSizeEdit, TitrColorCmb},
+             {QStringLiteral("لیست:"), ListFontCmb, ListSizeEdit, ListColorCmb},
              {QStringLiteral("درخت:"), TreeFontCmb, TreeSizeEdit, TreeColorCmb}}};
 }
 
@@ -135,14 +140,14 @@ void TfFont::FormShow()
             const QString text = FontSettings::exists(folders)
                 ? QStringLiteral("رنگ «%1» در بخش %2 فایل تنظیمات فونت (Font.ini) معتبر نیست.")
                       .arg(values[g].color, values[g].section)
-                : QStringLiteral("فایل تنظیمات فونت (Font.ini) پیدا نشد؛ «تنظيمات اوليه» را بزنید و «تائيد» کنید.");
+                : QStringLiteral("فایل تنظیمات فونت (Font.ini) پیدا نشد؛ «تنظیمات اولیه» را بزنید و «تأیید» کنید.");
             // Reported once the window is on screen, not from inside its showing.
             QMetaObject::invokeMethod(
                 this, [this, text] { m_context.platform().showError(this, text); }, Qt::QueuedConnection);
             return;
         }
         r[g].color->setColorValue(color);
-        r[g].size->setText(values[g].size);
+        r[g].size->setText(toPersianDigits(values[g].size));
     }
 }
 
@@ -157,7 +162,7 @@ void TfFont::fill(const std::array<FontSetting, 4> &values)
     for (size_t g = 0; g < r.size(); ++g) {
         r[g].font->setFontName(values[g].font);
         r[g].color->setColorValue(ColorText::fromText(values[g].color));
-        r[g].size->setText(values[g].size);
+        r[g].size->setText(toPersianDigits(values[g].size));
     }
 }
 

@@ -38,6 +38,7 @@ private:
     ColorBox *TreeColorCmb;
     QPushButton *ConfirmButton;
     QPushButton *InitialButton;
+    QPushButton *CancelButton;
 
     // Fills the twelve controls from the file; a colour that cannot be read is reported and
     // the filling stops there.

@@ -31,7 +31,7 @@ ColorBox::ColorBox(Platform &platform, QWidget *parent) : QComboBox(parent), m_p
         // "No colour" and "default" say nothing about how a text should look.
         if (v == ColorText::None || v == ColorText::Default)
             continue;
-        addItem(swatch(ColorText::toQColor(v)), names[i], QVariant::fromValue<uint>(v));
+        addItem(swatch(ColorText::toQColor(v)), ColorText::persianName(v), QVariant::fromValue<uint>(v));
     }
     addItem(QStringLiteral("رنگ دیگر..."));
     setCurrentIndex(-1);
@@ -65,7 +65,7 @@ void ColorBox::setColorValue(ColorValue value)
         m_customIndex = otherColorIndex();
         insertItem(m_customIndex, QString());
     }
-    setItemText(m_customIndex, ColorText::toText(value));
+    setItemText(m_customIndex, ColorText::persianName(value));
     setItemIcon(m_customIndex, swatch(ColorText::toQColor(value)));
     setItemData(m_customIndex, QVariant::fromValue<uint>(value), kValueRole);
     if (currentIndex() == m_customIndex)

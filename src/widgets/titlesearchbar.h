@@ -11,7 +11,7 @@ class TDM;
 // The subject title search: a box, its search button and the next and previous hit buttons.
 // Enter in the box searches, as the button does; the Persian keyboard comes up as the box
 // receives the focus. A hit is announced by its branch's SubID, for the owner to select in a
-// tree of its own; no (further) hit shows "عبارت مورد نظر يافت نشد!". The hits are the data
+// tree of its own; no (further) hit shows "عبارت مورد نظر یافت نشد!". The hits are the data
 // module's one list, so a bar walks the hits of the last search made in any bar.
 class TitleSearchBar : public QWidget
 {

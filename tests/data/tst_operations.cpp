@@ -133,7 +133,11 @@ private slots:
         const Outcome outcome = Operations::moveBranch(*dm, id, parent, order);
 
         QCOMPARE(outcome.kind, kind);
-        QCOMPARE(outcome.message, kind == Outcome::Refused ? QStringLiteral("شاخه انتخابی صحیح نمی باشد") : QString());
+        QCOMPARE(
+            outcome.message,
+            kind == Outcome::Refused ? QStringLiteral(
+                "شاخه انتخابی صحیح نمی باشد: شاخه را نمی‌توان به زیر خودش یا یکی از زیرشاخه‌هایش برد.")
+                                     : QString());
         QCOMPARE(posted.count(), kind == Outcome::Done ? 1 : 0);
         QCOMPARE(parentOf(fx, id), kind == Outcome::Done ? parent : parentBefore);
         QCOMPARE(orderOf(fx, id), orderAfter < 0 ? orderBefore : orderAfter);
@@ -233,8 +237,7 @@ private slots:
         QTest::newRow("a leaf, empty") << "G1" << ask << 4 << 3;
         QTest::newRow("with a question") << "C2"
                                          << ask
-                + QStringLiteral("\nبا این شاخه %1 زیرشاخه و %2 سوال نیز حذف می شود.")
-                      .arg(persianNumber(0), persianNumber(1))
+                + QStringLiteral("\nبا این شاخه %1 سوال نیز حذف می شود.").arg(persianNumber(1))
                                          << 4 << 2;
         QTest::newRow("a whole tree") << "R1"
                                       << ask
@@ -334,7 +337,7 @@ private slots:
         Fixture fx;
         const Kb kb = build(fx);
         const auto dm = openOn(fx, kb["R2"]);
-        const QString notFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+        const QString notFound = QStringLiteral("عبارت مورد نظر یافت نشد!");
         using S = TitleSearchStep;
 
         // Before any search there are no hits to walk.

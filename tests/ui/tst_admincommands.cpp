@@ -324,6 +324,7 @@ private slots:
         QCOMPARE(dm.questions().key(), two);
         ui::click(main, "RzToolbarButton4");
         QCOMPARE(fake.confirmations, QStringList{kDeleteQuestion});
+        QCOMPARE(fake.lossConfirmations, fake.confirmations);
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main WHERE ID = ?", {two}).toInt(), yes ? 0 : 1);
         QCOMPARE(dm.questions().recordCount(), yes ? 2 : 3);
         // The list stands on the neighbour, which the view shows; the count follows at once.
@@ -411,7 +412,12 @@ private slots:
         QVERIFY2(move.ran(), move.why());
         QCOMPARE(picked, QList<bool>(3, true));
         QVERIFY(!move.leftOpen());
-        QCOMPARE(refusedWith, QStringList(2, QStringLiteral("شاخه انتخابی صحیح نمی باشد")));
+        QCOMPARE(
+            refusedWith,
+            QStringList(
+                2,
+                QStringLiteral(
+                    "شاخه انتخابی صحیح نمی باشد: شاخه را نمی‌توان به زیر خودش یا یکی از زیرشاخه‌هایش برد.")));
         QVERIFY(openAfterRefusal);
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {a}).toLongLong(), b);
         QCOMPARE(shape(s.tree()), QStringLiteral("b(a(a1))"));
@@ -575,6 +581,7 @@ private slots:
         // The question names what goes with the branch.
         QCOMPARE(fake.confirmations,
                  QStringList{kDeleteBranch + QStringLiteral("\nبا این شاخه ۲ زیرشاخه و ۲ سوال نیز حذف می شود.")});
+        QCOMPARE(fake.lossConfirmations, fake.confirmations);
         if (!yes) {
             QCOMPARE(shape(s.tree()), QStringLiteral("first doomed(sub(subsub)) last"));
             QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 4);

@@ -20,11 +20,16 @@ namespace {
 // An administrator's session over a knowledge base whose three stored colours all differ.
 struct ColorSession : AppSession
 {
-    explicit ColorSession(Fixture &fx) : AppSession(withColours(fx), AppSession::Admin) {}
+    // `column` (if any) stores `text` in place of its colour.
+    explicit ColorSession(Fixture &fx, const QString &column = QString(), const QString &text = QString())
+        : AppSession(withColours(fx, column, text), AppSession::Admin)
+    {}
     // Stored before the windows are made, since the main window reads them then.
-    static Fixture &withColours(Fixture &fx)
+    static Fixture &withColours(Fixture &fx, const QString &column, const QString &text)
     {
         fx.exec("UPDATE tbPic SET TreeColor = 'clwhite', MainColor = '$00123456', LoginColor = 'clNavy'");
+        if (!column.isEmpty())
+            fx.exec(QStringLiteral("UPDATE tbPic SET %1 = ?").arg(column), {text});
         return fx;
     }
 
@@ -56,6 +61,9 @@ struct ColorSession : AppSession
 };
 
 const QStringList kStored{"clwhite", "$00123456", "clNavy"};
+// The same colours as the boxes name them.
+const QStringList kShown{QStringLiteral("سفید"), QStringLiteral("سفارشی ۸۶، ۵۲، ۱۸"),
+                         QStringLiteral("سرمه‌ای")};
 
 ButtonEdit *box(QWidget *color, const QString &name)
 {
@@ -87,7 +95,7 @@ private slots:
             shown = texts(c);
             ui::click(c, "SaveButton");
         });
-        QCOMPARE(shown, kStored);
+        QCOMPARE(shown, kShown);
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(s.stored(fx), kStored);
         QVERIFY(fake.messages.isEmpty());
@@ -107,11 +115,12 @@ private slots:
             }
         });
         // Cancelling the dialog (the third) leaves the box as it was.
-        QCOMPARE(afterEach, (QStringList{"clRed", "$00563412", "clNavy", "clRed"}));
-        // Black the first time, then the colour last chosen, not the colour in the box;
-        // a cancelled dialog does not count as a choice.
+        QCOMPARE(afterEach,
+                 (QStringList{QStringLiteral("قرمز"), QStringLiteral("سفارشی ۱۸، ۵۲، ۸۶"),
+                              QStringLiteral("سرمه‌ای"), QStringLiteral("قرمز")}));
+        // Each time at the colour in the box, the one just chosen included.
         QCOMPARE(fake.colorDialogInitial,
-                 (QVector<QColor>{Qt::black, QColor(255, 0, 0), QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)}));
+                 (QVector<QColor>{Qt::white, QColor(0x56, 0x34, 0x12), QColor(0, 0, 0x80), QColor(255, 0, 0)}));
     }
 
     void saveStoresThreeAndAppliesTwoAtOnce()
@@ -120,14 +129,16 @@ private slots:
         Fixture fx;
         ColorSession s(fx);
         TDM &dm = s.dm();
-        fake.colorAnswers = {QColor(0, 128, 0)};
+        fake.colorAnswers = {QColor(0, 128, 0), QColor(192, 192, 192), QColor(255, 255, 0)};
         s.open([&](QWidget *c) {
             choose(c, "TreeEdit");
-            ui::type(c, "MainEdit", QStringLiteral("clSilver"));
-            ui::type(c, "LoginEdit", QStringLiteral("clyellow"));
+            choose(c, "MainEdit");
+            choose(c, "LoginEdit");
+            // The boxes are filled through their buttons, not by typing.
+            QVERIFY(box(c, "MainEdit")->isReadOnly());
             ui::click(c, "SaveButton");
         });
-        QCOMPARE(s.stored(fx), (QStringList{"clGreen", "clSilver", "clyellow"}));
+        QCOMPARE(s.stored(fx), (QStringList{"clGreen", "clSilver", "clYellow"}));
         QCOMPARE(s.treeBackground(), QColor(0, 128, 0));
         QCOMPARE(s.mainBackground(), QColor(192, 192, 192));
         QVERIFY(!dm.hasPendingWrite());
@@ -153,7 +164,7 @@ private slots:
         // The next opening shows the stored texts again.
         QStringList shown;
         s.open([&](QWidget *c) { shown = texts(c); });
-        QCOMPARE(shown, kStored);
+        QCOMPARE(shown, kShown);
     }
 
     void textThatIsNoColourIsRefused_data()
@@ -185,22 +196,28 @@ private slots:
         QFETCH(QString, label);
         FakePlatform fake;
         Fixture fx;
-        ColorSession s(fx);
+        // Stored unreadable by another program.
+        ColorSession s(fx, QString(box).replace(QStringLiteral("Edit"), QStringLiteral("Color")), text);
         TDM &dm = s.dm();
         const QColor tree = s.treeBackground();
         const QColor main = s.mainBackground();
+        QStringList stored = kStored;
+        stored[box == "TreeEdit" ? 0 : box == "MainEdit" ? 1 : 2] = text;
         bool openAfterRefusal = false;
+        QString shown;
+        fake.colorAnswers = {QColor(0, 255, 0)};
         s.open([&](QWidget *c) {
+            shown = ::box(c, box)->text();
             // A good colour in another box must not be stored either.
-            ui::type(c, "TreeEdit", QStringLiteral("clLime"));
-            ::box(c, box)->setText(text);
+            choose(c, box == "TreeEdit" ? "MainEdit" : "TreeEdit");
             ui::click(c, "SaveButton");
             openAfterRefusal = c->isVisible();
         });
+        QCOMPARE(shown, QStringLiteral("رنگ نامعتبر"));
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(fake.messages.first().contains(label));
         QVERIFY(openAfterRefusal);
-        QCOMPARE(s.stored(fx), kStored);
+        QCOMPARE(s.stored(fx), stored);
         QCOMPARE(s.treeBackground(), tree);
         QCOMPARE(s.mainBackground(), main);
         QVERIFY(!dm.hasPendingWrite());
@@ -216,8 +233,9 @@ private slots:
         fx.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbPic BEGIN SELECT RAISE(ABORT, 'refused'); END");
         bool threw = false, openAfterFailure = false;
         bool pending = true;
+        fake.colorAnswers = {QColor(0, 255, 0)};
         s.open([&](QWidget *c) {
-            ui::type(c, "TreeEdit", QStringLiteral("clLime"));
+            choose(c, "TreeEdit");
             threw = fake.reportsError([&] { ui::click(c, "SaveButton"); });
             openAfterFailure = c->isVisible();
             pending = dm.hasPendingWrite();

@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(text(fx, "Q2", second), "changed " + kKaf);
         QCOMPARE(text(fx, "Lang", second), QStringLiteral("Fa"));
         QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 2);
-        // The main view shows the saved question.
-        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains("changed " + kKaf));
+        // The main view shows the saved question, in Persian letter forms.
+        QVERIFY(ui::find<RichView>(main, "RichView1")->toPlainText().contains(QStringLiteral("changed \u06A9")));
     }
 
     void leavingWithoutSaveStoresNothing_data()

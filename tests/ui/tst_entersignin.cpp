@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
+#include "core/artwork.h"
 #include "core/passworddigest.h"
 #include "data/uDM.h"
 #include "entry/uEnter.h"
@@ -12,7 +13,7 @@
 #include <QtTest>
 
 namespace {
-const QString kNotFound = QStringLiteral("كاربر موردنظر يافت نشد");
+const QString kNotFound = QStringLiteral("کاربر موردنظر یافت نشد");
 
 // Types text of any script, one key event per character, as a keyboard with that layout does
 // (QTest::keyClicks takes Latin-1 only).
@@ -102,6 +103,59 @@ private slots:
         QVERIFY(s.window->isVisible());
         QCOMPARE(ui::find<QLineEdit>(s.window.get(), "UserEdit")->text(), QStringLiteral("admin"));
         QCOMPARE(fx.scalar("SELECT Password || IFNULL(PassHash, '-') FROM Users").toString(), accounts);
+    }
+
+    // Escape in the sign-in panel puts the panel away; the program's entry window stays open.
+    void escapeHidesThePanel_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("user name") << "UserEdit";
+        QTest::newRow("password") << "PassEdit";
+    }
+    void escapeHidesThePanel()
+    {
+        QFETCH(QString, box);
+        FakePlatform fake;
+        Fixture fx;
+        EnterSession s(fx);
+        auto *edit = ui::find<QLineEdit>(s.window.get(), box);
+        edit->setFocus();
+        typeText(edit, QStringLiteral("ad"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(s.window->isVisible());
+        QCOMPARE(s.window->result(), int(QDialog::Rejected));
+        QVERIFY(!ui::find<QWidget>(s.window.get(), "LoginPanel")->isVisible());
+        // Opened again, the panel signs in as before.
+        ui::click(s.window.get(), "OpenPanel");
+        QVERIFY(ui::find<QWidget>(s.window.get(), "LoginPanel")->isVisible());
+    }
+
+    // Open, the panel covers the whole tagline under the title: no cut letters beside it.
+    void panelCoversTheTagline()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        EnterSession s(fx);
+        const QImage art = Artwork::storedPicture(Artwork::Picture::Login).convertToFormat(QImage::Format_RGB32);
+        // The tagline's two lines are drawn in these colours, between the title and the button.
+        const QColor inks[] = {QColor(0xe2, 0xde, 0xd0), QColor(0xc8, 0xd0, 0xdc)};
+        QRect tagline;
+        for (int y = 240; y < 330 && y < art.height(); ++y)
+            for (int x = 0; x < art.width(); ++x) {
+                const QColor c = art.pixelColor(x, y);
+                for (const QColor &ink : inks)
+                    if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 12)
+                        tagline |= QRect(x, y, 1, 1);
+            }
+        QVERIFY(!tagline.isEmpty());
+        auto *panel = ui::find<QWidget>(s.window.get(), "LoginPanel");
+        QVERIFY(panel->isVisible());
+        QVERIFY2(panel->geometry().contains(tagline),
+                 qPrintable(QStringLiteral("tagline %1,%2 %3x%4")
+                                .arg(tagline.x())
+                                .arg(tagline.y())
+                                .arg(tagline.width())
+                                .arg(tagline.height())));
     }
 };
 

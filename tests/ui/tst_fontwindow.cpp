@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "widgets/fontnamebox.h"
 #include "core/fontsettings.h"
+#include "core/persiandigits.h"
 #include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "core/questiondocument.h"
@@ -74,7 +75,7 @@ struct FontSession : AppSession
         auto row = [&f](const char *section, const QString &prefix) {
             return FontSetting{QString::fromLatin1(section), ui::find<FontNameBox>(&f, prefix + "FontCmb")->fontName(),
                                ui::find<ColorBox>(&f, prefix + "ColorCmb")->colorText(),
-                               ui::find<QLineEdit>(&f, prefix + "SizeEdit")->text()};
+                               toAsciiDigits(ui::find<QLineEdit>(&f, prefix + "SizeEdit")->text())};
         };
         return {{row("NormalText", "Text"), row("Titr", "Titr"), row("List", "List"), row("Tree", "Tree")}};
     }
@@ -213,8 +214,31 @@ private slots:
         s.open([](QWidget *) {});
         QVERIFY(sameValues(s.shown(), confirmed));
         QCOMPARE(ui::find<FontNameBox>(fonts, "TextFontCmb")->fontName(), QStringLiteral("Not Installed Font"));
-        QCOMPARE(ui::find<QLineEdit>(fonts, "TreeSizeEdit")->text(), QStringLiteral("10"));
+        // Sizes and colours as a Persian reader reads them; the file keeps its own texts.
+        QCOMPARE(ui::find<QLineEdit>(fonts, "TreeSizeEdit")->text(), QStringLiteral("۱۰"));
+        QCOMPARE(ui::find<ColorBox>(fonts, "TitrColorCmb")->currentText(), QStringLiteral("نوشته پنجره"));
+        QCOMPARE(ui::find<ColorBox>(fonts, "TextColorCmb")->currentText(), QStringLiteral("سفارشی ۱۸، ۵۲، ۸۶"));
+        QCOMPARE(ui::find<ColorBox>(fonts, "ListColorCmb")->currentText(), QStringLiteral("سبزآبی تیره"));
         QVERIFY(fake.errors.isEmpty());
+    }
+
+    // The cancel button closes the window and leaves the file and the windows as they were.
+    void cancelChangesNothing()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        writeFile(fx.folders().fontIni(), kCustomIni);
+        FontSession s(fx);
+        const QFont before = ui::find<QWidget>(&s.main(), "dxDBTreeView1")->font();
+        const int result = s.open([](QWidget *f) {
+            ui::find<QLineEdit>(f, "TreeSizeEdit")->setText(QStringLiteral("30"));
+            ui::find<ColorBox>(f, "TreeColorCmb")->setColorValue(ColorText::fromText(QStringLiteral("clLime")));
+            ui::click(f, "CancelButton");
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(readFile(fx.folders().fontIni()), kCustomIni);
+        QCOMPARE(ui::find<QWidget>(&s.main(), "dxDBTreeView1")->font(), before);
+        QVERIFY(fake.errors.isEmpty() && fake.messages.isEmpty());
     }
 
     void refusedValuesWriteNothing_data()
@@ -232,13 +256,13 @@ private slots:
                                   << "" << sizeText.arg(QStringLiteral("درخت"));
         QTest::newRow("empty") << "ListSizeEdit"
                                << ""
-                               << "" << sizeText.arg(QStringLiteral("ليست"));
+                               << "" << sizeText.arg(QStringLiteral("لیست"));
         QTest::newRow("zero") << "TitrSizeEdit"
                               << "0"
-                              << "" << sizeText.arg(QStringLiteral("تيتر"));
+                              << "" << sizeText.arg(QStringLiteral("تیتر"));
         QTest::newRow("negative") << "TitrSizeEdit"
                                   << "-3"
-                                  << "" << sizeText.arg(QStringLiteral("تيتر"));
+                                  << "" << sizeText.arg(QStringLiteral("تیتر"));
         QTest::newRow("no colour") << ""
                                    << ""
                                    << "TreeColorCmb" << QStringLiteral("رنگ فونت «درخت» را انتخاب کنید");
@@ -330,17 +354,18 @@ private slots:
         const int named = box.count();
         QVERIFY(!box.hasColor());
         box.setColorValue(ColorText::fromText(QStringLiteral("clRed")));
-        QCOMPARE(box.currentText(), QStringLiteral("clRed"));
+        QCOMPARE(box.currentText(), QStringLiteral("قرمز"));
         QCOMPARE(box.currentIndex(), ColorText::names().indexOf(QStringLiteral("clRed")));
         QCOMPARE(box.count(), named);
         box.setColorValue(0x00123456);
-        QCOMPARE(box.currentText(), QStringLiteral("$00123456"));
+        QCOMPARE(box.currentText(), QStringLiteral("سفارشی ۸۶، ۵۲، ۱۸"));
+        QCOMPARE(box.colorText(), QStringLiteral("$00123456"));
         QCOMPARE(box.count(), named + 1);
         box.setColorValue(0x00654321);
         QCOMPARE(box.colorText(), QStringLiteral("$00654321"));
         QCOMPARE(box.count(), named + 1);
         box.setColorValue(ColorText::fromText(QStringLiteral("clWindowText")));
-        QCOMPARE(box.currentText(), QStringLiteral("clWindowText"));
+        QCOMPARE(box.currentText(), QStringLiteral("نوشته پنجره"));
         QVERIFY(box.currentIndex() < named);
         QCOMPARE(box.count(), named + 1);
 

@@ -32,6 +32,7 @@ struct Shown
     QString text;
     int scroll = -1;
     bool modal = false;
+    int rightGap = 0;
 };
 
 Shown openPage(QAction *item, int scrollBeforeClosing = 0)
@@ -47,6 +48,10 @@ Shown openPage(QAction *item, int scrollBeforeClosing = 0)
         shown.text = ui::find<RichView>(view, "RichView1")->toPlainText();
         shown.scroll = ui::find<RichView>(view, "RichView1")->verticalScrollBar()->value();
         shown.modal = view->isModal();
+        // Where the first line starts, from the right edge of the page.
+        auto *page = ui::find<RichView>(view, "RichView1");
+        QTextCursor start(page->document());
+        shown.rightGap = page->viewport()->width() - page->cursorRect(start).right();
         if (scrollBeforeClosing)
             ui::find<RichView>(view, "RichView1")->verticalScrollBar()->setValue(scrollBeforeClosing);
         view->close();
@@ -133,7 +138,44 @@ private slots:
         QCOMPARE(shown.caption, caption);
         QCOMPARE(shown.text, QStringLiteral("صفحه ") + file + QStringLiteral("\nبند دوم"));
         QCOMPARE(shown.scroll, 0);
+        QVERIFY2(shown.rightGap >= 12, qPrintable(QString::number(shown.rightGap)));
         QVERIFY(fake.messages.isEmpty() && fake.errors.isEmpty());
+    }
+
+    // The organisation is named as the installation's qakb.ini names it; without the key, as before.
+    void organizationNameFromSettings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named") << QStringLiteral("[Organization]\nName = مرکز نمونه\n") << QStringLiteral("مرکز نمونه");
+        QTest::newRow("not named") << QStringLiteral("[Web]\nMakerSite=https://example.org/\n") << "Vesdarin";
+    }
+    void organizationNameFromSettings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, name);
+        FakePlatform fake;
+        Fixture fx;
+        writePage(fx.folders().infoPage(QStringLiteral("Markaz.rtf")), {QStringLiteral("معرفی")});
+        const QString path = fx.folders().deploymentSettings();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+        f.close();
+        const DeploymentSettings settings = DeploymentSettings::load(path);
+        QCOMPARE(settings.organizationName, name);
+        AppSession s(fx, AppSession::Reader, settings);
+        TfMain *main = &s.main();
+        for (const char *globe : {"AdvGlowButton4", "AdvGlowButton5"})
+            QCOMPARE(ui::find<QWidget>(main, globe)->toolTip(), name);
+        QCOMPARE(openPage(main->findChild<QAction *>(QStringLiteral("N1"))).caption, QStringLiteral("معرفی ") + name);
+
+        // Saved back, the name stays; a default name adds no key.
+        QVERIFY(settings.save(path));
+        QCOMPARE(DeploymentSettings::load(path).organizationName, name);
+        QFile back(path);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll().contains("[Organization]"), name != QLatin1String("Vesdarin"));
     }
 
     // Each showing clears the window and starts at the top, whichever page was shown before and

@@ -80,7 +80,7 @@ private slots:
         ui::click(&bar, "Next");
         ui::click(&bar, "Prior");
         QCOMPARE(hits(), (QList<qint64>{kb.prayer, kb.friday, kb.prayer}));
-        QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر يافت نشد!")});
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر یافت نشد!")});
 
         ui::type(&bar, "Box", QStringLiteral("هیچ"));
         ui::click(&bar, "Go");

@@ -134,7 +134,10 @@ private slots:
         QCOMPARE(picker->purpose(), TMoveForm::Purpose::MoveBranch);
         if (refused) {
             QCOMPARE(whileOpen, before);
-            QCOMPARE(fake.messages, QStringList{QStringLiteral("شاخه انتخابی صحیح نمی باشد")});
+            QCOMPARE(
+                fake.messages,
+                QStringList{QStringLiteral(
+                    "شاخه انتخابی صحیح نمی باشد: شاخه را نمی‌توان به زیر خودش یا یکی از زیرشاخه‌هایش برد.")});
             QVERIFY(stayedOpen);
             QCOMPARE(picker->result(), int(QDialog::Rejected));
             QCOMPARE(subjectRows(fx), before);
@@ -269,7 +272,7 @@ private slots:
         QCOMPARE(selected, (QList<qint64>{t.ids["C2"], t.ids["C2"]}));
         QVERIFY(stayedOpen);
         QCOMPARE(subjectRows(fx), before);
-        QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر يافت نشد!")});
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("عبارت مورد نظر یافت نشد!")});
         // The picker's search moved its own tree only.
         QCOMPARE(ui::find<DataTree>(main, "dxDBTreeView1")->selectedKey(), t.ids["C1"]);
     }
@@ -334,8 +337,8 @@ private slots:
         QCOMPARE(picker->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(ui::find<DataTree>(picker, "dxDBTreeView2")->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(ui::find<QLabel>(picker, "Label1")->text(),
-                 QStringLiteral("شاخه موردنظر خود را انتخاب و تأييد نماييد"));
-        QCOMPARE(ui::find<QPushButton>(picker, "OkButton")->text(), QStringLiteral("تأييد"));
+                 QStringLiteral("شاخه موردنظر خود را انتخاب و تأیید نمایید"));
+        QCOMPARE(ui::find<QPushButton>(picker, "OkButton")->text(), QStringLiteral("تأیید"));
         QCOMPARE(ui::find<QPushButton>(picker, "CancelButton")->text(), QStringLiteral("صرفنظر"));
         auto *ok = ui::find<QPushButton>(picker, "OkButton");
         QVERIFY(!ok->autoDefault() && !ok->isDefault());

@@ -40,7 +40,7 @@
 #include <functional>
 
 namespace {
-const QString kZoomMessage = QStringLiteral("لطفا عددى بين 10 تا 500 وارد نماييد.");
+const QString kZoomMessage = QStringLiteral("لطفا عددی بین ۱۰ تا ۵۰۰ وارد نمایید.");
 
 QStringList blockTexts(const QTextDocument &doc)
 {
@@ -192,7 +192,7 @@ private slots:
         fake.fileAnswers.push_back(dir.filePath(chosen));
         save.trigger();
 
-        QCOMPARE(fake.lastFilter, QStringLiteral("Rich Text Format(*.rtf)"));
+        QCOMPARE(fake.lastFilter, QStringLiteral("سند متن غنی (*.rtf)"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
         const QByteArray bytes = readAll(dir.filePath(written));
         QTextDocument back;
@@ -229,6 +229,7 @@ private slots:
         QWidget owner;
         fake.fileAnswers.push_back(dir.filePath(chosen));
         QCOMPARE(OutputCommands::saveAsRtf(FakePlatform::installed(), &v.view, &owner), yes);
+        QCOMPARE(fake.lossConfirmations, fake.confirmations);
         QCOMPARE(fake.confirmations.size(), 1);
         QVERIFY2(fake.confirmations.first().contains(QStringLiteral("notes.rtf")),
                  qPrintable(fake.confirmations.first()));
@@ -345,6 +346,54 @@ private slots:
         QVERIFY(fake.clipboard.first().contains(QStringLiteral("پرسش:")));
     }
 
+    void persianQuestionReadsInPersianLetters_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("persianForms");
+        QTest::newRow("Persian") << "Fa" << true;
+        QTest::newRow("Arabic") << "Ar" << false;
+    }
+
+    // Arabic Yeh and Kaf as the editor stored them: shown, copied and saved in Persian forms
+    // for a Persian question, the stored row untouched; another language keeps its letters.
+    void persianQuestionReadsInPersianLetters()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, persianForms);
+        FakePlatform fake;
+        Fixture fx;
+        QTemporaryDir out;
+        const QString question = QStringLiteral("مسواك پاك علي");
+        const QString answer = QStringLiteral("يك پاسخ");
+        const qint64 leaf = fx.addBranch(QStringLiteral("احکام"));
+        const qint64 key = fx.addQuestion(leaf, question, answer);
+        fx.exec(QStringLiteral("UPDATE Main SET Lang = ? WHERE ID = ?"), {lang, key});
+        AppSession s(fx);
+        TfMain *main = &s.main();
+        main->show();
+        QVERIFY(ui::find<DataTree>(main, "dxDBTreeView1")->selectKey(leaf));
+        ui::find<QTabWidget>(main, "AdvOfficePager1")->setCurrentWidget(ui::find<QWidget>(main, "TabView"));
+
+        const QString shownQuestion = persianForms ? QStringLiteral("مسواک پاک علی") : question;
+        const QString shownAnswer = persianForms ? QStringLiteral("یک پاسخ") : answer;
+        const QString shown = ui::find<RichView>(main, "RichView1")->toPlainText();
+        QVERIFY2(shown.contains(shownQuestion) && shown.contains(shownAnswer), qPrintable(shown));
+
+        ui::click(main, "N5");
+        QCOMPARE(fake.clipboard.size(), 1);
+        QVERIFY2(fake.clipboard.first().contains(shownQuestion), qPrintable(fake.clipboard.first()));
+
+        fake.fileAnswers.push_back(out.filePath(QStringLiteral("q.rtf")));
+        ui::click(main, "rtf1");
+        QTextDocument back;
+        QVERIFY(RtfReader::read(readAll(out.filePath(QStringLiteral("q.rtf"))), &back));
+        QVERIFY(blockTexts(back).contains(shownQuestion));
+        QVERIFY(blockTexts(back).contains(shownAnswer));
+
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT Q FROM Main WHERE ID = ?"), {key}).toString(), question);
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT A FROM Main WHERE ID = ?"), {key}).toString(), answer);
+    }
+
     void mainWindowPrintOpensAndFreesPreview()
     {
         FakePlatform fake;
@@ -388,7 +437,7 @@ private slots:
         QCOMPARE(m.right(), 15.0);
         QCOMPARE(m.top(), 15.0);
         QCOMPARE(m.bottom(), 20.0);
-        QCOMPARE(form.windowTitle(), QStringLiteral("پيش نمايش چاپ"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("پیش نمایش چاپ"));
         QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomMode(), QPrintPreviewWidget::FitToWidth);
         QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->count(), 9);
         QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->itemText(7), QStringLiteral("عرض صفحه"));

@@ -13,9 +13,9 @@
 #include <QtTest>
 
 namespace {
-const QString kWrongOld = QStringLiteral("کلمه عبور قبلي صحيح نمي باشد");
-const QString kWrongRepeat = QStringLiteral("تكرار كلمه عبور صحيح نمي باشد");
-const QString kChanged = QStringLiteral("کلمه عبور تغيير يافت");
+const QString kWrongOld = QStringLiteral("کلمه عبور قبلی صحیح نمی باشد");
+const QString kWrongRepeat = QStringLiteral("تکرار کلمه عبور صحیح نمی باشد");
+const QString kChanged = QStringLiteral("کلمه عبور تغییر یافت");
 const QString kEmpty = QStringLiteral("کلمه عبور تازه را وارد کنید");
 
 // An account signed in through the data module, and the password window.
@@ -48,13 +48,13 @@ private slots:
         FakePlatform fake;
         Fixture fx;
         PasswordSession s(fx, QString(), QString());
-        QCOMPARE(s.window->windowTitle(), QStringLiteral("تغيير کلمه عبور"));
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("تغییر کلمه عبور"));
         for (const char *name : {"OldPassEdit", "NewPassEdit1", "NewPassEdit2"}) {
             auto *box = ui::find<QLineEdit>(s.window.get(), name);
             QCOMPARE(box->echoMode(), QLineEdit::Password);
             QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('#'));
         }
-        QCOMPARE(ui::find<QPushButton>(s.window.get(), "OkButton")->text(), QStringLiteral("تائيد"));
+        QCOMPARE(ui::find<QPushButton>(s.window.get(), "OkButton")->text(), QStringLiteral("تأیید"));
     }
 
     void change_data()

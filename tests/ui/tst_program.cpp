@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(entered.windowName(), QStringLiteral("fEnter"));
         QVERIFY(!panelAtFirst);
         QVERIFY(panelOpened);
-        QCOMPARE(messagesAfterRefusal, QStringList{QStringLiteral("كاربر موردنظر يافت نشد")});
+        QCOMPARE(messagesAfterRefusal, QStringList{QStringLiteral("کاربر موردنظر یافت نشد")});
         QVERIFY(openAfterRefusal);
         QCOMPARE(keptTexts, (QStringList{"admin", "wrong"}));
         QVERIFY(mainShown && *mainShown);

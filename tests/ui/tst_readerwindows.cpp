@@ -24,6 +24,13 @@
 
 #include "core/pictureformat.h"
 #include <QAction>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLibraryInfo>
+#include <QStyle>
+#include <QTranslator>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
@@ -414,6 +421,78 @@ private slots:
         QVERIFY(width >= QFontMetrics(QApplication::font()).horizontalAdvance(QtPlatform::messageCaption()) + 100);
     }
 
+    void enterAnswersTheDefault_data()
+    {
+        QTest::addColumn<bool>("loss");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("defaultCaption");
+        QTest::newRow("a question") << false << true << QStringLiteral("بله");
+        QTest::newRow("a delete or a discard") << true << false << QStringLiteral("خیر");
+    }
+    // One Enter on a box whose Yes throws something away keeps it.
+    void enterAnswersTheDefault()
+    {
+        QFETCH(bool, loss);
+        QFETCH(bool, answer);
+        QFETCH(QString, defaultCaption);
+        QtPlatform desktop;
+        QString focused;
+        auto enter = onNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return;
+            if (auto *b = qobject_cast<QPushButton *>(box->focusWidget()))
+                focused = b->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString text = QStringLiteral("آیا از حذف سوال اطمینان دارید؟");
+        const bool yes = loss ? desktop.confirmLoss(nullptr, text) : desktop.confirm(nullptr, text);
+        QVERIFY2(enter.ran(), enter.why());
+        QCOMPARE(yes, answer);
+        QCOMPARE(focused, defaultCaption);
+    }
+
+    // Qt's own dialogs and texts: no access-key underline cutting Persian letters apart, a path
+    // that reads left to right, key names that say what the keys are.
+    void qtDialogsReadPersian()
+    {
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_UnderlineShortcut), 0);
+
+        QtPlatform desktop;
+        Qt::LayoutDirection pathDirection = Qt::RightToLeft;
+        auto save = onNextModal([&](QWidget *w) {
+            if (auto *lookIn = w->findChild<QComboBox *>(QStringLiteral("lookInCombo")))
+                pathDirection = lookIn->layoutDirection();
+        });
+        QCOMPARE(desktop.saveFileName(nullptr, QStringLiteral("ذخیره"), QStringLiteral("سند (*.rtf)")), QString());
+        QVERIFY2(save.ran(), save.why());
+        QCOMPARE(pathDirection, Qt::LeftToRight);
+
+        QTranslator qtPersian;
+        const bool hasPersian = qtPersian.load(QStringLiteral("qtbase_fa"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (hasPersian)
+            QCoreApplication::installTranslator(&qtPersian);
+        QTranslator *keys = QtPlatform::installKeyNames(QCoreApplication::instance());
+        const QString ctrlEnter = QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText);
+        const QString ctrlAltZ = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z).toString(QKeySequence::NativeText);
+        QCoreApplication::removeTranslator(keys);
+        delete keys;
+        if (hasPersian)
+            QCoreApplication::removeTranslator(&qtPersian);
+        QCOMPARE(ctrlEnter, QStringLiteral("کنترل+اینتر"));
+        QCOMPARE(ctrlAltZ, QStringLiteral("کنترل+آلت+Z"));
+    }
+
+    void progressInPersianDigits()
+    {
+        const auto progress = QtPlatform::progressDialog(QStringLiteral("در حال ساختن نسخه پشتیبان"), 1000);
+        progress->setValue(720);
+        const auto *bar = progress->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("۷۲٪"));
+    }
+
     void keyboardLayoutsAreKept()
     {
         using L = QtPlatform::KeyboardLayouts;
@@ -472,6 +551,7 @@ private slots:
         ui::click(main, "RzToolbarButton5");
         QVERIFY(*fired);
         QCOMPARE(fake.confirmations.size(), typed ? (discard ? 1 : 2) : 0);
+        QCOMPARE(fake.lossConfirmations, fake.confirmations);
         QCOMPARE(stillOpen, typed && !discard);
         QVERIFY(!editor->isVisible());
         QCOMPARE(fx.scalar("SELECT A FROM Main").toString(), QStringLiteral("پاسخ"));

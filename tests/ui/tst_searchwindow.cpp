@@ -71,7 +71,7 @@ struct Kb
 
 QString count(int n)
 {
-    return QStringLiteral("تعداد موارد يافت شده   ") + persianNumber(n);
+    return QStringLiteral("تعداد موارد یافت شده   ") + persianNumber(n);
 }
 
 QStringList listed(TfSearch *s)
@@ -692,15 +692,15 @@ private slots:
         QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->itemText(2), QStringLiteral("پرسش و پاسخ"));
         QCOMPARE(ui::find<QComboBox>(search, "ComboBox1")->currentIndex(), 0);
         QCOMPARE(ui::find<QAbstractButton>(search, "SearchButton")->text(), QStringLiteral("جستجو"));
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(0), QStringLiteral("ليست نتايج"));
-        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(1), QStringLiteral("نمايش كامل"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(0), QStringLiteral("لیست نتایج"));
+        QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabText(1), QStringLiteral("نمایش کامل"));
         QCOMPARE(ui::find<QTabWidget>(search, "RzPageControl1")->tabPosition(), QTabWidget::South);
         QCOMPARE(ui::find<ShadedGrid>(search, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("پرسش"));
-        QCOMPARE(ui::find<QToolButton>(search, "FirstButton")->toolTip(), QStringLiteral("اولين پرسش"));
-        QCOMPARE(ui::find<QToolButton>(search, "LastButton")->toolTip(), QStringLiteral("آخرين پرسش"));
+        QCOMPARE(ui::find<QToolButton>(search, "FirstButton")->toolTip(), QStringLiteral("اولین پرسش"));
+        QCOMPARE(ui::find<QToolButton>(search, "LastButton")->toolTip(), QStringLiteral("آخرین پرسش"));
         QCOMPARE(ui::find<QAction>(search, "N5")->text(), QStringLiteral("کپی"));
-        QCOMPARE(ui::find<QAction>(search, "rtf1")->text(), QStringLiteral("ذخیره rtf"));
+        QCOMPARE(ui::find<QAction>(search, "rtf1")->text(), QStringLiteral("ذخیره در پرونده"));
         for (const char *item : {"N5", "rtf1", "N6"})
             QVERIFY(ui::find<QAction>(search, item)->isVisible());
         // Enter in the box must not reach a default button as well.

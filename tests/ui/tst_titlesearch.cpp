@@ -32,7 +32,7 @@ struct Windows : AppSession
     }
 };
 
-const QString kNotFound = QStringLiteral("عبارت مورد نظر يافت نشد!");
+const QString kNotFound = QStringLiteral("عبارت مورد نظر یافت نشد!");
 
 // Titles that tell the folding, quoting and wildcards apart, and three "نماز" branches at
 // different depths, listed by the engine in the order they were added.

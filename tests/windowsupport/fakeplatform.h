@@ -37,9 +37,10 @@ public:
         return *s_installed;
     }
 
-    QStringList messages;  // plain messages, in order
-    QStringList errors;    // general error reports
-    QStringList confirmations;
+    QStringList messages;           // plain messages, in order
+    QStringList errors;             // general error reports
+    QStringList confirmations;      // every yes-or-no question, in order
+    QStringList lossConfirmations;  // those of them whose Yes throws something away
     QStringList openedUrls;
     QStringList clipboard;
     int keyboardSwitches = 0;
@@ -60,6 +61,11 @@ public:
         const bool a = confirmAnswers.front();
         confirmAnswers.pop_front();
         return a;
+    }
+    bool confirmLoss(QWidget *parent, const QString &text) override
+    {
+        lossConfirmations << text;
+        return confirm(parent, text);
     }
     QString openFileName(QWidget *, const QString &, const QString &filter) override
     {
