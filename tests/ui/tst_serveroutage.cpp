@@ -34,7 +34,7 @@ struct Program
     {
         dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
         dm.AdminUser = true;
-        context = std::make_unique<AppContext>(dm, platform(), fx.folders(), DeploymentSettings{});
+        context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
         main = std::make_unique<TfMain>(*context);
         main->setWindowModality(Qt::ApplicationModal);
         main->show();
