@@ -92,6 +92,7 @@ Exit status: 0 done, 1 failed, 2 bad arguments.</source>
   restore FILE                    put a copy back, keeping one of the current knowledge base
   check [--repair] [--json]       look the knowledge base over; --repair mends what can be mended
   migrate --to SERVER             copy the knowledge base into an empty PostgreSQL database
+  recover [N]                     on a server: list the deletes kept, or bring back delete N
   publish --from SERVER|DIR --to DIR [--with-accounts]   the readers&apos; knowledge base (Database/, Files/)
   where                           the folder of the knowledge base the tool opens
   --version, -V [--json]          the version, and the knowledge base the tool opens
@@ -116,6 +117,7 @@ Exit status: 0 done, 1 failed, 2 bad arguments.
   restore FILE                    برگرداندن یک نسخه، با نگه داشتن نسخه‌ای از پایگاه دانش کنونی
   check [--repair] [--json]       وارسی پایگاه دانش؛ --repair آنچه را درست‌شدنی است درست می‌کند
   migrate --to SERVER             رونوشت پایگاه دانش در یک پایگاه داده خالی PostgreSQL
+  recover [N]                     روی سرور: فهرست حذف‌های نگه‌داشته، یا برگرداندن حذف N
   publish --from SERVER|DIR --to DIR [--with-accounts]   پایگاه دانش خوانندگان (Database/، Files/)
   where                           پوشه پایگاه دانشی که ابزار باز می‌کند
   --version, -V [--json]          نسخه، و پایگاه دانشی که ابزار باز می‌کند

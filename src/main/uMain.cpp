@@ -175,8 +175,8 @@ void TfMain::buildControls()
     const QKeySequence exitKey(Qt::CTRL | Qt::Key_Q);
     auto *exitShortcut = new QShortcut(exitKey, this);
     connect(exitShortcut, &QShortcut::activated, AdvGlowButton7, &PictureButton::click);
-    AdvGlowButton7->setToolTip(AdvGlowButton7->toolTip() + QStringLiteral(" (")
-                               + exitKey.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    AdvGlowButton7->setToolTip(AdvGlowButton7->toolTip() + QStringLiteral(" (\u2066")
+                               + exitKey.toString(QKeySequence::NativeText) + QStringLiteral("\u2069)"));
     connectGuarded(AdvGlowButton8, &PictureButton::clicked, this, &QWidget::showMinimized);
 
     TDM &dm = m_context.dm();
@@ -308,8 +308,9 @@ void TfMain::buildHeader()
         auto *shortcut = new QShortcut(k.key, this);
         PictureButton *button = k.button;
         connect(shortcut, &QShortcut::activated, button, &PictureButton::click);
-        button->setToolTip(button->toolTip() + QStringLiteral(" (") + k.key.toString(QKeySequence::NativeText)
-                           + QLatin1Char(')'));
+        // The key reads left to right inside the Persian hint.
+        button->setToolTip(button->toolTip() + QStringLiteral(" (\u2066") + k.key.toString(QKeySequence::NativeText)
+                           + QStringLiteral("\u2069") + QLatin1Char(')'));
     }
 
     RzMenuButton1 = new QPushButton(QStringLiteral("درباره   مرکز"), RzPanel1);

@@ -197,11 +197,17 @@ private slots:
         MainSession s(fx);
         TfMain *main = &s.main();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        QCOMPARE(nextTabStop(ui::find<QLineEdit>(main, "SearchEdit")),
-                 static_cast<QWidget *>(ui::find<DataTree>(main, "dxDBTreeView1")));
-        QWidget *next = nextTabStop(ui::find<DataTree>(main, "dxDBTreeView1"));
-        QVERIFY(next == ui::find<QTabWidget>(main, "AdvOfficePager1")
-                || next == ui::find<QTabWidget>(main, "AdvOfficePager1")->tabBar());
+        // From the subject box through its own buttons to the tree, then on to the question pages.
+        QWidget *tree = ui::find<DataTree>(main, "dxDBTreeView1");
+        QTabWidget *pager = ui::find<QTabWidget>(main, "AdvOfficePager1");
+        QWidget *at = ui::find<QLineEdit>(main, "SearchEdit");
+        int steps = 0;
+        for (; at != tree && steps < 5; ++steps)
+            at = nextTabStop(at);
+        QCOMPARE(at, tree);
+        for (steps = 0; at != pager && at != pager->tabBar() && steps < 5; ++steps)
+            at = nextTabStop(at);
+        QVERIFY(at == pager || at == pager->tabBar());
     }
 
     void hiddenPageIsNeverReached()
