@@ -1,3 +1,4 @@
+#include "support/fixture.h"
 #include "core/appfolders.h"
 
 #include <QDirIterator>
@@ -67,16 +68,6 @@ private:
     QTemporaryDir m_root;
     QProcessEnvironment m_env;
 };
-
-QStringList filesUnder(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(dir).relativeFilePath(it.next());
-    names.sort();
-    return names;
-}
 
 QString readAll(const QString &path)
 {

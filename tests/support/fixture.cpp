@@ -1,4 +1,6 @@
 #include "support/fixture.h"
+#include <QDir>
+#include <QDirIterator>
 #include "tools/admincommands.h"
 #include "store/database.h"
 #include "core/questiontext.h"
@@ -53,4 +55,14 @@ QVariant Fixture::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = m_db->exec(sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList filesUnder(const QString &dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(dir).relativeFilePath(it.next());
+    names.sort();
+    return names;
 }

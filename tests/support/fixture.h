@@ -30,3 +30,6 @@ private:
     QTemporaryDir m_dir;
     Database *m_db;
 };
+
+// Every file under dir, hidden ones too, as sorted paths relative to dir.
+QStringList filesUnder(const QString &dir);

@@ -63,16 +63,6 @@ bool noWindowShown()
     return true;
 }
 
-QStringList filesUnder(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(dir).relativeFilePath(it.next());
-    names.sort();
-    return names;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
