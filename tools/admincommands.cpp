@@ -173,6 +173,9 @@ QString plainSentence(StoreError::Kind kind)
     case StoreError::Kind::Busy:
         return Tool::tr("Another program is writing to the knowledge base and the change was not saved. Try again "
                         "in a moment.");
+    case StoreError::Kind::ServerUnreachable:
+        return Tool::tr("The knowledge base server cannot be reached and nothing was done. Check that the server "
+                        "and the network are up, and try again in a moment.");
     default: return StoreError::sentence(kind);
     }
 }
@@ -195,9 +198,9 @@ int reportFailure(AdminIo &io, const AppError &error)
     return 1;
 }
 
-int usageError(AdminIo &io, const QString &problem, const char *usageText)
+int usageError(AdminIo &io, const QString &problem, const QString &usageText)
 {
-    io.err << "qakb-admin: " << problem << "\n" << QString::fromUtf8(usageText);
+    io.err << "qakb-admin: " << problem << "\n" << usageText;
     io.err.flush();
     return 2;
 }
@@ -382,14 +385,16 @@ int printWhere(const AppFolders &folders, AdminIo &io)
 
 QString userUsage()
 {
-    return Tool::tr("usage: qakb-admin user add NAME [--password-stdin] [--dir DIR]\n"
-                    "       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]\n"
-                    "       qakb-admin user remove NAME [--force] [--dir DIR]\n"
-                    "       qakb-admin user list [--json] [--dir DIR]\n"
-                    "  add and passwd read the password twice at a terminal (without echo) or from two\n"
-                    "  lines of standard input, once with --password-stdin, never from an argument.\n"
-                    "  remove keeps the last account unless --force is given. list: key, a tab, name;\n"
-                    "  --json: {\"users\": [{\"id\": KEY, \"name\": NAME}, ...]}.\n");
+    return Tool::tr(
+        "usage: qakb-admin user add NAME [--password-stdin] [--dir DIR]\n"
+        "       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]\n"
+        "       qakb-admin user remove NAME [--force] [--dir DIR]\n"
+        "       qakb-admin user list [--json] [--dir DIR]\n"
+        "  add and passwd read the password twice at a terminal (without echo) or from two\n"
+        "  lines of standard input, once with --password-stdin, never from an argument.\n"
+        "  remove keeps the last account unless --force is given. list: key, a tab, name;\n"
+        "  --json: {\"users\": [{\"id\": KEY, \"name\": NAME}, ...]}. On a server the users are its\n"
+        "  login roles in qakb_editor: list gives their names, --json {\"users\": [{\"name\": NAME}, ...]}.\n");
 }
 
 int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &io)
@@ -421,7 +426,7 @@ int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &
         if (list) {
             openDatabase(db, folders, io);
             if (db.isServer())
-                return runServerUserCommand(db, sub, words, passwordStdin, force, io, {});
+                return runServerUserCommand(db, sub, words, {passwordStdin, force, json}, io, {});
             QSqlQuery q = db.exec(QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserID"));
             QJsonArray users;
             while (q.next()) {
@@ -440,7 +445,7 @@ int runUserCommand(const QStringList &args, const AppFolders &folders, AdminIo &
             return line.mistake(Tool::tr("the user name is empty"));
         openDatabase(db, folders, io);
         if (db.isServer())
-            return runServerUserCommand(db, sub, words, passwordStdin, force, io,
+            return runServerUserCommand(db, sub, words, {passwordStdin, force, json}, io,
                                         [&] { return readNewPassword(io, passwordStdin); });
         if (sub == QLatin1String("remove"))
             return removeUser(db, name, force, io);
@@ -537,9 +542,9 @@ int runAdminCommand(const QStringList &argsIn, const KnowledgeBaseSearch &search
             const AppFolders made = search.newKnowledgeBase();
             // A folder whose qakb.ini names a server keeps its knowledge base there.
             if (!DeploymentSettings::load(made.deploymentSettings()).server.trimmed().isEmpty())
-                throw AppError(QStringLiteral("the qakb.ini of %1 names a server ([Database] Server): its knowledge "
-                                              "base is made there with qakb-admin migrate --to SERVER; nothing was "
-                                              "created")
+                throw AppError(Tool::tr("the qakb.ini of %1 names a server ([Database] Server): its knowledge "
+                                        "base is made there with qakb-admin migrate --to SERVER; nothing was "
+                                        "created")
                                    .arg(QDir::toNativeSeparators(made.base())));
             createKnowledgeBase(made.base(), sample);
             io.out << (sample ? Tool::tr("created %1 with sample content") : Tool::tr("created %1"))

@@ -28,7 +28,7 @@ class QJsonObject;
 void printJson(AdminIo &io, const QJsonObject &document);
 
 // Prints "qakb-admin: problem" and the usage text (UTF-8) on standard error; returns 2.
-int usageError(AdminIo &io, const QString &problem, const char *usageText);
+int usageError(AdminIo &io, const QString &problem, const QString &usageText);
 
 class AppError;
 // Prints why a command failed on standard error and returns 1. A read-only knowledge base, a

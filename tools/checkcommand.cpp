@@ -43,10 +43,10 @@ QString flawText(const ContentCheck::FlawedText &t)
 {
     QStringList what;
     if (t.flaws & StoredText::Malformed)
-        what << QStringLiteral("bytes that are not UTF-8");
+        what << Tool::tr("bytes that are not UTF-8");
     if (t.flaws & StoredText::Nul)
-        what << QStringLiteral("the character NUL");
-    return QStringLiteral("%1 holds %2").arg(t.column, what.join(QStringLiteral(" and ")));
+        what << Tool::tr("the character NUL");
+    return Tool::tr("%1 holds %2").arg(t.column, what.join(Tool::tr(" and ")));
 }
 
 Findings look(Database &db)
@@ -61,7 +61,7 @@ Findings look(Database &db)
     if (version > Database::SchemaVersion) {
         f.fatal.append(
             {QStringLiteral("schema"),
-             QStringLiteral("version %1 is newer than this program's (%2)").arg(version).arg(Database::SchemaVersion)});
+             Tool::tr("version %1 is newer than this program's (%2)").arg(version).arg(Database::SchemaVersion)});
         return f;
     }
     f.fatal += ContentCheck::tableShapes(db, QStringLiteral("main"), version);
@@ -70,7 +70,7 @@ Findings look(Database &db)
     if (version < Database::SchemaVersion)
         f.schema.append(
             {QStringLiteral("schema"),
-             QStringLiteral("version %1, older than this program's (%2)").arg(version).arg(Database::SchemaVersion)});
+             Tool::tr("version %1, older than this program's (%2)").arg(version).arg(Database::SchemaVersion)});
     else
         f.schema += ContentCheck::schemaObjects(db);
     ContentCheck::forEachFlawedText(db, [&f](const ContentCheck::FlawedText &t) {

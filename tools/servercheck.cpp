@@ -1,43 +1,57 @@
 #include "tools/servercheck.h"
+#include "tools/commandline.h"
 #include "store/database.h"
 #include "store/serverdialect.h"
 
 #include <QSqlQuery>
 
 namespace {
-// Each a statement whose rows are problems: the key, then what is wrong.
-const char *const kChecks[] = {
-    "SELECT 'Main ' || m.id, 'its branch ' || COALESCE(m.p::text, 'NULL') || ' does not exist' FROM main m "
-    "WHERE NOT EXISTS (SELECT 1 FROM subject s WHERE s.subid = m.p) ORDER BY m.id",
-    "SELECT 'Subject ' || s.subid, 'its parent ' || s.parent || ' does not exist' FROM subject s "
-    "WHERE COALESCE(s.parent, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM subject p WHERE p.subid = s.parent) "
-    "ORDER BY s.subid",
+// Each a statement whose rows are problems: the key, then a value the message names; the
+// message is said in the run's language.
+struct ServerCheck
+{
+    const char *sql;
+    const char *message;
+};
+const ServerCheck kChecks[] = {
+    {"SELECT 'Main ' || m.id, COALESCE(m.p::text, 'NULL') FROM main m "
+     "WHERE NOT EXISTS (SELECT 1 FROM subject s WHERE s.subid = m.p) ORDER BY m.id",
+     QT_TRANSLATE_NOOP("Tool", "its branch %1 does not exist")},
+    {"SELECT 'Subject ' || s.subid, s.parent::text FROM subject s "
+     "WHERE COALESCE(s.parent, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM subject p WHERE p.subid = s.parent) "
+     "ORDER BY s.subid",
+     QT_TRANSLATE_NOOP("Tool", "its parent %1 does not exist")},
     // Branches that cannot be reached from the top level, though every parent exists: a cycle.
-    "WITH RECURSIVE reached (subid) AS (SELECT subid FROM subject WHERE COALESCE(parent, 0) = 0 "
-    "UNION SELECT s.subid FROM subject s JOIN reached r ON s.parent = r.subid) "
-    "SELECT 'Subject ' || s.subid, 'lies below itself' FROM subject s WHERE s.subid NOT IN (SELECT subid FROM reached) "
-    "AND EXISTS (SELECT 1 FROM subject p WHERE p.subid = s.parent) ORDER BY s.subid",
-    "SELECT 'tbPic', count(*) || ' picture records; a knowledge base has exactly one' FROM tbpic "
-    "HAVING count(*) <> 1",
-    "SELECT 'Main ' || id, 'the list title Q2 is longer than 500 characters' FROM main WHERE length(q2) > 500 "
-    "ORDER BY id",
-    "SELECT 'MainSearch ' || COALESCE(m.id, s.id), 'the search texts are out of step with Main' FROM main m "
-    "FULL JOIN mainsearch s ON s.id = m.id WHERE m.id IS NULL OR s.id IS NULL OR s.p IS DISTINCT FROM m.p "
-    "OR s.qlower IS DISTINCT FROM qakb_lower(m.q) OR s.alower IS DISTINCT FROM qakb_lower(m.a) ORDER BY 1",
+    {"WITH RECURSIVE reached (subid) AS (SELECT subid FROM subject WHERE COALESCE(parent, 0) = 0 "
+     "UNION SELECT s.subid FROM subject s JOIN reached r ON s.parent = r.subid) "
+     "SELECT 'Subject ' || s.subid, '' FROM subject s WHERE s.subid NOT IN (SELECT subid FROM reached) "
+     "AND EXISTS (SELECT 1 FROM subject p WHERE p.subid = s.parent) ORDER BY s.subid",
+     QT_TRANSLATE_NOOP("Tool", "lies below itself")},
+    {"SELECT 'tbPic', count(*)::text FROM tbpic HAVING count(*) <> 1",
+     QT_TRANSLATE_NOOP("Tool", "%1 picture records; a knowledge base has exactly one")},
+    {"SELECT 'Main ' || id, '' FROM main WHERE length(q2) > 500 ORDER BY id",
+     QT_TRANSLATE_NOOP("Tool", "the list title Q2 is longer than 500 characters")},
+    {"SELECT 'MainSearch ' || COALESCE(m.id, s.id), '' FROM main m "
+     "FULL JOIN mainsearch s ON s.id = m.id WHERE m.id IS NULL OR s.id IS NULL OR s.p IS DISTINCT FROM m.p "
+     "OR s.qlower IS DISTINCT FROM qakb_lower(m.q) OR s.alower IS DISTINCT FROM qakb_lower(m.a) ORDER BY 1",
+     QT_TRANSLATE_NOOP("Tool", "the search texts are out of step with Main")},
 };
 
 QStringList look(Database &db)
 {
     QStringList found;
-    for (const char *sql : kChecks) {
-        QSqlQuery q = db.exec(QLatin1String(sql));
-        while (q.next())
-            found << q.value(0).toString() + QStringLiteral(": ") + q.value(1).toString();
+    for (const ServerCheck &check : kChecks) {
+        QSqlQuery q = db.exec(QLatin1String(check.sql));
+        const QString message = Tool::tr(check.message);
+        while (q.next()) {
+            const QString said = message.contains(QLatin1String("%1")) ? message.arg(q.value(1).toString()) : message;
+            found << q.value(0).toString() + QStringLiteral(": ") + said;
+        }
     }
     QSqlQuery rights = db.exec(QStringLiteral("SELECT %1").arg(ServerDialect::rightsMissing()));
     if (rights.next() && rights.value(0).toBool())
-        found << QStringLiteral("rights: the roles %1 and %2 or the deletes kept are not as the program makes them "
-                                "(the owner's next opening makes them)")
+        found << Tool::tr("rights: the roles %1 and %2 or the deletes kept are not as the program makes them "
+                          "(the owner's next opening makes them)")
                      .arg(QLatin1String(ServerDialect::kReaderRole), QLatin1String(ServerDialect::kEditorRole));
     return found;
 }
@@ -59,7 +73,7 @@ int checkServer(Database &db, bool repair, AdminIo &io)
         found = look(db);
     }
     if (found.isEmpty()) {
-        io.err << "qakb-admin: no problems found on the server\n";
+        io.err << "qakb-admin: " << Tool::tr("no problems found on the server") << "\n";
         return 0;
     }
     if (repair && found.filter(QStringLiteral("MainSearch ")).size() > 0) {
@@ -69,15 +83,18 @@ int checkServer(Database &db, bool repair, AdminIo &io)
                                "AND s.alower IS NOT DISTINCT FROM qakb_lower(m.a))"));
         db.exec(ServerDialect::searchTextsFillMissing());
         t.commit();
-        io.err << "qakb-admin: wrote the search texts anew where they were out of step\n";
+        io.err << "qakb-admin: " << Tool::tr("wrote the search texts anew where they were out of step") << "\n";
         const ReadSnapshot snapshot(db);
         found = look(db);
     }
     print(io, found);
     if (found.isEmpty()) {
-        io.err << "qakb-admin: no problems left\n";
+        io.err << "qakb-admin: " << Tool::tr("no problems left") << "\n";
         return 0;
     }
-    io.err << "qakb-admin: " << found.size() << " problem(s)" << (repair ? " left" : "") << " on the server\n";
+    io.err << "qakb-admin: "
+           << (repair ? Tool::tr("%1 problem(s) left on the server") : Tool::tr("%1 problem(s) on the server"))
+                  .arg(found.size())
+           << "\n";
     return 1;
 }

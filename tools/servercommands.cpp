@@ -111,7 +111,7 @@ QString insertStatement(const TableShape &t, const QStringList &columns)
 void copyFolder(const QString &from, const QString &to, const WorkFolder &work)
 {
     if (!QDir().mkpath(to))
-        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(to)));
+        throw AppError(Tool::tr("cannot create %1").arg(QDir::toNativeSeparators(to)));
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     int n = 0;
     while (it.hasNext()) {
@@ -119,15 +119,15 @@ void copyFolder(const QString &from, const QString &to, const WorkFolder &work)
         const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target))
-                throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(target)));
+                throw AppError(Tool::tr("cannot create %1").arg(QDir::toNativeSeparators(target)));
             continue;
         }
         // What an earlier kind of this command left of an interrupted copy.
         QFile::remove(target + QStringLiteral(".part"));
         const QString part = work.filePath(QStringLiteral("file-%1").arg(++n));
         if (!QFile::copy(path, part))
-            throw AppError(QStringLiteral("cannot copy %1 to %2")
-                               .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
+            throw AppError(
+                Tool::tr("cannot copy %1 to %2").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
         moveIntoPlace(part, target, true);
     }
 }
@@ -190,7 +190,7 @@ void migrateToServer(Database &source, const QString &server, const QString &pas
                                 q.bindValue(i, values[i]);
                             if (!q.exec())
                                 throw StoreError(
-                                    QStringLiteral("%1 record %2: %3")
+                                    Tool::tr("%1 record %2: %3")
                                         .arg(QLatin1String(t.name), values.value(0).toString(), q.lastError().text()));
                         });
         });
@@ -202,7 +202,7 @@ void publishKnowledgeBase(Database &source, const QString &dir, const QString &f
 {
     const QString databaseDir = AppFolders(dir).databaseDir();
     if (!QDir().mkpath(databaseDir))
-        throw AppError(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(databaseDir)));
+        throw AppError(Tool::tr("cannot create %1").arg(QDir::toNativeSeparators(databaseDir)));
     // Work folders an earlier kind of this command left behind when it was stopped.
     for (const QFileInfo &stale :
          QDir(databaseDir)
@@ -269,10 +269,10 @@ int runMigrateCommand(const QStringList &args, const QString &programDir, AdminI
         source.setServer(QString());
         source.setDirectory(AppFolders(dir).databaseDir());
         source.open();
-        CopyProgressLine line(io, QStringLiteral("copying to the server"));
+        CopyProgressLine line(io, Tool::tr("copying to the server"));
         withServerPassword(
             io, [&](const QString &password) { migrateToServer(source, server, password, line.callback()); });
-        line.finish(QStringLiteral("copied %1 to the server; set [Database] Server=%2 in qakb.ini to use it")
+        line.finish(Tool::tr("copied %1 to the server; set [Database] Server=%2 in qakb.ini to use it")
                         .arg(QDir::toNativeSeparators(source.filePath()), server));
         return 0;
     } catch (const AppError &e) {
@@ -312,14 +312,14 @@ int runPublishCommand(const QStringList &args, const QString &programDir, AdminI
         if (QFileInfo(AppFolders(to).databaseFile()).canonicalFilePath()
                 == QFileInfo(source.filePath()).canonicalFilePath()
             && !source.isServer())
-            throw AppError(QStringLiteral("--to names the knowledge base being published"));
+            throw AppError(Tool::tr("--to names the knowledge base being published"));
         withServerPassword(io, [&source](const QString &password) {
             source.setServerPassword(password);
             source.open();
         });
-        CopyProgressLine line(io, QStringLiteral("publishing"));
+        CopyProgressLine line(io, Tool::tr("publishing"));
         publishKnowledgeBase(source, to, filesFrom, line.callback(), withAccounts);
-        line.finish(QStringLiteral("published %1").arg(QDir::toNativeSeparators(AppFolders(to).databaseFile())));
+        line.finish(Tool::tr("published %1").arg(QDir::toNativeSeparators(AppFolders(to).databaseFile())));
         return 0;
     } catch (const AppError &e) {
         return reportFailure(io, e);

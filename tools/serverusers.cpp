@@ -1,10 +1,13 @@
 #include "tools/serverusers.h"
+#include "tools/commandline.h"
 #include "core/errors.h"
 #include "store/database.h"
 #include "store/serverconnection.h"
 #include "store/serverdialect.h"
 #include "store/storeerror.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -37,59 +40,77 @@ bool roleExists(Database &db, const QString &name)
 }
 }
 
-int runServerUserCommand(Database &db, const QString &sub, const QStringList &rest, bool passwordStdin, bool force,
+int runServerUserCommand(Database &db, const QString &sub, const QStringList &rest, const ServerUserOptions &options,
                          AdminIo &io, const std::function<QString()> &readPassword)
 {
+    const bool passwordStdin = options.passwordStdin;
+    const bool force = options.force;
     if (sub == QLatin1String("list")) {
-        for (const QString &name : editors(db))
-            io.out << name << "\n";
+        // A server's editors are its login roles: they have names but no keys of the knowledge base.
+        QJsonArray users;
+        for (const QString &name : editors(db)) {
+            if (options.json)
+                users.append(QJsonObject{{QStringLiteral("name"), name}});
+            else
+                io.out << name << "\n";
+        }
+        if (options.json)
+            printJson(io, QJsonObject{{QStringLiteral("users"), users}});
         return 0;
     }
     const QString name = rest.value(0);
     if (!isRoleName(name)) {
-        io.err << "qakb-admin: \"" << name
-               << "\" is not a name for a server sign-in (letters, digits, \"_\", \".\" and \"-\", "
-                  "at most 63, not beginning with a digit)\n";
+        io.err << "qakb-admin: "
+               << Tool::tr("\"%1\" is not a name for a server sign-in (letters, digits, \"_\", \".\" and \"-\", "
+                           "at most 63, not beginning with a digit)")
+                      .arg(name)
+               << "\n";
         return 1;
     }
     const QString role = ServerConnection::quotedIdentifier(db.handle(), name);
     const bool editor = editors(db).contains(name);
     if (sub == QLatin1String("add")) {
         if (roleExists(db, name)) {
-            io.err << "qakb-admin: the user " << name << " exists already (a role of the server)\n";
+            io.err << "qakb-admin: " << Tool::tr("the user %1 exists already (a role of the server)").arg(name) << "\n";
             return 1;
         }
     } else if (!editor) {
         // Only the program's editors: never another role of the server, a superuser say.
-        io.err << "qakb-admin: no user " << name << " (no login role in " << ServerDialect::kEditorRole << ")\n";
+        io.err << "qakb-admin: "
+               << Tool::tr("no user %1 (no login role in %2)").arg(name, QLatin1String(ServerDialect::kEditorRole))
+               << "\n";
         return 1;
     }
     if (sub == QLatin1String("remove")) {
         if (passwordStdin)
-            return usageError(io, QStringLiteral("user remove reads no password"), "");
+            return usageError(io, Tool::tr("user remove reads no password"), QString());
         if (!force && editors(db).size() == 1) {
-            io.err << "qakb-admin: " << name << " is the last editor: without it no one can sign in to edit"
-                   << " (--force removes it all the same)\n";
+            io.err << "qakb-admin: "
+                   << Tool::tr("%1 is the last editor: without it no one can sign in to edit (--force removes it "
+                               "all the same)")
+                          .arg(name)
+                   << "\n";
             return 1;
         }
         db.exec(QStringLiteral("DROP ROLE %1").arg(role));
-        io.out << "removed " << name << "\n";
+        io.out << Tool::tr("removed %1").arg(name) << "\n";
         return 0;
     }
-    Q_UNUSED(force);
     const QString password = readPassword();
     if (password.isEmpty()) {
-        io.err << "qakb-admin: the password is empty\n";
+        io.err << "qakb-admin: " << Tool::tr("the password is empty") << "\n";
         return 1;
     }
     const QString hash = ServerConnection::hashedPasswordLiteral(db.handle(), name, password);
     if (sub == QLatin1String("add")) {
         db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3")
                     .arg(role, hash, QLatin1String(ServerDialect::kEditorRole)));
-        io.out << "added " << name << " (a login role of the server in " << ServerDialect::kEditorRole << ")\n";
+        io.out << Tool::tr("added %1 (a login role of the server in %2)")
+                      .arg(name, QLatin1String(ServerDialect::kEditorRole))
+               << "\n";
     } else {
         db.exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(role, hash));
-        io.out << "changed the password of " << name << "\n";
+        io.out << Tool::tr("changed the password of %1").arg(name) << "\n";
     }
     return 0;
 }

@@ -7,5 +7,11 @@ class Database;
 // qakb_editor, and their passwords the server's own (sent to it already hashed).
 //   qakb-admin user list | add NAME | passwd NAME | remove NAME [--force]
 // db is open on the server; rest holds the sub-command's arguments. Returns 0, 1 or 2.
-int runServerUserCommand(Database &db, const QString &sub, const QStringList &rest, bool passwordStdin, bool force,
+struct ServerUserOptions
+{
+    bool passwordStdin = false;
+    bool force = false;
+    bool json = false;  // user list: {"users": [{"name": NAME}, ...]}
+};
+int runServerUserCommand(Database &db, const QString &sub, const QStringList &rest, const ServerUserOptions &options,
                          AdminIo &io, const std::function<QString()> &readPassword);

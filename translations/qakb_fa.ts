@@ -2,6 +2,124 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>ContentCheck</name>
+    <message>
+        <source>a whole number of 1 or more</source>
+        <translation>عددی درست، ۱ یا بیشتر</translation>
+    </message>
+    <message>
+        <source>a whole number or nothing</source>
+        <translation>عددی درست یا هیچ</translation>
+    </message>
+    <message>
+        <source>the key of a branch (a whole number)</source>
+        <translation>کلید یک شاخه (عددی درست)</translation>
+    </message>
+    <message>
+        <source>0, nothing or the key of a branch</source>
+        <translation>0، هیچ یا کلید یک شاخه</translation>
+    </message>
+    <message>
+        <source>text or nothing</source>
+        <translation>متن یا هیچ</translation>
+    </message>
+    <message>
+        <source>text of at most 500 characters</source>
+        <translation>متنی با حداکثر 500 نویسه</translation>
+    </message>
+    <message>
+        <source>the bytes of a picture or nothing</source>
+        <translation>بایت‌های یک تصویر یا هیچ</translation>
+    </message>
+    <message>
+        <source>its parent %1 does not exist</source>
+        <translation>شاخه بالای آن، %1، وجود ندارد</translation>
+    </message>
+    <message>
+        <source>it lies below itself: the branches&apos; parents form a cycle</source>
+        <translation>زیر خودش قرار گرفته است: شاخه‌های بالایی دور می‌زنند</translation>
+    </message>
+    <message>
+        <source>its branch %1 does not exist</source>
+        <translation>شاخه آن، %1، وجود ندارد</translation>
+    </message>
+    <message>
+        <source>the table is missing</source>
+        <translation>جدول وجود ندارد</translation>
+    </message>
+    <message>
+        <source>it is a %1, not a table</source>
+        <translation>این یک %1 است، نه جدول</translation>
+    </message>
+    <message>
+        <source>it is a virtual table, not a table of rows</source>
+        <translation>این جدولی مجازی است، نه جدولی از ردیف‌ها</translation>
+    </message>
+    <message>
+        <source>the column %1 is missing</source>
+        <translation>ستون %1 وجود ندارد</translation>
+    </message>
+    <message>
+        <source>the column %1 is computed, not stored</source>
+        <translation>ستون %1 محاسبه می‌شود، ذخیره نمی‌شود</translation>
+    </message>
+    <message>
+        <source>the key is not %1</source>
+        <translation>کلید %1 نیست</translation>
+    </message>
+    <message>
+        <source>the key is given to more than one record</source>
+        <translation>این کلید به بیش از یک رکورد داده شده است</translation>
+    </message>
+    <message>
+        <source>%1 is not %2</source>
+        <translation>%1 %2 نیست</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a colour text</source>
+        <translation>%1 «%2» متن یک رنگ نیست</translation>
+    </message>
+    <message>
+        <source>%1 picture records; a knowledge base has exactly one</source>
+        <translation>%1 رکورد تصویرها؛ پایگاه دانش درست یکی دارد</translation>
+    </message>
+    <message>
+        <source>not the program&apos;s own</source>
+        <translation>از خود برنامه نیست</translation>
+    </message>
+    <message>
+        <source>changed from the program&apos;s own</source>
+        <translation>با آنچه برنامه می‌سازد فرق دارد</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>وجود ندارد</translation>
+    </message>
+</context>
+<context>
+    <name>Intake</name>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: چنین فایلی نیست</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 خوانده نمی‌شود</translation>
+    </message>
+    <message>
+        <source>%1 is not a SQLite file</source>
+        <translation>%1 فایل SQLite نیست</translation>
+    </message>
+    <message>
+        <source>it was made by a newer version of the program (schema %1; this one reads up to %2)</source>
+        <translation>با نسخه تازه‌تری از برنامه ساخته شده است (ساختار %1؛ این نسخه تا %2 را می‌خواند)</translation>
+    </message>
+    <message>
+        <source>the file is damaged: %1</source>
+        <translation>فایل آسیب دیده است: %1</translation>
+    </message>
+</context>
+<context>
     <name>ProgramText</name>
     <message>
         <source>The folder of the knowledge base (it holds Database/ and Files/).</source>
@@ -228,26 +346,6 @@ DIR پوشه‌ای است که Database/ و Files/ را دارد. بدون --di
     <message>
         <source>there is no knowledge base in %1 (&quot;qakb-admin init&quot; makes one there)</source>
         <translation>در %1 پایگاه دانشی نیست («qakb-admin init» یکی آنجا می‌سازد)</translation>
-    </message>
-    <message>
-        <source>usage: qakb-admin user add NAME [--password-stdin] [--dir DIR]
-       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]
-       qakb-admin user remove NAME [--force] [--dir DIR]
-       qakb-admin user list [--json] [--dir DIR]
-  add and passwd read the password twice at a terminal (without echo) or from two
-  lines of standard input, once with --password-stdin, never from an argument.
-  remove keeps the last account unless --force is given. list: key, a tab, name;
-  --json: {&quot;users&quot;: [{&quot;id&quot;: KEY, &quot;name&quot;: NAME}, ...]}.
-</source>
-        <translation>کاربرد: qakb-admin user add NAME [--password-stdin] [--dir DIR]
-       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]
-       qakb-admin user remove NAME [--force] [--dir DIR]
-       qakb-admin user list [--json] [--dir DIR]
-  add و passwd رمز عبور را دو بار از پایانه (بی نمایش) یا از دو سطر ورودی استاندارد
-  می‌خوانند، با --password-stdin یک بار، و هرگز از یک آرگومان.
-  remove آخرین حساب را نگه می‌دارد مگر با --force. list: کلید، یک tab، نام؛
-  --json: {&quot;users&quot;: [{&quot;id&quot;: KEY, &quot;name&quot;: NAME}, ...]}.
-</translation>
     </message>
     <message>
         <source>user needs add, passwd, remove or list</source>
@@ -536,10 +634,6 @@ SERVER رشته اتصال libpq است (&quot;host=... dbname=...&quot;) یا s
         <translation>فهرست واژه‌ها از روی متن‌ها از نو ساخته شد</translation>
     </message>
     <message>
-        <source>the knowledge base is on a server; check it with the server&apos;s own tools</source>
-        <translation>پایگاه دانش روی کارگزار است؛ آن را با ابزارهای خود کارگزار وارسی کنید</translation>
-    </message>
-    <message>
         <source>no problems found in %1</source>
         <translation>در %1 مشکلی پیدا نشد</translation>
     </message>
@@ -782,6 +876,211 @@ SERVER رشته اتصال libpq است (&quot;host=... dbname=...&quot;) یا s
     <message>
         <source>The search text is too long or too complex to search. Please write a shorter one, or one with fewer operators.</source>
         <translation>عبارت جستجو برای جستجو بیش از اندازه بلند یا پیچیده است. لطفاً عبارت کوتاه‌تر یا با عملگرهای کمتری بنویسید.</translation>
+    </message>
+    <message>
+        <source>The knowledge base server cannot be reached and nothing was done. Check that the server and the network are up, and try again in a moment.</source>
+        <translation>سرور پایگاه دانش در دسترس نیست و کار انجام نشد. روشن بودن سرور و شبکه را بررسی کنید و کمی بعد دوباره امتحان کنید.</translation>
+    </message>
+    <message>
+        <source>usage: qakb-admin user add NAME [--password-stdin] [--dir DIR]
+       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]
+       qakb-admin user remove NAME [--force] [--dir DIR]
+       qakb-admin user list [--json] [--dir DIR]
+  add and passwd read the password twice at a terminal (without echo) or from two
+  lines of standard input, once with --password-stdin, never from an argument.
+  remove keeps the last account unless --force is given. list: key, a tab, name;
+  --json: {&quot;users&quot;: [{&quot;id&quot;: KEY, &quot;name&quot;: NAME}, ...]}. On a server the users are its
+  login roles in qakb_editor: list gives their names, --json {&quot;users&quot;: [{&quot;name&quot;: NAME}, ...]}.
+</source>
+        <translation>کاربرد: qakb-admin user add NAME [--password-stdin] [--dir DIR]
+       qakb-admin user passwd NAME [--password-stdin] [--dir DIR]
+       qakb-admin user remove NAME [--force] [--dir DIR]
+       qakb-admin user list [--json] [--dir DIR]
+  add و passwd رمز عبور را دو بار از پایانه (بی نمایش) یا از دو سطر ورودی استاندارد
+  می‌خوانند، با --password-stdin یک بار، و هرگز از یک آرگومان.
+  remove آخرین حساب را نگه می‌دارد مگر با --force. list: کلید، یک tab، نام؛
+  --json: {&quot;users&quot;: [{&quot;id&quot;: KEY, &quot;name&quot;: NAME}, ...]}. روی سرور، کاربران نقش‌های ورود
+  در qakb_editor هستند: list نام‌هایشان را می‌دهد، --json {&quot;users&quot;: [{&quot;name&quot;: NAME}, ...]}.
+</translation>
+    </message>
+    <message>
+        <source>the qakb.ini of %1 names a server ([Database] Server): its knowledge base is made there with qakb-admin migrate --to SERVER; nothing was created</source>
+        <translation>qakb.ini در %1 یک سرور را نام می‌برد ([Database] Server): پایگاه دانش آن با qakb-admin migrate --to SERVER در همان سرور ساخته می‌شود؛ چیزی ساخته نشد</translation>
+    </message>
+    <message>
+        <source>bytes that are not UTF-8</source>
+        <translation>بایت‌هایی که UTF-8 نیستند</translation>
+    </message>
+    <message>
+        <source>the character NUL</source>
+        <translation>نویسه NUL</translation>
+    </message>
+    <message>
+        <source>%1 holds %2</source>
+        <translation>%1 دارای %2 است</translation>
+    </message>
+    <message>
+        <source>version %1 is newer than this program&apos;s (%2)</source>
+        <translation>نسخه %1 تازه‌تر از نسخه این برنامه (%2) است</translation>
+    </message>
+    <message>
+        <source>version %1, older than this program&apos;s (%2)</source>
+        <translation>نسخه %1، کهنه‌تر از نسخه این برنامه (%2)</translation>
+    </message>
+    <message>
+        <source>usage: qakb-admin recover [N] [--dir DIR]
+without N, lists the deletes kept on the server; with N, brings back delete N
+</source>
+        <translation>کاربرد: qakb-admin recover [N] [--dir DIR]
+بدون N، حذف‌های نگه‌داشته روی سرور را برمی‌شمارد؛ با N، حذف شماره N را بازمی‌گرداند
+</translation>
+    </message>
+    <message>
+        <source>%1 branch(es), %2 question(s)</source>
+        <translation>%1 شاخه، %2 پرسش</translation>
+    </message>
+    <message>
+        <source>no deletes are kept</source>
+        <translation>حذفی نگه داشته نشده است</translation>
+    </message>
+    <message>
+        <source>no delete %1 is kept (qakb-admin recover lists them)</source>
+        <translation>حذف %1 نگه داشته نشده است (qakb-admin recover آن‌ها را برمی‌شمارد)</translation>
+    </message>
+    <message>
+        <source>the branch %1 exists again; nothing was brought back</source>
+        <translation>شاخه %1 دوباره هست؛ چیزی بازگردانده نشد</translation>
+    </message>
+    <message>
+        <source>the question %1 exists again; nothing was brought back</source>
+        <translation>پرسش %1 دوباره هست؛ چیزی بازگردانده نشد</translation>
+    </message>
+    <message>
+        <source>branch %1: its parent %2 no longer exists; nothing was brought back</source>
+        <translation>شاخه %1: شاخه بالای آن، %2، دیگر نیست؛ چیزی بازگردانده نشد</translation>
+    </message>
+    <message>
+        <source>question %1: its branch %2 no longer exists; nothing was brought back</source>
+        <translation>پرسش %1: شاخه آن، %2، دیگر نیست؛ چیزی بازگردانده نشد</translation>
+    </message>
+    <message>
+        <source>brought back %1 branch(es) and %2 question(s)</source>
+        <translation>%1 شاخه و %2 پرسش بازگردانده شد</translation>
+    </message>
+    <message>
+        <source>recover brings back deletes on a server; a SQLite knowledge base keeps them in its backups (Database/Backups, qakb-admin restore FILE)</source>
+        <translation>recover حذف‌ها را روی سرور بازمی‌گرداند؛ پایگاه دانش SQLite آن‌ها را در نسخه‌های پشتیبانش نگه می‌دارد (Database/Backups، qakb-admin restore FILE)</translation>
+    </message>
+    <message>
+        <source>the deletes are kept for the owner of the knowledge base on the server alone: run recover as that role</source>
+        <translation>حذف‌ها تنها برای مالک پایگاه دانش روی سرور نگه داشته می‌شوند: recover را با همان نقش اجرا کنید</translation>
+    </message>
+    <message>
+        <source>its branch %1 does not exist</source>
+        <translation>شاخه آن، %1، وجود ندارد</translation>
+    </message>
+    <message>
+        <source>its parent %1 does not exist</source>
+        <translation>شاخه بالای آن، %1، وجود ندارد</translation>
+    </message>
+    <message>
+        <source>lies below itself</source>
+        <translation>زیر خودش قرار گرفته است</translation>
+    </message>
+    <message>
+        <source>%1 picture records; a knowledge base has exactly one</source>
+        <translation>%1 رکورد تصویرها؛ پایگاه دانش درست یکی دارد</translation>
+    </message>
+    <message>
+        <source>the list title Q2 is longer than 500 characters</source>
+        <translation>عنوان فهرست Q2 بلندتر از 500 نویسه است</translation>
+    </message>
+    <message>
+        <source>the search texts are out of step with Main</source>
+        <translation>متن‌های جستجو با Main هماهنگ نیستند</translation>
+    </message>
+    <message>
+        <source>rights: the roles %1 and %2 or the deletes kept are not as the program makes them (the owner&apos;s next opening makes them)</source>
+        <translation>دسترسی‌ها: نقش‌های %1 و %2 یا حذف‌های نگه‌داشته چنان نیستند که برنامه می‌سازد (باز کردن بعدی به دست مالک آن‌ها را می‌سازد)</translation>
+    </message>
+    <message>
+        <source>no problems found on the server</source>
+        <translation>روی سرور مشکلی پیدا نشد</translation>
+    </message>
+    <message>
+        <source>wrote the search texts anew where they were out of step</source>
+        <translation>متن‌های جستجو هر جا ناهماهنگ بودند از نو نوشته شدند</translation>
+    </message>
+    <message>
+        <source>%1 problem(s) left on the server</source>
+        <translation>%1 مشکل روی سرور ماند</translation>
+    </message>
+    <message>
+        <source>%1 problem(s) on the server</source>
+        <translation>%1 مشکل روی سرور</translation>
+    </message>
+    <message>
+        <source>cannot create %1</source>
+        <translation>%1 ساخته نشد</translation>
+    </message>
+    <message>
+        <source>cannot copy %1 to %2</source>
+        <translation>%1 در %2 رونوشت نشد</translation>
+    </message>
+    <message>
+        <source>%1 record %2: %3</source>
+        <translation>%1 رکورد %2: %3</translation>
+    </message>
+    <message>
+        <source>copying to the server</source>
+        <translation>رونوشت روی سرور</translation>
+    </message>
+    <message>
+        <source>copied %1 to the server; set [Database] Server=%2 in qakb.ini to use it</source>
+        <translation>%1 روی سرور رونوشت شد؛ برای به کار بردن آن [Database] Server=%2 را در qakb.ini بگذارید</translation>
+    </message>
+    <message>
+        <source>--to names the knowledge base being published</source>
+        <translation>--to همان پایگاه دانشی را نام می‌برد که منتشر می‌شود</translation>
+    </message>
+    <message>
+        <source>publishing</source>
+        <translation>انتشار</translation>
+    </message>
+    <message>
+        <source>published %1</source>
+        <translation>%1 منتشر شد</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a name for a server sign-in (letters, digits, &quot;_&quot;, &quot;.&quot; and &quot;-&quot;, at most 63, not beginning with a digit)</source>
+        <translation>«%1» نامی برای ورود به سرور نیست (حرف‌ها، رقم‌ها، «_»، «.» و «-»، حداکثر 63، نه آغازشده با رقم)</translation>
+    </message>
+    <message>
+        <source>the user %1 exists already (a role of the server)</source>
+        <translation>کاربر %1 از پیش هست (نقشی از سرور)</translation>
+    </message>
+    <message>
+        <source>no user %1 (no login role in %2)</source>
+        <translation>کاربری به نام %1 نیست (نقش ورودی در %2 نیست)</translation>
+    </message>
+    <message>
+        <source>user remove reads no password</source>
+        <translation>user remove رمز عبوری نمی‌خواند</translation>
+    </message>
+    <message>
+        <source>%1 is the last editor: without it no one can sign in to edit (--force removes it all the same)</source>
+        <translation>%1 آخرین ویرایشگر است: بدون آن کسی نمی‌تواند برای ویرایش وارد شود (--force با این همه آن را حذف می‌کند)</translation>
+    </message>
+    <message>
+        <source>added %1 (a login role of the server in %2)</source>
+        <translation>%1 افزوده شد (نقش ورود سرور در %2)</translation>
+    </message>
+</context>
+<context>
+    <name>WordIndexCheck</name>
+    <message>
+        <source>%1 is out of step with the texts (%2)</source>
+        <translation>%1 با متن‌ها هماهنگ نیست (%2)</translation>
     </message>
 </context>
 </TS>

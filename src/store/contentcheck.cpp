@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,6 +19,12 @@
 namespace ContentCheck {
 namespace {
 using Column = Schema::Column;
+
+// What a problem line says is told in the run's language (the tool's Persian translations).
+struct CheckText
+{
+    Q_DECLARE_TR_FUNCTIONS(ContentCheck)
+};
 
 QString qualified(const QString &schema, const char *table)
 {
@@ -49,14 +56,14 @@ QString condition(Column::Kind kind, const QString &c)
 QString expectation(Column::Kind kind)
 {
     switch (kind) {
-    case Column::Key: return QStringLiteral("a whole number of 1 or more");
-    case Column::Integer: return QStringLiteral("a whole number or nothing");
-    case Column::Branch: return QStringLiteral("the key of a branch (a whole number)");
-    case Column::Parent: return QStringLiteral("0, nothing or the key of a branch");
+    case Column::Key: return CheckText::tr("a whole number of 1 or more");
+    case Column::Integer: return CheckText::tr("a whole number or nothing");
+    case Column::Branch: return CheckText::tr("the key of a branch (a whole number)");
+    case Column::Parent: return CheckText::tr("0, nothing or the key of a branch");
     case Column::Text:
-    case Column::Colour: return QStringLiteral("text or nothing");
-    case Column::Title: return QStringLiteral("text of at most 500 characters");
-    case Column::Picture: return QStringLiteral("the bytes of a picture or nothing");
+    case Column::Colour: return CheckText::tr("text or nothing");
+    case Column::Title: return CheckText::tr("text of at most 500 characters");
+    case Column::Picture: return CheckText::tr("the bytes of a picture or nothing");
     }
     return QString();
 }
@@ -104,10 +111,10 @@ void checkRelations(Database &db, const QString &schema, Collector &out)
         }
         if (id == -1)
             out.add(rowKey("Subject", QString::number(walk.last())),
-                    QStringLiteral("its parent %1 does not exist").arg(parentOf.value(walk.last())));
+                    CheckText::tr("its parent %1 does not exist").arg(parentOf.value(walk.last())));
         else if (id != 0 && state.value(id) == 1)
             out.add(rowKey("Subject", QString::number(id)),
-                    QStringLiteral("it lies below itself: the branches' parents form a cycle"));
+                    CheckText::tr("it lies below itself: the branches' parents form a cycle"));
         for (qint64 w : walk)
             state.insert(w, 2);
     }
@@ -115,7 +122,7 @@ void checkRelations(Database &db, const QString &schema, Collector &out)
     while (q.next() && !out.full()) {
         if (!parentOf.contains(q.value(1).toLongLong()))
             out.add(rowKey("Main", q.value(0).toString()),
-                    QStringLiteral("its branch %1 does not exist").arg(q.value(1).toLongLong()));
+                    CheckText::tr("its branch %1 does not exist").arg(q.value(1).toLongLong()));
     }
 }
 }
@@ -135,16 +142,16 @@ QVector<Problem> tableShapes(Database &db, const QString &schema, int version)
                                   .arg(quoteIdent(schema)),
                               {name});
         if (!q.next()) {
-            problems.append({name, QStringLiteral("the table is missing")});
+            problems.append({name, CheckText::tr("the table is missing")});
             continue;
         }
         const QString type = q.value(0).toString();
         if (type != QLatin1String("table")) {
-            problems.append({name, QStringLiteral("it is a %1, not a table").arg(type)});
+            problems.append({name, CheckText::tr("it is a %1, not a table").arg(type)});
             continue;
         }
         if (q.value(1).toString().trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
-            problems.append({name, QStringLiteral("it is a virtual table, not a table of rows")});
+            problems.append({name, CheckText::tr("it is a virtual table, not a table of rows")});
             continue;
         }
         QHash<QString, int> hidden;  // column name, lower case: 0 stored, 2 or 3 computed
@@ -157,10 +164,10 @@ QVector<Problem> tableShapes(Database &db, const QString &schema, int version)
             if (!present(c, version))
                 continue;
             if (!hidden.contains(column))
-                problems.append({name, QStringLiteral("the column %1 is missing").arg(QLatin1String(c.name))});
+                problems.append({name, CheckText::tr("the column %1 is missing").arg(QLatin1String(c.name))});
             else if (hidden.value(column) != 0)
                 problems.append(
-                    {name, QStringLiteral("the column %1 is computed, not stored").arg(QLatin1String(c.name))});
+                    {name, CheckText::tr("the column %1 is computed, not stored").arg(QLatin1String(c.name))});
         }
     }
     return problems;
@@ -180,11 +187,11 @@ QVector<Problem> rows(Database &db, const QString &schema, bool relations, int l
                               {limit});
         while (q.next())
             out.add(rowKey(t.name, q.value(0).toString()),
-                    QStringLiteral("the key is not %1").arg(expectation(Column::Key)));
+                    CheckText::tr("the key is not %1").arg(expectation(Column::Key)));
         q = db.exec(QStringLiteral("SELECT quote(%1) FROM %2 GROUP BY %1 HAVING COUNT(*) > 1 LIMIT ?").arg(key, table),
                     {limit});
         while (q.next())
-            out.add(rowKey(t.name, q.value(0).toString()), QStringLiteral("the key is given to more than one record"));
+            out.add(rowKey(t.name, q.value(0).toString()), CheckText::tr("the key is given to more than one record"));
         if (out.problems.size() > before) {
             keysSound = false;
             continue;
@@ -217,7 +224,7 @@ QVector<Problem> rows(Database &db, const QString &schema, bool relations, int l
                         {limit});
             while (q.next())
                 out.add(rowKey(t.name, q.value(0).toString()),
-                        QStringLiteral("%1 is not %2").arg(QLatin1String(c.name), expectation(c.kind)));
+                        CheckText::tr("%1 is not %2").arg(QLatin1String(c.name), expectation(c.kind)));
             if (c.kind != Column::Colour)
                 continue;
             q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) = 'text'").arg(key, column, table));
@@ -225,7 +232,7 @@ QVector<Problem> rows(Database &db, const QString &schema, bool relations, int l
                 ColorValue unused = 0;
                 if (!ColorText::tryFromText(q.value(1).toString(), &unused))
                     out.add(rowKey(t.name, q.value(0).toString()),
-                            QStringLiteral("%1 \"%2\" is not a colour text")
+                            CheckText::tr("%1 \"%2\" is not a colour text")
                                 .arg(QLatin1String(c.name), q.value(1).toString()));
             }
         }
@@ -234,7 +241,7 @@ QVector<Problem> rows(Database &db, const QString &schema, bool relations, int l
     const qint64 count = pictures.next() ? pictures.value(0).toLongLong() : 0;
     if (count != 1)
         out.add(QStringLiteral("tbPic"),
-                QStringLiteral("%1 picture records; a knowledge base has exactly one").arg(count));
+                CheckText::tr("%1 picture records; a knowledge base has exactly one").arg(count));
     if (relations && keysSound && !out.full())
         checkRelations(db, schema, out);
     return out.problems;
@@ -322,17 +329,17 @@ QVector<Problem> schemaObjects(Database &db)
         const SchemaObject o = found.value(name);
         const auto mine = own.constFind(name);
         if (mine == own.constEnd() || mine->type != o.type)
-            problems.append({QStringLiteral("%1 %2").arg(o.type, o.name), QStringLiteral("not the program's own")});
+            problems.append({QStringLiteral("%1 %2").arg(o.type, o.name), CheckText::tr("not the program's own")});
         else if (mine->shape != o.shape)
             problems.append(
-                {QStringLiteral("%1 %2").arg(o.type, o.name), QStringLiteral("changed from the program's own")});
+                {QStringLiteral("%1 %2").arg(o.type, o.name), CheckText::tr("changed from the program's own")});
     }
     QStringList ownNames = own.keys();
     ownNames.sort();
     for (const QString &name : ownNames)
         if (!found.contains(name))
             problems.append(
-                {QStringLiteral("%1 %2").arg(own.value(name).type, own.value(name).name), QStringLiteral("missing")});
+                {QStringLiteral("%1 %2").arg(own.value(name).type, own.value(name).name), CheckText::tr("missing")});
     return problems;
 }
 

@@ -6,6 +6,7 @@
 #include "store/sqlnames.h"
 #include "store/storeerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -14,6 +15,12 @@
 
 namespace Intake {
 namespace {
+// A refusal is told in the run's language (the tool's Persian translations).
+struct IntakeText
+{
+    Q_DECLARE_TR_FUNCTIONS(Intake)
+};
+
 const QString kCandidate = QStringLiteral("candidate");
 // The four tables' old names while renew copies their rows into new ones.
 const QString kRenewPrefix = QStringLiteral("qakb_renew_");
@@ -51,11 +58,11 @@ public:
     {
         const QFileInfo file(path);
         if (!file.isFile())
-            throw refused(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(path)));
+            throw refused(IntakeText::tr("%1: no such file").arg(QDir::toNativeSeparators(path)));
         if (!file.isReadable())
-            throw refused(QStringLiteral("%1 cannot be read").arg(QDir::toNativeSeparators(path)));
+            throw refused(IntakeText::tr("%1 cannot be read").arg(QDir::toNativeSeparators(path)));
         if (!SqliteEngine::hasDatabaseHeader(path))
-            throw refused(QStringLiteral("%1 is not a SQLite file").arg(QDir::toNativeSeparators(path)));
+            throw refused(IntakeText::tr("%1 is not a SQLite file").arg(QDir::toNativeSeparators(path)));
         QSqlQuery trusted = db.exec(QStringLiteral("PRAGMA trusted_schema"));
         m_trusted = trusted.next() && trusted.value(0).toBool();
         trusted.finish();
@@ -117,7 +124,7 @@ int checkRows(Database &db, const QString &schema, bool relations)
     const int version = ContentCheck::version(db, schema);
     if (version > Database::SchemaVersion)
         throw refused(
-            QStringLiteral("it was made by a newer version of the program (schema %1; this one reads up to %2)")
+            IntakeText::tr("it was made by a newer version of the program (schema %1; this one reads up to %2)")
                 .arg(version)
                 .arg(Database::SchemaVersion));
     QVector<ContentCheck::Problem> problems = ContentCheck::tableShapes(db, schema, version);
@@ -135,10 +142,10 @@ void checkIntact(Database &db, const QString &schema)
         QSqlQuery q = db.exec(QStringLiteral("PRAGMA %1.quick_check").arg(quoteIdent(schema)));
         result = q.next() ? q.value(0).toString() : QString();
     } catch (const StoreError &e) {
-        throw refused(QStringLiteral("the file is damaged: %1").arg(e.text()));
+        throw refused(IntakeText::tr("the file is damaged: %1").arg(e.text()));
     }
     if (result != QLatin1String("ok"))
-        throw refused(QStringLiteral("the file is damaged: %1").arg(result));
+        throw refused(IntakeText::tr("the file is damaged: %1").arg(result));
 }
 
 // Drops every table, index, view and trigger of main except the tables named in keep (the

@@ -2,6 +2,8 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 
+#include <QCoreApplication>
+
 namespace {
 const char *const kIndexTables[] = {"QText", "AText"};
 }
@@ -17,7 +19,8 @@ QString WordIndexCheck::problem(Database &db)
         } catch (const StoreError &e) {
             if (e.kind() != StoreError::Kind::NotKnowledgeBase)
                 throw;
-            wrong << QStringLiteral("%1 is out of step with the texts (%2)").arg(QLatin1String(table), e.text());
+            wrong << QCoreApplication::translate("WordIndexCheck", "%1 is out of step with the texts (%2)")
+                         .arg(QLatin1String(table), e.text());
         }
     }
     return wrong.join(QStringLiteral("; "));

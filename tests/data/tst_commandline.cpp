@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << "usage: qakb-admin COMMAND";
         QTest::newRow("-h") << QStringList{"-h"} << "usage: qakb-admin COMMAND";
         for (const char *command :
-             {"init", "search", "export", "import", "document", "backup", "check", "migrate", "where"}) {
+             {"init", "search", "export", "import", "document", "backup", "check", "migrate", "recover", "where"}) {
             QTest::newRow(command) << QStringList{command, "--help"}
                                    << QStringLiteral("usage: qakb-admin %1").arg(QLatin1String(command));
         }
@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(r.err.contains(QStringLiteral("بانک اطلاعات پرسش و پاسخ نیست یا آسیب دیده است و چیزی تغییر نکرد")),
                  persian);
         QCOMPARE(r.err.contains("is not a knowledge base of questions and answers"), !persian);
+
+        // The store's own reports the tool passes on: a check's problem lines and what a command
+        // refuses are in the run's language too, never an English line in a Persian run.
+        Fixture damaged;
+        const qint64 lost = damaged.addQuestion(damaged.addBranch(QStringLiteral("احکام")), QStringLiteral("پرسش"));
+        damaged.exec(QStringLiteral("UPDATE Main SET P = 987654 WHERE ID = ?"), {lost});
+        r = tool({"check", "--dir", damaged.dir()}, env);
+        QCOMPARE(r.status, 1);
+        const QString lines = QString::fromUtf8(r.out) + r.err;
+        QCOMPARE(lines.contains(QStringLiteral("شاخه آن، 987654، وجود ندارد")), persian);
+        QVERIFY2(persian ? !lines.contains("does not exist") && !lines.contains("problem")
+                         : lines.contains("its branch 987654 does not exist") && !hasArabicScript(lines),
+                 qPrintable(lines));
+        r = tool({"recover", "--dir", m_kb.dir()}, env);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(persian ? !r.err.contains("server") : r.err.contains("a SQLite knowledge base keeps them"),
+                 qPrintable(r.err));
 
         // What scripts read stays as it is.
         r = tool({"--version", "--json", "--dir", m_kb.dir()}, env);

@@ -13,6 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 // The admin tool's commands and the rights on a team server: the test cluster's superuser
@@ -324,6 +327,10 @@ void TestServerAdmin::userCommandsMakeLoginRoles()
     }
     QCOMPARE(admin({"user", "add", name}, fx.dir(), {"x", "x"}).status, 1);
     QVERIFY(admin({"user", "list"}, fx.dir()).out.split(QLatin1Char('\n')).contains(name));
+    // For scripts, the same list as one JSON document: names, since a server's roles have no keys.
+    const QJsonArray users =
+        QJsonDocument::fromJson(admin({"user", "list", "--json"}, fx.dir()).out.toUtf8())["users"].toArray();
+    QVERIFY(users.contains(QJsonObject{{QStringLiteral("name"), name}}));
     QCOMPARE(admin({"user", "passwd", name}, fx.dir(), {"تازه", "تازه"}).status, 0);
     {
         Database as;
