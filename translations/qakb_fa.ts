@@ -194,6 +194,65 @@ Exit status: 0 done, 1 failed, 2 bad arguments.</source>
     </message>
 </context>
 <context>
+    <name>StoreText</name>
+    <message>
+        <source>A knowledge base on a server is not replaced from a file</source>
+        <translation>پایگاه دانشی که روی سرور است از روی یک فایل جایگزین نمی‌شود</translation>
+    </message>
+    <message>
+        <source>The backup of the knowledge base was not made, so this work was not done, lest anything be lost without a backup. Check the free space on the disk and the right to write in the Backups folder.
+
+%1</source>
+        <translation>نسخه پشتیبان بانک اطلاعات ساخته نشد، پس این کار انجام نشد تا چیزی بی‌پشتیبان از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The file &apos;%1&apos; exists already; a backup is not written over it.</source>
+        <translation>پرونده '%1' از پیش هست؛ نسخه پشتیبان روی آن نوشته نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>The database folder &apos;%1&apos; does not exist</source>
+        <translation>پوشه بانک اطلاعات '%1' وجود ندارد</translation>
+    </message>
+    <message>
+        <source>The knowledge base &apos;%1&apos; does not exist</source>
+        <translation>پایگاه دانش '%1' وجود ندارد</translation>
+    </message>
+    <message>
+        <source>The knowledge base &apos;%1&apos; cannot be read</source>
+        <translation>پایگاه دانش '%1' خوانده نمی‌شود</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a knowledge base</source>
+        <translation>'%1' پایگاه دانش نیست</translation>
+    </message>
+    <message>
+        <source>The knowledge base on the server is open read-only: the role this program signed in as may only read it; nothing was changed</source>
+        <translation>پایگاه دانش روی سرور فقط‌خواندنی باز است: نقشی که برنامه با آن وارد شده تنها اجازه خواندن دارد؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>The knowledge base &apos;%1&apos; is open read-only (the file or its folder cannot be written); nothing was changed</source>
+        <translation>پایگاه دانش '%1' فقط‌خواندنی باز است (در فایل یا پوشه آن نمی‌توان نوشت)؛ چیزی تغییر نکرد</translation>
+    </message>
+    <message>
+        <source>The knowledge base on the server is of a newer version (%1) than this program&apos;s (%2)</source>
+        <translation>پایگاه دانش روی سرور از نسخه‌ای تازه‌تر (%1) از نسخه این برنامه (%2) است</translation>
+    </message>
+    <message>
+        <source>The server database holds a knowledge base already</source>
+        <translation>پایگاه داده سرور از پیش یک پایگاه دانش دارد</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: %1</source>
+        <translation>سرور در دسترس نیست: %1</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost during the write</source>
+        <translation>پیوند با سرور هنگام نوشتن از دست رفت</translation>
+    </message>
+</context>
+<context>
     <name>Tool</name>
     <message>
         <source>usage: qakb-admin COMMAND [--dir DIR]

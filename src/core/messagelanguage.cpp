@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
+#include <QVariant>
 
 bool persianMessages()
 {
@@ -13,13 +14,29 @@ bool persianMessages()
     return false;
 }
 
-void installMessageTranslations(QCoreApplication *app)
+namespace {
+void installPersianCatalogue(QCoreApplication *app)
 {
-    if (!persianMessages())
+    static const char kInstalled[] = "qakbPersianCatalogue";
+    if (app->property(kInstalled).toBool())
         return;
     auto *translator = new QTranslator(app);
-    if (translator->load(QStringLiteral(":/i18n/qakb_fa.qm")))
+    if (translator->load(QStringLiteral(":/i18n/qakb_fa.qm"))) {
         app->installTranslator(translator);
-    else
+        app->setProperty(kInstalled, true);
+    } else {
         delete translator;
+    }
+}
+}
+
+void installMessageTranslations(QCoreApplication *app)
+{
+    if (persianMessages())
+        installPersianCatalogue(app);
+}
+
+void installWindowTranslations(QCoreApplication *app)
+{
+    installPersianCatalogue(app);
 }

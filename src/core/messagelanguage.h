@@ -8,3 +8,7 @@ class QCoreApplication;
 bool persianMessages();
 // Installs the Persian translations of those texts when the locale asks for them.
 void installMessageTranslations(QCoreApplication *app);
+// The windows are Persian whatever the locale: the texts the store and the tool write in English
+// (a refused file's reasons, a check's problem lines) are shown in them in Persian. Installs the
+// same catalogue once, after the command line has been answered.
+void installWindowTranslations(QCoreApplication *app);

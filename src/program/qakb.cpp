@@ -123,6 +123,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> ended = readArguments(o, app.arguments()))
         return *ended;
     QtPlatform::installTranslations(&app);
+    installWindowTranslations(&app);
     const AppFolders folders =
         KnowledgeBaseSearch::forProgram(Application::applicationDirPath(), o.parser.value(o.dir)).find();
     QtPlatform desktop;

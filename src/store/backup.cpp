@@ -24,9 +24,9 @@ const QString kSuffix = QStringLiteral(".sqlite");
 StoreError failed(const QString &detail, StoreError::Kind kind = StoreError::Kind::Other)
 {
     return StoreError(
-        QStringLiteral(
-            "نسخه پشتیبان بانک اطلاعات ساخته نشد، پس این کار انجام نشد تا چیزی بی‌پشتیبان "
-            "از دست نرود. فضای آزاد دیسک و اجازه نوشتن در پوشه Backups را بررسی کنید.\n\n%1")
+        StoreText::tr("The backup of the knowledge base was not made, so this work was not done, lest anything be "
+                      "lost without a backup. Check the free space on the disk and the right to write in the "
+                      "Backups folder.\n\n%1")
             .arg(detail),
         kind);
 }
@@ -242,10 +242,8 @@ void installDailyHook(Database &db, const Progress &progress)
 void writeCopy(Database &db, const QString &path, const Progress &progress)
 {
     const auto exists = [&path] {
-        return StoreError(
-            QStringLiteral(
-                "پرونده '%1' از پیش هست؛ نسخه پشتیبان روی آن نوشته نمی‌شود.")
-                .arg(QDir::toNativeSeparators(path)));
+        return StoreError(StoreText::tr("The file '%1' exists already; a backup is not written over it.")
+                              .arg(QDir::toNativeSeparators(path)));
     };
     if (QFileInfo::exists(path))
         throw exists();

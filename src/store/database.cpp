@@ -146,20 +146,20 @@ void Database::open()
     const QFileInfo dir(m_directory);
     if (m_directory.isEmpty() || !dir.isDir())
         throw StoreError(
-            QStringLiteral("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
+            StoreText::tr("The database folder '%1' does not exist").arg(QDir::toNativeSeparators(m_directory)),
             StoreError::Kind::CannotOpen);
     const QFileInfo file(filePath());
     if (!file.exists())
         throw StoreError(
-            QStringLiteral("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())),
+            StoreText::tr("The knowledge base '%1' does not exist").arg(QDir::toNativeSeparators(file.filePath())),
             StoreError::Kind::CannotOpen);
     if (!file.isReadable())
         throw StoreError(
-            QStringLiteral("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())),
+            StoreText::tr("The knowledge base '%1' cannot be read").arg(QDir::toNativeSeparators(file.filePath())),
             StoreError::Kind::CannotOpen);
     // Anything else is turned away before the engine may write a byte to it or beside it.
     if (!SqliteEngine::hasDatabaseHeader(file.filePath()))
-        throw StoreError(QStringLiteral("'%1' is not a knowledge base").arg(QDir::toNativeSeparators(file.filePath())),
+        throw StoreError(StoreText::tr("'%1' is not a knowledge base").arg(QDir::toNativeSeparators(file.filePath())),
                          StoreError::Kind::NotKnowledgeBase);
 
     // The journal and the shared memory file live beside the file: both must be writable.
@@ -277,13 +277,13 @@ void Database::begin()
 {
     if (m_depth == 0) {
         if (m_readOnly && isServer())
-            throw StoreError(QStringLiteral("The knowledge base on the server is open read-only: the role this "
-                                            "program signed in as may only read it; nothing was changed"),
+            throw StoreError(StoreText::tr("The knowledge base on the server is open read-only: the role this "
+                                           "program signed in as may only read it; nothing was changed"),
                              StoreError::Kind::ReadOnly);
         if (m_readOnly)
             throw StoreError(
-                QStringLiteral(
-                    "The knowledge base '%1' is open read-only (the file or its folder cannot be written); nothing was changed")
+                StoreText::tr("The knowledge base '%1' is open read-only (the file or its folder cannot be written); "
+                              "nothing was changed")
                     .arg(QDir::toNativeSeparators(filePath())),
                 StoreError::Kind::ReadOnly);
         if (m_dailyHook && m_dailyHookRan != QDate::currentDate()) {

@@ -32,7 +32,7 @@ void Database::openServer()
         const int version = schemaVersion();
         if (version > SchemaVersion)
             throw StoreError(
-                QStringLiteral("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
+                StoreText::tr("The knowledge base on the server is of a newer version (%1) than this program's (%2)")
                     .arg(version)
                     .arg(SchemaVersion),
                 StoreError::Kind::NotKnowledgeBase);
@@ -62,7 +62,7 @@ void Database::createOnServer(const QString &server, const QString &password,
             run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
                                "AND lower(table_name) IN ('subject', 'main', 'tbpic', 'users', 'qakb_schema')"));
             if (q.next() && q.value(0).toInt() > 0)
-                throw StoreError(QStringLiteral("The server database holds a knowledge base already"));
+                throw StoreError(StoreText::tr("The server database holds a knowledge base already"));
             // One transaction: a schema that cannot be made whole is not made at all.
             run(QStringLiteral("BEGIN"));
             begun = true;
@@ -130,7 +130,7 @@ void Database::reconnectServer()
     if (!db.open()) {
         const QString text = db.lastError().text();
         db.close();
-        throw StoreError(QStringLiteral("The server cannot be reached: %1").arg(text),
+        throw StoreError(StoreText::tr("The server cannot be reached: %1").arg(text),
                          StoreError::Kind::ServerUnreachable);
     }
     m_serverLost = false;
@@ -192,7 +192,7 @@ QSqlQuery Database::execOnServer(const QString &sql, const QVariantList &values)
         serverLost();
     if (m_serverLost) {
         if (inWrite)
-            throw StoreError(QStringLiteral("The connection to the server was lost during the write"),
+            throw StoreError(StoreText::tr("The connection to the server was lost during the write"),
                              StoreError::Kind::ServerUnreachable);
         reconnectServer();
     }

@@ -282,7 +282,7 @@ void copyRows(Database &db, const Source &source, bool accounts, const Progress 
 void requireSqlite(Database &db)
 {
     if (db.isServer())
-        throw StoreError(QStringLiteral("A knowledge base on a server is not replaced from a file"));
+        throw StoreError(StoreText::tr("A knowledge base on a server is not replaced from a file"));
     if (db.transactionDepth() > 0)
         throw StoreError(QStringLiteral("A knowledge base is not replaced inside a transaction"));
 }

@@ -1,6 +1,16 @@
 #pragma once
 #include "core/errors.h"
 
+#include <QCoreApplication>
+
+// The store's own reports (why a file was refused or could not be opened): written in English
+// and said in Persian through the programs' catalogue (always in the windows, under a Persian
+// locale on the command line).
+struct StoreText
+{
+    Q_DECLARE_TR_FUNCTIONS(StoreText)
+};
+
 // Every failure of the table engine. text() is the engine's own words (kept for logs, tests
 // and the detail line); userText() is what a reader is told: one Persian sentence saying what
 // happened and what to do, with the engine's words below it.

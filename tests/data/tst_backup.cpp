@@ -292,7 +292,8 @@ private slots:
             Transaction t(db);
             QFAIL("the write went on without a copy");
         } catch (const StoreError &e) {
-            QVERIFY2(e.text().startsWith(QStringLiteral("نسخه پشتیبان بانک اطلاعات ساخته نشد")), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(QStringLiteral("The backup of the knowledge base was not made")),
+                     qPrintable(e.text()));
         }
         QCOMPARE(db.transactionDepth(), 0);
 
@@ -307,7 +308,8 @@ private slots:
         emptyBlocker.close();
         const Result import = admin({"import", path}, empty.dir());
         QCOMPARE(import.status, 1);
-        QVERIFY(import.err.contains(QStringLiteral("نسخه پشتیبان")));
+        QVERIFY2(import.err.contains(QStringLiteral("The backup of the knowledge base was not made")),
+                 qPrintable(import.err));
         QCOMPARE(admin({"backup"}, kb.dir()).status, 1);
         QCOMPARE(admin({"restore", kb.folders().databaseFile()}, kb.dir()).status, 1);
         QCOMPARE(contents(kb), before);

@@ -90,7 +90,7 @@ private slots:
         auto shown = whenModalShows([](QWidget *w) { w->close(); }, 300);
         QCOMPARE(runProgram(empty.path(), fake), 1);
         QCOMPARE(fake.errors.size(), 1);
-        QVERIFY(fake.errors.first().contains(QStringLiteral("does not exist")));
+        QVERIFY(fake.errors.first().contains(QStringLiteral("وجود ندارد")));
         // No window was shown while the program ran, and none can show once it has returned.
         QVERIFY(!*shown);
     }

@@ -206,8 +206,7 @@ private slots:
         const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("نماز")}, fx.dir());
         QVERIFY(own.cluster.start());
         QCOMPARE(run.status, 1);
-        // In-process the tool speaks English: its own sentence for the lost server, not a local folder's.
-        QVERIFY2(run.err.contains(QStringLiteral("server cannot be reached")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(kUnreachable), qPrintable(run.err));
     }
 };
 
