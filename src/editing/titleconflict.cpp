@@ -51,6 +51,7 @@ TfTitleConflict::TfTitleConflict(const QString &typed, const QString &other, QWi
     layout->addWidget(OtherTitle, 2, 1);
 
     auto *bar = new QHBoxLayout;
+    bar->setSpacing(8);
     KeepMineButton = new QPushButton(QStringLiteral("عنوان من بماند"), this);
     KeepMineButton->setObjectName(QStringLiteral("KeepMineButton"));
     TakeOtherButton = new QPushButton(QStringLiteral("عنوان ویرایشگر دیگر"), this);
@@ -71,6 +72,8 @@ TfTitleConflict::TfTitleConflict(const QString &typed, const QString &other, QWi
     }
     bar->insertStretch(3, 1);
     layout->addLayout(bar, 3, 0, 1, 2);
+    // Room for two long titles, within a small screen.
+    setMinimumWidth(560);
 }
 
 TfTitleConflict::Choice TfTitleConflict::ask()
