@@ -602,12 +602,12 @@ void TfMain::followChangesElsewhere()
     if (!dm.branches().isActive())
         return;
     const qint64 branch = branchKey(dm);
-    // Questions of other branches only: nothing on show changed.
     if (changes.treeChanged() && !reloadTree()) {
         // The branch on show went away: the tree is on another one now.
         dxDBTreeView1Change();
         return;
     }
+    // Questions of other branches only: nothing the list shows changed.
     if (!changes.listChanged(branch) || !dm.questions().isActive())
         return;
     // Only the open question changed, and it is still there: it alone is read again.
