@@ -7,6 +7,7 @@
 // pg_trgm extension there); defaults 5,000 branches and 50,000 questions. Prints one
 // "name: value" a line: each follow's time in the window (ms) and how many times the tree and
 // the list were read again.
+#include "context/appcontext.h"
 #include "core/appfolders.h"
 #include "core/deploymentsettings.h"
 #include "data/newknowledgebase.h"
@@ -21,8 +22,29 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThread>
 #include <QTextStream>
+
+namespace {
+// Runs the event loop until done() or the time is up; whether done() came true.
+template<typename Done>
+bool waitFor(Done done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+void pause(int ms)
+{
+    (void)waitFor([] { return false; }, ms);
+}
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -92,7 +114,7 @@ int main(int argc, char *argv[])
             other.exec(sql, values);
             t.commit();
         }
-        if (!QTest::qWaitFor([&] { return followedNs >= 0; }, 10000)) {
+        if (!waitFor([&] { return followedNs >= 0; }, 10000)) {
             QTextStream(stderr) << name << ": not followed\n";
             std::exit(1);
         }
@@ -101,7 +123,7 @@ int main(int argc, char *argv[])
             << name << "_list_reloads: " << listReloads << "\n";
         out.flush();
         // Past the pause after a follow, so that the next write is followed alone.
-        QTest::qWait(1100);
+        pause(1100);
     };
     out << "branches: " << branches << "\nquestions: " << questions << "\n";
     follow("follow_open_question", QStringLiteral("UPDATE main SET a = 'پاسخ تازه' WHERE id = ?"), {open});
@@ -129,7 +151,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
     }
     const double floodMs = flood.nsecsElapsed() / 1e6;
-    QTest::qWait(2000);
+    pause(2000);
     out << "flood_commits: 1000\nflood_ms: " << QString::number(floodMs, 'f', 0) << "\nflood_follows: " << follows
         << "\nflood_tree_reloads: " << treeReloads << "\nflood_list_reloads: " << listReloads << "\n";
     return 0;
