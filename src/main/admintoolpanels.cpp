@@ -4,6 +4,7 @@
 #include "data/uDM.h"
 #include "editing/MoveUnit.h"
 #include "editing/uInsTree.h"
+#include "editing/titleconflict.h"
 #include "editing/uZelkEdit.h"
 #include "main/openedwindows.h"
 #include "main/readonlyrefusal.h"
@@ -319,14 +320,22 @@ void BranchToolPanel::storeBranchTitle(qint64 subId, const QString &title, const
 void BranchToolPanel::resolveTitleConflict(qint64 subId, const QString &typed, const QVariant &seen)
 {
     const QVariant now = Operations::storedBranchTitle(m_context.dm(), subId);
-    const bool reload = m_context.platform().confirm(
-        window(),
-        QStringLiteral(
-            "عنوان این شاخه را ویرایشگر دیگری در این میان به «%1» تغییر داده است. "
-            "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟")
-            .arg(now.toString()));
-    // Yes: the tree shows the branch as it is now, and the next Enter writes over that title.
-    if (reload)
+    TfTitleConflict both(typed, now.toString(), window());
+    switch (both.ask()) {
+    case TfTitleConflict::Choice::KeepTyping:
+        // Nothing chosen: the box opens again as typed, and the next Enter meets the change again.
+        editBranchTitle(subId, seen, typed);
+        break;
+    case TfTitleConflict::Choice::Mine:
+        // Written knowingly over the other title (asked again should a third come between).
         emit reloadRequested();
-    editBranchTitle(subId, reload ? now : seen, typed);
+        storeBranchTitle(subId, typed, now);
+        break;
+    case TfTitleConflict::Choice::Other: emit reloadRequested(); break;
+    case TfTitleConflict::Choice::Both:
+        // The tree shows the branch as it is now, and the next Enter writes over that title.
+        emit reloadRequested();
+        editBranchTitle(subId, now, TfTitleConflict::joined(typed, now.toString()));
+        break;
+    }
 }

@@ -68,7 +68,7 @@ TfMain::TfMain(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
     m_followRetry = new QTimer(this);
     m_followRetry->setInterval(500);
     connectGuarded(m_followRetry, &QTimer::timeout, this, &TfMain::followChangesElsewhere);
-    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfMain::followChangesElsewhere);
+    connectGuarded(&m_context.dm().database(), &Database::changedElsewhere, this, &TfMain::noteChangesElsewhere);
 }
 
 TfMain::~TfMain() = default;
@@ -162,7 +162,10 @@ void TfMain::buildControls()
     TreePanel = new BranchToolPanel(m_context, m_windows, dxDBTreeView1, RzPanel1);
     m_panelLayout->addWidget(TreePanel, QRect(637, 643, 209, 28), DesignLayout::Anchor::Centre);
     TreePanel->hide();
-    connectGuarded(TreePanel, &BranchToolPanel::reloadRequested, this, &TfMain::followChangesElsewhere);
+    connectGuarded(TreePanel, &BranchToolPanel::reloadRequested, this, [this] {
+        m_unfollowed.addEverything();
+        followChangesElsewhere();
+    });
 
     using B = Artwork::Button;
     AdvGlowButton7 = new PictureButton(B::Exit, {70, 31}, QStringLiteral("AdvGlowButton7"), QStringLiteral("خروج"),
@@ -529,22 +532,18 @@ bool TfMain::mayFollowNow() const
     return !modal || modal == this || (m_windows.madeSearchWindow() && modal == m_windows.madeSearchWindow());
 }
 
-void TfMain::followChangesElsewhere()
+void TfMain::noteChangesElsewhere()
 {
-    if (!mayFollowNow()) {
-        if (!m_followRetry->isActive())
-            m_followRetry->start();
-        return;
-    }
-    m_followRetry->stop();
+    m_unfollowed.add(m_context.dm().database().changesElsewhere());
+    followChangesElsewhere();
+}
+
+bool TfMain::reloadTree()
+{
     TDM &dm = m_context.dm();
-    if (!dm.branches().isActive())
-        return;
     const qint64 branch = branchKey(dm);
     QScrollBar *treeBar = dxDBTreeView1->verticalScrollBar();
-    QScrollBar *listBar = AdvOfficePager1->grid()->verticalScrollBar();
     const int treeAt = treeBar->value();
-    const int listAt = listBar->value();
     {
         // The tree reloads keeping its expanded nodes and the selected one; reselecting the
         // same branch is no branch change that would send the list back to its first question.
@@ -553,20 +552,80 @@ void TfMain::followChangesElsewhere()
     }
     dxDBTreeView1->doItemsLayout();
     treeBar->setValue(treeAt);
-    if (branchKey(dm) != branch) {
+    return branchKey(dm) == branch;
+}
+
+bool TfMain::followTreeUnderEditor()
+{
+    // Under the question editor the tree shows other editors' branches as they are now, while
+    // the branch the question is saved into stays: the branches' cursor stays on it. The list
+    // and the view wait for the editor.
+    TDM &dm = m_context.dm();
+    if (!m_unfollowed.treeChanged() || !qobject_cast<TfZelkEdit *>(QApplication::activeModalWidget())
+        || !browsing(&dm.branches()) || !dm.branches().isActive())
+        return false;
+    for (const QWidget *editor : dxDBTreeView1->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            return false;
+    const qint64 branch = branchKey(dm);
+    if (branch == 0 || Operations::storedBranchTitle(dm, branch).isNull())
+        return false;
+    if (!reloadTree())
+        return false;
+    // The tree is up to date; what the questions changed is followed once the editor closes
+    // (after "everything", the list of the branch on show).
+    OtherChanges rest;
+    rest.questions = m_unfollowed.questions;
+    rest.questionBranches = m_unfollowed.questionBranches;
+    if (m_unfollowed.everything)
+        rest.questionBranches.insert(branch);
+    m_unfollowed = rest;
+    return true;
+}
+
+void TfMain::followChangesElsewhere()
+{
+    if (m_unfollowed.isEmpty()) {
+        m_followRetry->stop();
+        return;
+    }
+    if (!mayFollowNow()) {
+        followTreeUnderEditor();
+        if (!m_unfollowed.isEmpty() && !m_followRetry->isActive())
+            m_followRetry->start();
+        return;
+    }
+    m_followRetry->stop();
+    TDM &dm = m_context.dm();
+    const OtherChanges changes = m_unfollowed;
+    m_unfollowed.clear();
+    if (!dm.branches().isActive())
+        return;
+    const qint64 branch = branchKey(dm);
+    if (changes.treeChanged() && !reloadTree()) {
         // The branch on show went away: the tree is on another one now.
         dxDBTreeView1Change();
         return;
     }
+    // Questions of other branches only: nothing the list shows changed.
+    if (!changes.listChanged(branch) || !dm.questions().isActive())
+        return;
+    // Only the open question changed, and it is still there: it alone is read again.
+    Table &questions = dm.questions();
+    if (changes.onlyQuestion(questions.key(), branch) && questions.refreshCurrent()) {
+        dm.tbMainAfterScroll(&questions);
+        return;
+    }
     // The same question stays current while it is still in the branch; the page on show
     // stays, unless the branch emptied or filled.
-    if (dm.questions().isActive())
-        dm.questions().refresh();
+    QScrollBar *listBar = AdvOfficePager1->grid()->verticalScrollBar();
+    const int listAt = listBar->value();
+    questions.refresh();
     AdvOfficePager1->showQuestionCount(false);
     AdvOfficePager1->grid()->doItemsLayout();
     listBar->setValue(listAt);
     // The view shows the question as it is stored now.
-    dm.tbMainAfterScroll(&dm.questions());
+    dm.tbMainAfterScroll(&questions);
 }
 
 void TfMain::keyPressEvent(QKeyEvent *event)

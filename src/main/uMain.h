@@ -1,6 +1,7 @@
 #pragma once
 #include "core/searchexpression.h"
 #include "main/openedwindows.h"
+#include "store/otherchanges.h"
 
 #include <QDialog>
 #include <QTextCursor>
@@ -88,10 +89,16 @@ private:
     // The colour window's backgrounds of the subject tree and of the window.
     void applyBackgroundColors(const QColor &tree, const QColor &window);
 
-    // Following other editors' changes: the tree and the question list reload, keeping the
-    // expanded nodes, the branch and the question; put off while work is pending.
+    // Following other editors' changes: what changed is gathered (noteChangesElsewhere), and
+    // the tree, the question list or only the open question reload, as far as it touches what
+    // they show, keeping the expanded nodes, the branch and the question; put off while work
+    // is pending, except that the tree shows new titles under the question editor.
+    void noteChangesElsewhere();
     void followChangesElsewhere();
     bool mayFollowNow() const;
+    bool followTreeUnderEditor();
+    // Reloads the tree keeping its place; false when the branch on show went away.
+    bool reloadTree();
 
     AppContext &m_context;
     OpenedWindows m_windows;
@@ -122,5 +129,6 @@ private:
     PictureButton *AdvGlowButton8;
 
     QTimer *m_followRetry;
+    OtherChanges m_unfollowed;
     bool m_closing = false;
 };

@@ -327,8 +327,10 @@ void Database::commit(bool announceFailure)
     }
     try {
         if (isServer()) {
-            // Delivered to the other editors when, and only if, the write commits.
-            exec(QStringLiteral("NOTIFY %1").arg(QLatin1String(ServerDialect::kChangeChannel)));
+            // The writes notify by themselves where the owner made the triggers; an older
+            // knowledge base hears of this write from here, when, and only if, it commits.
+            if (!m_writesNotify)
+                exec(QStringLiteral("NOTIFY %1, '*'").arg(QLatin1String(ServerDialect::kChangeChannel)));
             m_serverTransaction = false;
         }
         exec(QStringLiteral("COMMIT"));
@@ -431,8 +433,11 @@ void Database::pollDataVersion()
         q.finish();
         const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
         m_dataVersion = version;
-        if (changed)
+        if (changed) {
+            // The file says that it changed, not what.
+            m_changesElsewhere.addEverything();
             emit changedElsewhere();
+        }
     } catch (const StoreError &) {
         // A busy or vanished file: looked at again at the next tick.
     }

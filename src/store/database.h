@@ -1,4 +1,6 @@
 #pragma once
+#include "store/otherchanges.h"
+
 #include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
@@ -125,6 +127,10 @@ public:
     // delete). They call qakb_fold, which every connection opened here has.
     static QStringList textIndexSchema();
 
+    // What the changedElsewhere being sent (or the last one) is about: on the server, the
+    // branches and questions that the merged notifications named; on SQLite, everything.
+    const OtherChanges &changesElsewhere() const { return m_changesElsewhere; }
+
 signals:
     // Building the word index of an older knowledge base while opening: done of total questions.
     void upgradeProgress(qint64 done, qint64 total);
@@ -166,7 +172,7 @@ private:
     // meanwhile, never one while another is being followed, and after a follow that took
     // long, a pause twice as long before the next, so that a stream of writes elsewhere
     // leaves the windows time to be used.
-    void noteChangeElsewhere();
+    void noteChangeElsewhere(const OtherChanges &changes);
     void announceChangeElsewhere();
     void pollDataVersion();
     void checkTables();
@@ -202,7 +208,10 @@ private:
     class QTimer *m_serverWatch = nullptr;
     bool m_pinging = false;
     class QTimer *m_changeTimer = nullptr;
-    bool m_changePending = false;
+    OtherChanges m_changesPending;
+    OtherChanges m_changesElsewhere;
+    // The server's triggers send the notifications of every write (none from commit()).
+    bool m_writesNotify = false;
     bool m_announcing = false;
     qint64 m_nextAnnounceAt = 0;
     std::function<void()> m_dailyHook;

@@ -116,12 +116,13 @@ void Database::fillFromMain(const std::function<qint64(const QVariantList &range
 void Database::upgradeServer()
 {
     upgradeServerSearch();
-    // The rights the server holds, and the deleted rows kept, for a knowledge base made before
-    // them: only its owner may make them; others work on as before until the owner opens it.
+    // The rights the server holds, the deleted rows kept and the notifying triggers, for a
+    // knowledge base made before them: only its owner may make them; others work on as before
+    // until the owner opens it.
     auto missing = [this] {
-        QSqlQuery q = exec(QStringLiteral("SELECT %1 AND pg_has_role((SELECT relowner FROM pg_class "
+        QSqlQuery q = exec(QStringLiteral("SELECT (%1 OR %2) AND pg_has_role((SELECT relowner FROM pg_class "
                                           "WHERE oid = 'main'::regclass), 'USAGE')")
-                               .arg(ServerDialect::rightsMissing()));
+                               .arg(ServerDialect::rightsMissing(), ServerDialect::notificationsMissing()));
         return q.next() && q.value(0).toBool();
     };
     if (!missing())
@@ -129,7 +130,8 @@ void Database::upgradeServer()
     try {
         Transaction t(*this, Transaction::OnFailure::KeepCursors);
         if (missing()) {
-            for (const QString &sql : ServerDialect::keySync() + ServerDialect::rights())
+            for (const QString &sql :
+                 ServerDialect::keySync() + ServerDialect::rights() + ServerDialect::notifications())
                 exec(sql);
         }
         t.commit();

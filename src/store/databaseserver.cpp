@@ -38,6 +38,8 @@ void Database::openServer()
                 StoreError::Kind::NotKnowledgeBase);
         if (!m_readOnly)
             upgradeServer();
+        QSqlQuery notifying = exec(QStringLiteral("SELECT NOT %1").arg(ServerDialect::notificationsMissing()));
+        m_writesNotify = notifying.next() && notifying.value(0).toBool();
         prepareServerSession();
     } catch (...) {
         close();
@@ -70,8 +72,8 @@ void Database::createOnServer(const QString &server, const QString &password,
                 run(sql);
             if (fill)
                 fill(db);
-            for (const QString &sql :
-                 ServerDialect::keySequences() + ServerDialect::rights() + ServerDialect::indexes())
+            for (const QString &sql : ServerDialect::keySequences() + ServerDialect::rights()
+                     + ServerDialect::notifications() + ServerDialect::indexes())
                 run(sql);
             if (!q.exec(QStringLiteral("COMMIT")))
                 throw failure(db, q.lastError(), QStringLiteral("commit"));
@@ -98,9 +100,15 @@ void Database::prepareServerSession()
     if (driver->subscribeToNotification(channel) && !m_listening) {
         m_listening = true;
         connect(driver, &QSqlDriver::notification, this,
-                [this, channel](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
-                    if (name == channel && source != QSqlDriver::SelfSource)
-                        noteChangeElsewhere();
+                [this, channel](const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload) {
+                    if (name != channel || source == QSqlDriver::SelfSource)
+                        return;
+                    const QString text = payload.toString();
+                    // Where the writes notify, a bare NOTIFY comes from no write (anyone may
+                    // send one): it is not followed. An older knowledge base's writers send it.
+                    if (text.isEmpty() && m_writesNotify)
+                        return;
+                    noteChangeElsewhere(OtherChanges::fromPayload(text.isEmpty() ? QStringLiteral("*") : text));
                 });
     }
     if (!m_serverWatch) {
@@ -149,8 +157,10 @@ void Database::reconnectServer()
         throw;
     }
     emit serverReachable(true);
-    // Other editors may have written while the link was down.
-    noteChangeElsewhere();
+    // Other editors may have written anything while the link was down.
+    OtherChanges everything;
+    everything.addEverything();
+    noteChangeElsewhere(everything);
 }
 
 void Database::watchServer()
@@ -236,9 +246,9 @@ QSqlQuery Database::execOnServer(const QString &sql, const QVariantList &values)
     throw StoreError(broken.text(), StoreError::Kind::ServerUnreachable);
 }
 
-void Database::noteChangeElsewhere()
+void Database::noteChangeElsewhere(const OtherChanges &changes)
 {
-    m_changePending = true;
+    m_changesPending.add(changes);
     if (!m_changeTimer) {
         m_changeTimer = new QTimer(this);
         m_changeTimer->setSingleShot(true);
@@ -253,9 +263,10 @@ void Database::noteChangeElsewhere()
 
 void Database::announceChangeElsewhere()
 {
-    if (!m_changePending || m_announcing || !m_open)
+    if (m_changesPending.isEmpty() || m_announcing || !m_open)
         return;
-    m_changePending = false;
+    m_changesElsewhere = m_changesPending;
+    m_changesPending.clear();
     m_announcing = true;
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     emit changedElsewhere();
@@ -263,8 +274,9 @@ void Database::announceChangeElsewhere()
     m_announcing = false;
     m_nextAnnounceAt = ended + qMax<qint64>(500, 2 * (ended - started));
     // What arrived while the windows followed is followed once more, after the pause.
-    if (m_changePending) {
-        m_changePending = false;
-        noteChangeElsewhere();
+    if (!m_changesPending.isEmpty()) {
+        const OtherChanges pending = m_changesPending;
+        m_changesPending.clear();
+        noteChangeElsewhere(pending);
     }
 }

@@ -12,6 +12,12 @@ class PageCache
 {
 public:
     void clear() { m_values.clear(); }
+    // The values of one row are read again when next asked for.
+    void forget(qint64 key)
+    {
+        for (QHash<qint64, QVariant> &column : m_values)
+            column.remove(key);
+    }
     QVariant value(Database &db, const QString &table, const QString &keyColumn, const QString &column,
                    const QVector<qint64> &keys, int row);
 

@@ -237,6 +237,74 @@ QStringList keptDeletes()
                            "EXECUTE FUNCTION qakb_keep_deleted()")};
 }
 
+namespace {
+// The payload of one statement's rows: tokens of the rows in rows (a query of the transition
+// tables), or "*" when there are more than a payload names.
+QString notifyRows(const QString &tokens, const QString &rows)
+{
+    return QStringLiteral("SELECT count(*), string_agg(t, ' ') INTO n, payload FROM "
+                          "(SELECT DISTINCT %1 AS t FROM (%2) r LIMIT %3) x;")
+        .arg(tokens, rows)
+        .arg(kMostNotifiedRows + 1);
+}
+}
+
+QStringList notifications()
+{
+    QStringList s;
+    // Statement triggers with the rows each statement wrote: one notification per statement,
+    // however many rows. A statement may name one event only when it has transition tables.
+    const auto function = [](const char *table, const QString &tokens) {
+        const QString body =
+            QStringLiteral("IF TG_OP = 'INSERT' THEN %1 ELSIF TG_OP = 'DELETE' THEN %2 ELSE %3 END IF; ")
+                .arg(notifyRows(tokens, QStringLiteral("SELECT * FROM qakb_new")),
+                     notifyRows(tokens, QStringLiteral("SELECT * FROM qakb_old")),
+                     notifyRows(tokens, QStringLiteral("SELECT * FROM qakb_new UNION ALL SELECT * FROM qakb_old")));
+        return QStringLiteral("CREATE OR REPLACE FUNCTION qakb_notify_%1() RETURNS trigger LANGUAGE plpgsql AS $$"
+                              "DECLARE n bigint; payload text; BEGIN "
+                              "IF TG_OP = 'TRUNCATE' THEN PERFORM pg_notify('%2', '*'); RETURN NULL; END IF; %3"
+                              "IF n > 0 THEN PERFORM pg_notify('%2', CASE WHEN n > %4 THEN '*' ELSE payload END); "
+                              "END IF; RETURN NULL; END$$")
+            .arg(QLatin1String(table), QLatin1String(kChangeChannel), body)
+            .arg(kMostNotifiedRows);
+    };
+    s << function("subject", QStringLiteral("'b:' || r.subid"))
+      << function("main", QStringLiteral("'q:' || r.id || ':' || COALESCE(r.p, 0)"));
+    for (const char *table : {"subject", "main"}) {
+        const QString t = QLatin1String(table);
+        for (const char *event : {"insert", "update", "delete", "truncate"})
+            s << QStringLiteral("DROP TRIGGER IF EXISTS %1_notify_%2 ON %1").arg(t, QLatin1String(event));
+        s << QStringLiteral("CREATE TRIGGER %1_notify_insert AFTER INSERT ON %1 REFERENCING NEW TABLE AS qakb_new "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION qakb_notify_%1()")
+                 .arg(t)
+          << QStringLiteral("CREATE TRIGGER %1_notify_update AFTER UPDATE ON %1 REFERENCING OLD TABLE AS qakb_old "
+                            "NEW TABLE AS qakb_new FOR EACH STATEMENT EXECUTE FUNCTION qakb_notify_%1()")
+                 .arg(t)
+          << QStringLiteral("CREATE TRIGGER %1_notify_delete AFTER DELETE ON %1 REFERENCING OLD TABLE AS qakb_old "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION qakb_notify_%1()")
+                 .arg(t)
+          << QStringLiteral("CREATE TRIGGER %1_notify_truncate AFTER TRUNCATE ON %1 "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION qakb_notify_%1()")
+                 .arg(t);
+    }
+    // The pictures and colours: rare writes, followed as a whole.
+    s << QStringLiteral("CREATE OR REPLACE FUNCTION qakb_notify_tbpic() RETURNS trigger LANGUAGE plpgsql AS $$"
+                        "BEGIN PERFORM pg_notify('%1', '*'); RETURN NULL; END$$")
+             .arg(QLatin1String(kChangeChannel))
+      << QStringLiteral("DROP TRIGGER IF EXISTS tbpic_notify ON tbpic")
+      << QStringLiteral("CREATE TRIGGER tbpic_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON tbpic "
+                        "FOR EACH STATEMENT EXECUTE FUNCTION qakb_notify_tbpic()");
+    return s;
+}
+
+QString notificationsMissing()
+{
+    return QStringLiteral("(SELECT count(*) FROM pg_trigger WHERE tgrelid IN ('subject'::regclass, 'main'::regclass, "
+                          "'tbpic'::regclass) AND tgname IN "
+                          "('subject_notify_insert', 'subject_notify_update', 'subject_notify_delete', "
+                          "'main_notify_insert', 'main_notify_update', 'main_notify_delete', 'tbpic_notify')) < 7");
+}
+
 QString rightsMissing()
 {
     return QStringLiteral("(to_regclass('qakb_deleted') IS NULL "

@@ -9,8 +9,12 @@
 // functions and its error codes. Everything else is the same SQL on both.
 namespace ServerDialect {
 
-// The channel every committed write notifies, so that other editors' windows follow.
+// The channel every committed write notifies, so that other editors' windows follow. The
+// writes send it themselves (notifications()): whoever writes, through whatever program.
 inline constexpr const char *kChangeChannel = "qakb_changed";
+// Past this many rows written by one statement, its notification says "*" (everything) rather
+// than naming each; a payload stays far below the server's limit of 8000 bytes.
+inline constexpr int kMostNotifiedRows = 40;
 
 // Connect options for Qt's QPSQL driver from the [Database] Server setting: a libpq
 // connection string ("host=... dbname=..."), or a bare service name taken as "service=NAME".
@@ -57,6 +61,12 @@ QStringList rights();
 // The table qakb_deleted (the rows of Subject and Main as they were when deleted, as JSON,
 // with who and when), the owner's, and the triggers that keep every delete there.
 QStringList keptDeletes();
+// The triggers by which every statement that writes a branch, a question or the pictures
+// notifies kChangeChannel on commit, naming what it wrote (OtherChanges::fromPayload reads
+// it); made by the owner with the rights, made again by the same statements.
+QStringList notifications();
+// Whether notifications() are still to be made: a boolean expression.
+QString notificationsMissing();
 // Whether rights() and the deleted rows' table are still to be made: a boolean expression.
 QString rightsMissing();
 // The functions of the insert triggers that move a key sequence past a key written explicitly.

@@ -135,13 +135,39 @@ void Table::loadCurrent()
         emit currentChanged();
         return;
     }
-    QSqlQuery q = m_db->exec(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)),
-        {m_keys[m_row]});
-    if (q.next())
-        for (int i = 0; i < m_columns.size(); ++i)
-            m_record[i] = q.value(i);
+    const QVector<QVariant> stored = readRecord(m_keys[m_row]);
+    if (!stored.isEmpty())
+        m_record = stored;
     emit currentChanged();
+}
+
+QVector<QVariant> Table::readRecord(qint64 key)
+{
+    QSqlQuery q = m_db->exec(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_db->ident(m_table), m_db->keyColumn(m_table)), {key});
+    QVector<QVariant> record;
+    if (q.next()) {
+        record.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            record[i] = q.value(i);
+    }
+    return record;
+}
+
+bool Table::refreshCurrent()
+{
+    checkActive();
+    checkBrowseMode();
+    const qint64 k = key();
+    if (k == 0)
+        return false;
+    const QVector<QVariant> stored = readRecord(k);
+    if (stored.isEmpty())
+        return false;
+    m_pageCache.forget(k);
+    m_record = stored;
+    emit currentChanged();
+    return true;
 }
 
 void Table::reloadAndKeep(qint64 k, int fallbackRow)

@@ -31,6 +31,9 @@ public:
     bool isActive() const override { return m_active; }
     // Reloads the view from the file, staying on the current record where it still shows.
     void refresh();
+    // Reads the current record again, and nothing else (its row in a view repaints); false,
+    // with nothing changed, when it is no longer stored.
+    bool refreshCurrent();
 
     int recordCount() const override { return m_keys.size(); }
     qint64 key() const;  // record key of the current record, 0 when none
@@ -87,6 +90,8 @@ protected:
 
 private:
     void loadKeys();
+    // The stored values of the key's record, or an empty list when there is none.
+    QVector<QVariant> readRecord(qint64 key);
     void checkActive() const;
     void reloadAndKeep(qint64 key, int fallbackRow);
 

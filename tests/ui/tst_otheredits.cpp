@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItem>
@@ -129,6 +130,44 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// A login role of this run in a group of the server's (roles belong to the whole cluster,
+// which other tests share), dropped at the end; the test cluster trusts its socket.
+struct ServerRole
+{
+    ServerRole(StoreFixture &fx, const char *what, const char *group)
+        : fx(fx), name(QStringLiteral("%1_%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid()))
+    {
+        fx.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+        fx.exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(name, QLatin1String(group)));
+    }
+    ~ServerRole()
+    {
+        try {
+            fx.exec(QStringLiteral("DROP OWNED BY %1").arg(name));
+            fx.exec(QStringLiteral("DROP ROLE %1").arg(name));
+        } catch (...) {
+        }
+    }
+    // Runs the statements with psql as this role, each its own transaction, while the event
+    // loop runs; false when one failed.
+    bool psql(const QString &statements) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                 QStringLiteral("-f"), QStringLiteral("-"), fx.server() + QStringLiteral(" user=") + name});
+        p.write(statements.toUtf8());
+        p.closeWriteChannel();
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000))
+            return false;
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qWarning("%s", p.readAllStandardError().constData());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    StoreFixture &fx;
+    QString name;
+};
+
 qint64 orphans(StoreFixture &fx)
 {
     return fx.scalar("SELECT COUNT(*) FROM Main WHERE P NOT IN (SELECT SubID FROM Subject)").toLongLong();
@@ -201,29 +240,80 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
-    // A thousand commits on the server within a second or so (another program's NOTIFYs,
-    // spread over the open window's event loop, then a rename): the window follows a few
-    // times, not a thousand, and ends showing the rename.
-    void notificationFloodCostsFewReloads()
+    // An editor's role writing with plain SQL (psql, no program): the open window reads again
+    // only what the writes touch of what it shows. The open question's new answer re-reads it
+    // alone; another question of the branch on show the list; a question elsewhere nothing; a
+    // renamed branch the tree. A thousand commits then cost a few follows, and a reader's bare
+    // NOTIFYs none.
+    void plainWritesReloadWhatTheyTouch()
     {
         if (StoreFixture::testServer().isEmpty())
             QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");
         StoreFixture fx(StoreFixture::Server);
         FakePlatform fake;
         Tree tree(fx);
-        Program reader(fx, false);
-        QSignalSpy follows(&reader.dm.database(), &Database::changedElsewhere);
-        for (int i = 0; i < 1000; ++i) {
-            fx.exec("NOTIFY qakb_changed");
-            if (i % 20 == 0)
-                QCoreApplication::processEvents();
-        }
-        fx.exec("UPDATE Subject SET Title = ? WHERE SubID = ?", {QStringLiteral("اعتقادات"), tree.beliefs});
-        fx.exec("NOTIFY qakb_changed");
-        QTRY_COMPARE(reader.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        const ServerRole editor(fx, "plain_editor", "qakb_editor");
+        const ServerRole reader(fx, "plain_reader", "qakb_reader");
+        Program program(fx, false);
+        TfMain &m = *program.main;
+        auto *view = ui::find<DataTree>(&m, QStringLiteral("dxDBTreeView1"));
+        QVERIFY(view->selectKey(tree.prayer));
+        QVERIFY(program.dm.questions().locate(QStringLiteral("ID"), tree.questions[1]));
+        ui::find<QTabWidget>(&m, QStringLiteral("AdvOfficePager1"))
+            ->setCurrentWidget(ui::find<QWidget>(&m, QStringLiteral("TabView")));
+        auto shown = [&] { return ui::find<RichView>(&m, QStringLiteral("RichView1"))->toPlainText(); };
+        QSignalSpy follows(&program.dm.database(), &Database::changedElsewhere);
+        QSignalSpy treeReloads(&program.dm.branches(), &DataSet::rowsChanged);
+        QSignalSpy listReloads(&program.dm.questions(), &DataSet::rowsChanged);
+        // One write, then the follow it brings: the window handles it as it is announced.
+        auto write = [&](const ServerRole &role, const QString &sql) {
+            const int before = follows.count();
+            QVERIFY2(role.psql(sql), qPrintable(sql));
+            QVERIFY2(QTest::qWaitFor([&] { return follows.count() > before; }, 5000), qPrintable(sql));
+        };
+
+        write(editor, QStringLiteral("UPDATE main SET a = 'پاسخ تازه' WHERE id = %1").arg(tree.questions[1]));
+        QVERIFY(shown().contains(QStringLiteral("پاسخ تازه")));
+        QCOMPARE(listReloads.count(), 0);
+        QCOMPARE(treeReloads.count(), 0);
+
+        write(editor, QStringLiteral("UPDATE main SET q2 = 'دیگر' WHERE id = %1").arg(tree.questions[0]));
+        QCOMPARE(listReloads.count(), 1);
+        QCOMPARE(treeReloads.count(), 0);
+        QCOMPARE(program.questionId(), tree.questions[1]);
+
+        write(editor, QStringLiteral("INSERT INTO main (p, q) VALUES (%1, 'پرسش روزه')").arg(tree.fasting));
+        QCOMPARE(listReloads.count(), 1);
+        QCOMPARE(treeReloads.count(), 0);
+
+        write(editor, QStringLiteral("UPDATE subject SET title = 'اعتقادات' WHERE subid = %1").arg(tree.beliefs));
+        QCOMPARE(program.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        QCOMPARE(treeReloads.count(), 1);
+        QCOMPARE(listReloads.count(), 1);
+        QCOMPARE(view->selectedKey(), tree.prayer);
+
+        // A reader may send NOTIFY (the server has no right for it): no write, no follow.
+        QTest::qWait(600);
+        const int followed = follows.count();
+        QVERIFY(reader.psql(QStringLiteral("NOTIFY qakb_changed;\nNOTIFY qakb_changed;\n").repeated(250)));
+        QTest::qWait(1000);
+        QCOMPARE(follows.count(), followed);
+
+        // A thousand commits by the editor while the window runs, then a rename.
+        QString flood;
+        for (int i = 0; i < 1000; ++i)
+            flood += QStringLiteral("UPDATE main SET a = 'پاسخ %1' WHERE id = %2;\n").arg(i).arg(tree.questions[i % 3]);
+        flood += QStringLiteral("UPDATE main SET a = 'پاسخ پایانی' WHERE id = %1;\n").arg(tree.questions[1]);
+        flood += QStringLiteral("UPDATE subject SET title = 'روزه‌ها' WHERE subid = %1;\n").arg(tree.fasting);
+        QVERIFY(editor.psql(flood));
+        QTRY_COMPARE(program.node(tree.fasting)->text(), QStringLiteral("روزه‌ها"));
+        QTRY_VERIFY(shown().contains(QStringLiteral("پاسخ پایانی")));
         // Whatever was still pending has run by now.
         QTest::qWait(1500);
-        QVERIFY2(follows.count() >= 1 && follows.count() <= 4, qPrintable(QString::number(follows.count())));
+        const int floodFollows = follows.count() - followed;
+        QVERIFY2(floodFollows >= 1 && floodFollows <= 4, qPrintable(QString::number(floodFollows)));
+        QVERIFY(treeReloads.count() - 1 <= floodFollows);
+        QVERIFY(listReloads.count() - 1 <= floodFollows);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -270,9 +360,11 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
-    // Nothing reloads under a question being written; the window catches up once it closes.
-    void followingWaitsForTheEditor_data() { StoreFixture::addStoreRows(); }
-    void followingWaitsForTheEditor()
+    // Under a question being written the tree follows other editors' branches (a new one, a
+    // new title) and stays on the branch the question goes into; the list and the typed text
+    // stay until the editor closes, and the window catches up then.
+    void treeFollowsUnderTheEditor_data() { StoreFixture::addStoreRows(); }
+    void treeFollowsUnderTheEditor()
     {
         QAKB_STORE_FIXTURE(fx);
         FakePlatform fake;
@@ -281,27 +373,34 @@ private slots:
         QVERIFY(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectKey(tree.prayer));
         OtherEditor other(fx);
         qint64 added = 0;
-        bool followedUnderTheEditor = true;
-        bool announced = false;
+        bool addedUnderTheEditor = false;
+        QString titleUnderTheEditor;
+        int questionsAtFirst = -1;
+        int questionsUnderTheEditor = 0;
         QString typed;
         auto act = onNextModal([&](QWidget *w) {
             modal::type(w, "QuestionMemo", QStringLiteral("نوشته"));
-            QSignalSpy changed(&admin.dm.database(), &Database::changedElsewhere);
+            questionsAtFirst = admin.dm.questions().recordCount();
             added = other.addBranch(tree.top, QStringLiteral("خمس"));
-            announced = QTest::qWaitFor([&] { return changed.count() > 0; });
-            QCoreApplication::processEvents();
-            followedUnderTheEditor = admin.node(added) != nullptr;
+            other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
+            other.saveQuestion(tree.prayer, 0, QStringLiteral("پرسش دیگری"), QString());
+            addedUnderTheEditor = QTest::qWaitFor(
+                [&] { return admin.node(added) && admin.node(tree.beliefs)->text() == QStringLiteral("اعتقادات"); });
+            titleUnderTheEditor = admin.node(tree.beliefs)->text();
+            questionsUnderTheEditor = admin.dm.questions().recordCount();
             typed = modal::find<QPlainTextEdit>(w, "QuestionMemo")->toPlainText();
             modal::click(w, "SaveButton");
         });
         ui::click(admin.main.get(), QStringLiteral("RzToolbarButton3"));
         QVERIFY2(act.ran(), act.why());
-        QVERIFY(announced);
-        QVERIFY(!followedUnderTheEditor);
+        QVERIFY(addedUnderTheEditor);
+        QCOMPARE(titleUnderTheEditor, QStringLiteral("اعتقادات"));
+        // The list waits: not yet the other editor's question.
+        QCOMPARE(questionsUnderTheEditor, questionsAtFirst);
         QCOMPARE(typed, QStringLiteral("نوشته"));
-        QTRY_VERIFY(admin.node(added));
         QCOMPARE(ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"))->selectedKey(), tree.prayer);
         QCOMPARE(fx.scalar("SELECT P FROM Main WHERE Q = ?", {QStringLiteral("نوشته")}).toLongLong(), tree.prayer);
+        QTRY_COMPARE(admin.dm.questions().recordCount(), 5);
         QVERIFY(fake.errors.isEmpty());
     }
 
@@ -531,49 +630,94 @@ private slots:
     }
 
     // Another editor renamed the branch while its title was being typed in the tree: Enter
-    // asks; "no" keeps the editor open as typed, "yes" loads the branch as it is now keeping
-    // the typed title, and the next Enter writes it.
+    // shows both titles, the other marked. Going on typing opens the box again as typed (the
+    // next Enter meets the change again); both joined open the box for an edit written over
+    // the other's title; the typed one is written knowingly; the other one is kept, nothing
+    // written.
     void renameMeetsAnotherEditorsRename_data() { StoreFixture::addStoreRows(); }
     void renameMeetsAnotherEditorsRename()
     {
         QAKB_STORE_FIXTURE(fx);
         FakePlatform fake;
-        fake.confirmAnswers = {false, true};
         Tree tree(fx);
         Program admin(fx);
         auto *view = ui::find<DataTree>(admin.main.get(), QStringLiteral("dxDBTreeView1"));
         QVERIFY(view->selectKey(tree.beliefs));
         OtherEditor other(fx);
+        auto stored = [&] { return fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(); };
+        // Types typed over the title while the other editor renames it to othersTitle, and
+        // answers the window of both titles with button; what the window showed.
+        auto round = [&](const QString &typed, const QString &othersTitle, const char *button) {
+            ui::click(admin.main.get(), QStringLiteral("RzToolbarButton9"));
+            if (!typeTitle(view, typed))
+                return QStringList{QStringLiteral("no title box")};
+            other.rename(tree.beliefs, othersTitle);
+            QStringList shown;
+            auto act = onNextModal([&](QWidget *w) {
+                shown << w->objectName() << modal::find<QLineEdit>(w, "MineTitle")->text()
+                      << modal::find<QLineEdit>(w, "OtherTitle")->text();
+                modal::click(w, button);
+            });
+            if (QLineEdit *editor = titleEditor(view))
+                QTest::keyClick(editor, Qt::Key_Return);
+            (void)QTest::qWaitFor([&] { return act.ran(); }, 2000);
+            settle();
+            if (!act.ran())
+                shown << QString::fromLatin1(act.why());
+            return shown;
+        };
         const QString typed = QStringLiteral("باورها");
-        const QString question = QStringLiteral(
-            "عنوان این شاخه را ویرایشگر دیگری در این میان به «اعتقادات» تغییر داده است. "
-            "شاخه همان‌گونه که اکنون هست بارگذاری شود و عنوانی که نوشته‌اید نگه داشته شود؟");
+        const QStringList both{QStringLiteral("fTitleConflict"), typed, QStringLiteral("اعتقادات")};
 
-        ui::click(admin.main.get(), QStringLiteral("RzToolbarButton9"));
-        QVERIFY(typeTitle(view, typed));
+        QCOMPARE(round(typed, QStringLiteral("اعتقادات"), "CancelButton"), both);
+        QCOMPARE(stored(), QStringLiteral("اعتقادات"));
         QLineEdit *editor = titleEditor(view);
-        other.rename(tree.beliefs, QStringLiteral("اعتقادات"));
-        // Enter asks; after "no" the same Enter meets the same change again. Either way the
-        // other's title stays stored and the box opens again as typed.
-        for (int asked = 1; asked <= 2; ++asked) {
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        // The same Enter meets the same change again; both titles go into the box.
+        {
+            QStringList shown;
+            auto act = onNextModal([&](QWidget *w) {
+                shown << w->objectName() << modal::find<QLineEdit>(w, "MineTitle")->text()
+                      << modal::find<QLineEdit>(w, "OtherTitle")->text();
+                modal::click(w, "KeepBothButton");
+            });
             QTest::keyClick(editor, Qt::Key_Return);
             settle();
-            QCOMPARE(fake.confirmations, QStringList(asked, question));
-            QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(),
-                     QStringLiteral("اعتقادات"));
-            editor = titleEditor(view);
-            QVERIFY(editor);
-            QCOMPARE(editor->text(), typed);
+            QVERIFY2(act.ran(), act.why());
+            QCOMPARE(shown, both);
         }
-
-        // After "yes" the typed title is written knowingly.
+        QCOMPARE(stored(), QStringLiteral("اعتقادات"));
+        QCOMPARE(admin.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
+        editor = titleEditor(view);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("باورها / اعتقادات"));
+        // Edited into one and written over the other's title, with no question.
+        editor->setObjectName(QStringLiteral("TitleBox"));
+        ui::type(view, QStringLiteral("TitleBox"), QStringLiteral("باورها و اعتقادات"));
+        auto none = whenModalShows([](QWidget *) {}, 300);
         QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QCOMPARE(fake.confirmations.size(), 2);
+        QTest::qWait(400);
+        QVERIFY(!*none);
         QVERIFY(!titleEditor(view));
-        QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(), typed);
+        QCOMPARE(stored(), QStringLiteral("باورها و اعتقادات"));
+        QCOMPARE(admin.node(tree.beliefs)->text(), QStringLiteral("باورها و اعتقادات"));
+
+        // Mine: the typed title is written knowingly.
+        QCOMPARE(round(typed, QStringLiteral("عقاید نو"), "KeepMineButton"),
+                 QStringList({QStringLiteral("fTitleConflict"), typed, QStringLiteral("عقاید نو")}));
+        QVERIFY(!titleEditor(view));
+        QCOMPARE(stored(), typed);
         QCOMPARE(admin.node(tree.beliefs)->text(), typed);
+
+        // The other's: nothing written, the tree shows it.
+        QCOMPARE(round(QStringLiteral("اصول"), QStringLiteral("اعتقادات"), "TakeOtherButton"),
+                 QStringList({QStringLiteral("fTitleConflict"), QStringLiteral("اصول"), QStringLiteral("اعتقادات")}));
+        QVERIFY(!titleEditor(view));
+        QCOMPARE(stored(), QStringLiteral("اعتقادات"));
+        QCOMPARE(admin.node(tree.beliefs)->text(), QStringLiteral("اعتقادات"));
         QCOMPARE(admin.dm.branches().state(), DataSet::Browse);
+        QCOMPARE(fake.confirmations.size(), 0);
         QVERIFY(fake.errors.isEmpty());
 
         // A branch moved meanwhile is renamed where it is now: a move is no other title.
@@ -581,9 +725,10 @@ private slots:
         QVERIFY(typeTitle(view, QStringLiteral("عقاید")));
         editor = titleEditor(view);
         other.moveBranch(tree.beliefs, tree.top);
+        auto noConflict = whenModalShows([](QWidget *) {}, 300);
         QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        QCOMPARE(fake.confirmations.size(), 2);
+        QTest::qWait(400);
+        QVERIFY(!*noConflict);
         QCOMPARE(fx.scalar("SELECT Title FROM Subject WHERE SubID = ?", {tree.beliefs}).toString(),
                  QStringLiteral("عقاید"));
         QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {tree.beliefs}).toLongLong(), tree.top);

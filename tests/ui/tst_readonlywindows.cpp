@@ -4,6 +4,8 @@
 #include "windowsupport/controls.h"
 #include "windowsupport/fakeplatform.h"
 #include "support/fixture.h"
+#include "support/storefixture.h"
+#include "core/deploymentsettings.h"
 #include "windowsupport/modalhelper.h"
 #include "widgets/picturebutton.h"
 #include "store/storeerror.h"
@@ -65,6 +67,67 @@ private slots:
             QVERIFY(!enter.findChild<QLabel *>("ReadOnlyLabel"));
         }
         QVERIFY(fake.errors.isEmpty());
+    }
+
+    // A program whose [Database] Server= names a role that may only read (a reader's): the
+    // entry window says the knowledge base is read-only, the reader's own role does not sign
+    // in as an administrator, and every write is turned away before anything reaches the
+    // server.
+    void readerRoleOnTheServer()
+    {
+        if (StoreFixture::testServer().isEmpty())
+            QSKIP("no PostgreSQL test server: set QAKB_TEST_SERVER (scripts/test.sh starts one for the run)");
+        FakePlatform fake;
+        StoreFixture fx(StoreFixture::Server);
+        const qint64 top = fx.addBranch(QStringLiteral("احکام"));
+        const qint64 child = fx.addBranch(QStringLiteral("نماز"), top);
+        fx.addQuestion(child, QStringLiteral("پرسش"), QStringLiteral("پاسخ"));
+        const QString role = QStringLiteral("entry_reader_%1").arg(QCoreApplication::applicationPid());
+        fx.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        fx.exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE qakb_reader").arg(role));
+        DeploymentSettings settings = DeploymentSettings::load(fx.folders().deploymentSettings());
+        // The test cluster trusts its socket: the role signs in there without a password.
+        settings.server = fx.server() + QStringLiteral(" user=") + role;
+        settings.save(fx.folders().deploymentSettings());
+        {
+            TDM dm;
+            AppContext context(dm, fake, fx.folders(), DeploymentSettings{});
+            TfEnter enter(context);
+            enter.FormCreate(fx.folders().databaseDir(), QString());
+            enter.show();
+            QVERIFY(dm.database().isReadOnly());
+            auto *notice = enter.findChild<QLabel *>("ReadOnlyLabel");
+            QVERIFY(notice && notice->isVisible());
+            QVERIFY(notice->text().contains(QStringLiteral("فقط‌خواندنی")));
+
+            ui::click(&enter, "OpenPanel");
+            ui::type(&enter, "UserEdit", role);
+            ui::type(&enter, "PassEdit", QStringLiteral("any"));
+            ui::click(&enter, "AdvGlowButton1");
+            QCOMPARE(fake.messages, QStringList{QStringLiteral("کاربر موردنظر یافت نشد")});
+            QVERIFY(!dm.AdminUser);
+            QVERIFY(dm.database().isReadOnly());
+            fake.messages.clear();
+
+            // Were the administrator's commands reached all the same, none would write.
+            dm.AdminUser = true;
+            TfMain main(context);
+            main.show();
+            QVERIFY(ui::find<DataTree>(&main, "dxDBTreeView1")->selectKey(child));
+            for (const char *command : {"RzToolbarButton3", "RzToolbarButton5", "RzToolbarButton9"}) {
+                auto opened = whenModalShows([](QWidget *w) { w->close(); }, 300);
+                QTest::mouseClick(main.findChild<PictureButton *>(command), Qt::LeftButton);
+                QTest::qWait(350);
+                QVERIFY2(!*opened, command);
+            }
+            QCOMPARE(fake.messages, QStringList(3, StoreError::sentence(StoreError::Kind::ReadOnly)));
+            QCOMPARE(dm.questions().state(), DataSet::Browse);
+            QCOMPARE(dm.branches().state(), DataSet::Browse);
+        }
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Subject").toInt(), 2);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM Main").toInt(), 1);
+        QVERIFY(fake.errors.isEmpty());
+        fx.exec(QStringLiteral("DROP ROLE %1").arg(role));
     }
 
     void writingCommandsAreRefusedUpFront_data()
