@@ -9,6 +9,7 @@
 #include "widgets/datasetmodel.h"
 #include "widgets/imagebox.h"
 #include "widgets/shadedgrid.h"
+#include "widgets/visibletabbar.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -18,6 +19,11 @@
 QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AdvOfficePager1"));
+    // The empty-branch page's tab is never shown: a screen reader must not find it either.
+    auto *bar = new VisibleTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    bar->setAccessibleName(QStringLiteral("برگه های سوالات"));
+    setTabBar(bar);
     setTabPosition(QTabWidget::South);
     setAccessibleName(QStringLiteral("صفحه های سوالات"));
     setTabShape(QTabWidget::Triangular);
