@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -197,6 +198,16 @@ void QuestionPager::placeCountLabel()
     if (!CountLabel)
         return;
     const QSize hint = CountLabel->sizeHint();
+    bool tabsShown = false;
+    for (int i = 0; i < count(); ++i)
+        tabsShown = tabsShown || tabBar()->isTabVisible(i);
+    if (!tabsShown) {
+        // No tab row (an empty branch): inside the page's frame, clear of its lower border.
+        const int inset = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 3;
+        CountLabel->setGeometry(inset, this->height() - hint.height() - inset, hint.width(), hint.height());
+        CountLabel->raise();
+        return;
+    }
     const int height = qMax(hint.height(), tabBar()->sizeHint().height());
     CountLabel->setGeometry(2, this->height() - height, hint.width(), height);
     CountLabel->raise();

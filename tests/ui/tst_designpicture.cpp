@@ -30,7 +30,8 @@ private slots:
         // A design of 100 x 100 with bands that grow, and a band region of its own at the top.
         DesignLayout layout(QSize(100, 100), {{20, 40, 0}, {60, 80, 0}}, {30, 55, 0}, nullptr);
         layout.setSplit(10, 50, 90);
-        layout.setBand({QRectF(0, 0, 100, 15)}, {{5, 9, 0}, {91, 95, 0}});
+        layout.addBand({QRectF(0, 0, 100, 15)}, {{5, 9, 0}, {91, 95, 0}});
+        layout.addBand({QRectF(50, 85, 50, 15)}, {{10, 15, 0}, {55, 60, 0}});
         layout.setGeometry(QRect(QPoint(0, 0), size));
 
         // One opaque colour throughout, at a resolution the slices do not divide evenly.
