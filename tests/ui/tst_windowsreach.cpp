@@ -139,6 +139,7 @@ private slots:
         TfEnter enter(s.context());
         showActive(&enter);
         auto *way = ui::find<QWidget>(&enter, "Image2");
+        QTRY_VERIFY(way->hasFocus());
         const QStringList alone = reach::tabCycle(way);
         QCOMPARE(alone, QStringList({"Image2", "Image2"}));
         checkNamed(&enter, 1, {"Image2"});
