@@ -37,12 +37,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -71,6 +75,36 @@ QToolButton *navigationButton(QWidget *parent, const char *name, const QString &
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
+
+// A push button's picture and caption drawn as one pair centred in the button, the picture at
+// the caption's end in reading order (its left). Qt's style aligns a right-to-left caption
+// to the far end of a mirrored button instead, against its border.
+class PictureBesideCaptionStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_PushButtonLabel || !button || button->icon.isNull() || button->text.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect room = button->rect;
+        const bool enabled = button->state & State_Enabled;
+        const QPixmap picture = button->icon.pixmap(button->iconSize, widget ? widget->devicePixelRatioF() : 1.0,
+                                                    enabled ? QIcon::Normal : QIcon::Disabled);
+        const int gap = 6;
+        const int textWidth = button->fontMetrics.horizontalAdvance(button->text);
+        const int x = room.x() + (room.width() - button->iconSize.width() - gap - textWidth) / 2;
+        painter->drawPixmap(QRect(QPoint(x, room.center().y() - button->iconSize.height() / 2 + 1), button->iconSize),
+                            picture);
+        const QRect text(x + button->iconSize.width() + gap, room.y(), textWidth + 1, room.height());
+        proxy()->drawItemText(painter, text, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, button->palette,
+                              enabled, button->text, QPalette::ButtonText);
+    }
+};
 
 QPushButton *operatorButton(QWidget *parent, const char *name, const QString &caption, const QString &meaning)
 {
@@ -197,8 +231,15 @@ void TfSearch::buildControls()
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
     SearchButton->setAutoDefault(false);
     SearchButton->setIcon(QIcon(QPixmap::fromImage(Artwork::button(Artwork::Button::Magnifier, {18, 18}, false))));
-    // 80 wide, wider where the caption and its picture need it.
-    SearchButton->setMinimumSize(qMax(80, SearchButton->sizeHint().width() + 8), SearchButton->sizeHint().height());
+    auto *captionStyle = new PictureBesideCaptionStyle;
+    captionStyle->setParent(SearchButton);
+    SearchButton->setStyle(captionStyle);
+    // 80 wide, wider where the caption and its picture need it, with room on either side.
+    SearchButton->ensurePolished();
+    const int captionRoom = SearchButton->fontMetrics().horizontalAdvance(SearchButton->text())
+        + SearchButton->iconSize().width() + 40;
+    SearchButton->setMinimumSize(std::max({80, SearchButton->sizeHint().width() + 8, captionRoom}),
+                                 SearchButton->sizeHint().height());
     row2->addWidget(RzGroupBox1);
     row2->addWidget(RzGroupBox2);
     row2->addWidget(SearchButton, 0, Qt::AlignBottom);

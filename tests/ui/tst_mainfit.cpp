@@ -135,8 +135,10 @@ private slots:
         auto *layout = qobject_cast<DesignLayout *>(ui::find<QWidget>(&main, "RzPanel1")->layout());
         QVERIFY(layout);
         const DesignMapping &m = layout->mapping();
-        // The caption "بانک پرسش و پاسخ دینی" at the bottom right, the banner's title.
-        for (const QRectF &caption : {QRectF(712, 694, 200, 24), QRectF(330, 20, 300, 50)}) {
+        // The caption "بانک پرسش و پاسخ دینی" at the bottom right, the banner's title, the
+        // ornament at the right end of the pages' header bar.
+        for (const QRectF &caption :
+             {QRectF(712, 694, 200, 24), QRectF(330, 20, 300, 50), QRectF(608, 260.5, 12, 12)}) {
             const DesignMapping in = m.inBand(m.bandAt(caption.center()));
             const QRectF drawn(in.map(caption.topLeft()), in.map(caption.bottomRight()));
             QVERIFY2(qAbs(drawn.width() / drawn.height() - caption.width() / caption.height()) < 0.01,
@@ -201,8 +203,12 @@ private slots:
         auto *search = ui::find<QPushButton>(&main.searchWindow(), "SearchButton");
         main.searchWindow().show();
         QVERIFY(QTest::qWaitForWindowExposed(&main.searchWindow()));
-        QVERIFY2(search->width() >= search->sizeHint().width() && search->height() >= search->sizeHint().height(),
-                 qPrintable(QStringLiteral("%1x%2").arg(search->width()).arg(search->height())));
+        // Nothing of the caption or its picture is drawn on or against the button's border.
+        QVERIFY(search->width() >= search->sizeHint().width() && search->height() >= search->sizeHint().height());
+        const QImage drawn = search->grab().toImage();
+        for (const int x : {2, 3, drawn.width() - 4, drawn.width() - 3})
+            for (int y = 4; y < drawn.height() - 4; ++y)
+                QVERIFY2(qGray(drawn.pixel(x, y)) > 120, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
         main.searchWindow().hide();
     }
 
