@@ -52,6 +52,10 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     Image2->setGeometry(254, 459, 62, 23);
     Image2->setPictures(Artwork::button(Artwork::Button::Enter, QSize(62, 23), false),
                         Artwork::button(Artwork::Button::Enter, QSize(62, 23), true));
+    Image2->setAccessibleName(QStringLiteral("ورود"));
+    Image2->setAccessibleDescription(
+        QStringLiteral("ورود به پایگاه دانش برای خواندن پرسش‌ها و پاسخ‌ها"));
+    Image2->setToolTip(QStringLiteral("ورود (Enter)"));
     connectGuarded(Image2, &PictureButton::clicked, this, &TfEnter::Image2Click);
 
     LoginPanel = new QWidget(RzPanel1);
@@ -84,8 +88,15 @@ TfEnter::TfEnter(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     grid->addWidget(passLabel, 1, 0);
     grid->addWidget(PassEdit, 1, 1);
     grid->addWidget(AdvGlowButton1, 2, 0, 1, 2, Qt::AlignHCenter);
+    userLabel->setBuddy(UserEdit);
+    passLabel->setBuddy(PassEdit);
+    UserEdit->setAccessibleName(userLabel->text());
+    PassEdit->setAccessibleName(passLabel->text());
+    AdvGlowButton1->setAccessibleDescription(QStringLiteral("ورود با نام کاربری و کلمه عبور"));
+    // The sign-in panel lies above the picture button: it comes first.
     setTabOrder(UserEdit, PassEdit);
     setTabOrder(PassEdit, AdvGlowButton1);
+    setTabOrder(AdvGlowButton1, Image2);
     LoginPanel->hide();
     connectGuarded(AdvGlowButton1, &QPushButton::clicked, this, &TfEnter::AdvGlowButton1Click);
     UserEdit->installEventFilter(this);
@@ -187,7 +198,7 @@ void TfEnter::OpenPanelExecute()
 void TfEnter::ClosePanelExecute()
 {
     LoginPanel->hide();
-    setFocus();
+    Image2->setFocus();
 }
 
 void TfEnter::keyPressEvent(QKeyEvent *event)

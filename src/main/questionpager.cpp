@@ -9,15 +9,22 @@
 #include "widgets/datasetmodel.h"
 #include "widgets/imagebox.h"
 #include "widgets/shadedgrid.h"
+#include "widgets/visibletabbar.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 QuestionPager::QuestionPager(AppContext &context, QWidget *parent) : QTabWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AdvOfficePager1"));
+    // The empty-branch page's tab is never shown: a screen reader must not find it either.
+    auto *bar = new VisibleTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    bar->setAccessibleName(QStringLiteral("برگه های سوالات"));
+    setTabBar(bar);
     setTabPosition(QTabWidget::South);
     setAccessibleName(QStringLiteral("صفحه های سوالات"));
     setTabShape(QTabWidget::Triangular);
@@ -191,6 +198,16 @@ void QuestionPager::placeCountLabel()
     if (!CountLabel)
         return;
     const QSize hint = CountLabel->sizeHint();
+    bool tabsShown = false;
+    for (int i = 0; i < count(); ++i)
+        tabsShown = tabsShown || tabBar()->isTabVisible(i);
+    if (!tabsShown) {
+        // No tab row (an empty branch): inside the page's frame, clear of its lower border.
+        const int inset = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 3;
+        CountLabel->setGeometry(inset, this->height() - hint.height() - inset, hint.width(), hint.height());
+        CountLabel->raise();
+        return;
+    }
     const int height = qMax(hint.height(), tabBar()->sizeHint().height());
     CountLabel->setGeometry(2, this->height() - height, hint.width(), height);
     CountLabel->raise();

@@ -116,7 +116,11 @@ void TfMain::buildControls()
     m_panelLayout->setSplit(104, 633, 863);
     // The banner and what hangs from it left of the tree (the round buttons, the logo, the
     // information menu) widen only at the banner's plain ends, its title and logo kept whole.
-    m_panelLayout->setBand({QRectF(0, 0, 950, 155), QRectF(0, 0, 625, 246)}, {{78, 96, 0}, {856, 872, 0}});
+    m_panelLayout->addBand({QRectF(0, 0, 950, 155), QRectF(0, 0, 625, 246)}, {{78, 96, 0}, {856, 872, 0}});
+    // The pages' header bar widens between the title and its right ornament, never across it.
+    m_panelLayout->addBand({QRectF(119, 252, 503, 27)}, {{560, 580, 0}, {630, 640, 0}});
+    // The caption at the bottom right keeps its proportions: the strip widens before it.
+    m_panelLayout->addBand({QRectF(633, 688, 317, 54)}, {{600, 620, 0}, {640, 700, 0}});
 
     ImageMain = new ImageBox(RzPanel1);
     ImageMain->setObjectName(QStringLiteral("ImageMain"));

@@ -6,6 +6,7 @@
 #include "output/documentprint.h"
 #include "core/persiandigits.h"
 #include "platform/platform.h"
+#include "widgets/persiandigitsbox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -97,6 +98,7 @@ TPreviewForm::TPreviewForm(Platform &platform, QWidget *owner)
     cmbZoom->setCurrentIndex(-1);
     // A typed number is taken as typed: "5" is five, not the 50 % of the list.
     cmbZoom->setCompleter(nullptr);
+    showTypedDigitsInPersian(cmbZoom->lineEdit());
     cmbZoom->installEventFilter(this);
     cmbZoom->lineEdit()->installEventFilter(this);
     connectGuarded(cmbZoom, &QComboBox::activated, this, [this] { UpdateZoom(); });

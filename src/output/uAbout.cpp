@@ -16,6 +16,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
+
+namespace {
+const QSize kBanner(870, 210);
+}
 
 TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
@@ -23,11 +28,11 @@ TfAbout::TfAbout(AppContext &context, QWidget *parent) : QDialog(parent), m_cont
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("درباره نرم افزار"));
-    setFixedSize(870, 210);
+    setFixedSize(kBanner);
 
     RzFormShape1 = new ImageBox(this);
     RzFormShape1->setObjectName(QStringLiteral("RzFormShape1"));
-    RzFormShape1->setGeometry(0, 0, 870, 210);
+    RzFormShape1->setGeometry(QRect(QPoint(0, 0), kBanner));
     RzFormShape1->installEventFilter(this);
 
     CloseButton = new PictureButton(this);
@@ -90,12 +95,32 @@ void TfAbout::cutOutline()
     setMask(outline);
 }
 
+void TfAbout::fitBanner(const QRect &available)
+{
+    // A screen narrower than the banner gets the whole banner, smaller.
+    const qreal scale = std::min(
+        {qreal(1), qreal(available.width()) / kBanner.width(), qreal(available.height()) / kBanner.height()});
+    const QSize size(qRound(kBanner.width() * scale), qRound(kBanner.height() * scale));
+    if (size == this->size())
+        return;
+    setFixedSize(size);
+    RzFormShape1->setGeometry(rect());
+    const QRect band(qRound(40 * scale), qRound(160 * scale), qRound(640 * scale), 18);
+    KnowledgeBaseLabel->setMaximumWidth(band.width());
+    KnowledgeBaseLabel->adjustSize();
+    KnowledgeBaseLabel->move(band.center().x() - KnowledgeBaseLabel->width() / 2, band.top());
+    m_outlineCut = false;
+}
+
 void TfAbout::showEvent(QShowEvent *event)
 {
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        fitBanner(screen->availableGeometry());
     if (!m_outlineCut)
         cutOutline();
     // Centred every time, wherever it was dragged the last time.
-    if (QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }

@@ -29,6 +29,8 @@ private:
     void FormCreate();
     // Cuts the window's outline to the picture, once, at the first showing.
     void cutOutline();
+    // Scales the banner down to a screen narrower than it.
+    void fitBanner(const QRect &available);
 
     AppContext &m_context;
     bool m_outlineCut = false;

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 #include "core/errors.h"
 #include "platform/platform.h"
+#include "platform/screenfit.h"
 
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -27,6 +28,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setLayoutDirection(Qt::RightToLeft);
     setStyle(new NoShortcutUnderlineStyle(QStyleFactory::create(style()->name())));
+    installEventFilter(new ScreenFit::OnShow(this));
 }
 
 Application::~Application() = default;

@@ -27,15 +27,59 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace {
+// A text taller than the screen scrolls inside the box, so that the box and its buttons stay
+// on the screen. The box sizes its own label as it shows: the scrolled text is a label of ours.
+void scrollTallText(QMessageBox &box, QLabel *label)
+{
+    const QScreen *screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!screen || !grid)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The caption, the frame, the margins and the buttons' row.
+    const int room = available.height() - 200;
+    // Within the widest box Qt lays out on this screen, with room for the icon and margins.
+    const int widest = available.width() <= 1024 ? available.width() : qMin(available.width() - 480, 1000);
+    const int width = qMin(600, widest - 120);
+    auto *text = new QLabel(label->text());
+    text->setObjectName(QStringLiteral("MessageText"));
+    text->setTextFormat(label->textFormat());
+    text->setAlignment(label->alignment() | Qt::AlignTop);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(label->textInteractionFlags());
+    if (room < 100 || width < 100 || text->heightForWidth(width) <= room) {
+        delete text;
+        return;
+    }
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    label->hide();
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("MessageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(text);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), room);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 // Right to left, every line flush right, buttons and the caption with room for their texts.
 void layOutBox(QMessageBox &box)
 {
     box.setLayoutDirection(Qt::RightToLeft);
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        scrollTallText(box, label);
+    }
     const QFontMetrics fm(box.font());
     // The style's button icons are laid out left to right and push a short caption against
     // the border of a mirrored button: the captions stand alone.

@@ -37,11 +37,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 const QString kBranchRadio = QStringLiteral("انتخاب شاخه");
@@ -55,26 +61,62 @@ QSettings userSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qakb"), QStringLiteral("qakb"));
 }
 
-QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, Artwork::Step step)
+QToolButton *navigationButton(QWidget *parent, const char *name, const QString &hint, Artwork::Step step,
+                              const QString &description)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(23, 21);
     b->setAutoRaise(true);
     b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setAccessibleDescription(description);
     b->setIcon(QIcon(QPixmap::fromImage(Artwork::hitStepIcon(step))));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 
-QPushButton *operatorButton(QWidget *parent, const char *name, const QString &caption)
+// A push button's picture and caption drawn as one pair centred in the button, the picture at
+// the caption's end in reading order (its left). Qt's style aligns a right-to-left caption
+// to the far end of a mirrored button instead, against its border.
+class PictureBesideCaptionStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_PushButtonLabel || !button || button->icon.isNull() || button->text.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect room = button->rect;
+        const bool enabled = button->state & State_Enabled;
+        const QPixmap picture = button->icon.pixmap(button->iconSize, widget ? widget->devicePixelRatioF() : 1.0,
+                                                    enabled ? QIcon::Normal : QIcon::Disabled);
+        const int gap = 6;
+        const int textWidth = button->fontMetrics.horizontalAdvance(button->text);
+        const int x = room.x() + (room.width() - button->iconSize.width() - gap - textWidth) / 2;
+        painter->drawPixmap(QRect(QPoint(x, room.center().y() - button->iconSize.height() / 2 + 1), button->iconSize),
+                            picture);
+        const QRect text(x + button->iconSize.width() + gap, room.y(), textWidth + 1, room.height());
+        proxy()->drawItemText(painter, text, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, button->palette,
+                              enabled, button->text, QPalette::ButtonText);
+    }
+};
+
+QPushButton *operatorButton(QWidget *parent, const char *name, const QString &caption, const QString &meaning)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(26, 24);
     b->setAutoDefault(false);
-    // Typing goes on in the search box after an operator is added.
-    b->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the focus in the search box, so typing goes on; Tab still reaches it.
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setAccessibleName(QStringLiteral("عملگر ") + caption);
+    b->setAccessibleDescription(meaning);
+    b->setToolTip(meaning);
     return b;
 }
 }
@@ -134,9 +176,17 @@ void TfSearch::buildControls()
     SearchEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     SearchEdit->setToolTip(QStringLiteral(
         "از عملگرهای + ، ـ و * به ترتیب برای جستجوی ترکیبی (و) ، جستجوی تفضیلی (بجز) و جستجوی اختیاری (یا) استفاده کنید"));
-    AndButton = operatorButton(RzPanel1, "AndButton", QStringLiteral("و"));
-    OrButton = operatorButton(RzPanel1, "OrButton", QStringLiteral("یا"));
-    ExceptButton = operatorButton(RzPanel1, "ExceptButton", QStringLiteral("بجز"));
+    Label1->setBuddy(SearchEdit);
+    SearchEdit->setAccessibleName(Label1->text());
+    AndButton = operatorButton(
+        RzPanel1, "AndButton", QStringLiteral("و"),
+        QStringLiteral("افزودن + : پرسش‌هایی که هر دو عبارت را دارند"));
+    OrButton = operatorButton(
+        RzPanel1, "OrButton", QStringLiteral("یا"),
+        QStringLiteral("افزودن * : پرسش‌هایی که یکی از دو عبارت را دارند"));
+    ExceptButton = operatorButton(
+        RzPanel1, "ExceptButton", QStringLiteral("بجز"),
+        QStringLiteral("افزودن ـ : پرسش‌هایی که عبارت دوم را ندارند"));
     row1->addWidget(Label1);
     row1->addWidget(SearchEdit);
     row1->addWidget(AndButton);
@@ -175,13 +225,21 @@ void TfSearch::buildControls()
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setToolTip(QStringLiteral("فیلد موردنظر برای جستجو را انتخاب نمایید"));
     ComboBox1->setMinimumWidth(110);
+    ComboBox1->setAccessibleName(RzGroupBox2->title());
     columns->addWidget(ComboBox1);
     SearchButton = new QPushButton(QStringLiteral("جستجو"), RzPanel1);
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
     SearchButton->setAutoDefault(false);
     SearchButton->setIcon(QIcon(QPixmap::fromImage(Artwork::button(Artwork::Button::Magnifier, {18, 18}, false))));
-    // 80 wide, wider where the caption and its picture need it.
-    SearchButton->setMinimumSize(qMax(80, SearchButton->sizeHint().width() + 8), SearchButton->sizeHint().height());
+    auto *captionStyle = new PictureBesideCaptionStyle;
+    captionStyle->setParent(SearchButton);
+    SearchButton->setStyle(captionStyle);
+    // 80 wide, wider where the caption and its picture need it, with room on either side.
+    SearchButton->ensurePolished();
+    const int captionRoom = SearchButton->fontMetrics().horizontalAdvance(SearchButton->text())
+        + SearchButton->iconSize().width() + 40;
+    SearchButton->setMinimumSize(std::max({80, SearchButton->sizeHint().width() + 8, captionRoom}),
+                                 SearchButton->sizeHint().height());
     row2->addWidget(RzGroupBox1);
     row2->addWidget(RzGroupBox2);
     row2->addWidget(SearchButton, 0, Qt::AlignBottom);
@@ -217,6 +275,8 @@ void TfSearch::buildControls()
     RzPageControl1 = new QTabWidget(this);
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
     RzPageControl1->setTabPosition(QTabWidget::South);
+    RzPageControl1->setAccessibleName(QStringLiteral("صفحه های نتایج"));
+    RzPageControl1->tabBar()->setAccessibleName(QStringLiteral("صفحه های نتایج"));
     layout->addWidget(RzPageControl1, 1);
 
     SearchListTab = new QWidget;
@@ -225,6 +285,7 @@ void TfSearch::buildControls()
     listLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new ShadedGrid(SearchListTab);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("لیست نتایج"));
     DBGrid1Model = new DataSetModel(&m_context.dm().searchHits(), {{QStringLiteral("Q2"), QStringLiteral("پرسش")}},
                                     this);
     DBGrid1->bind(DBGrid1Model);
@@ -238,6 +299,7 @@ void TfSearch::buildControls()
     viewLayout->setSpacing(0);
     RichViewEdit1 = new RichView(SearchViewTab);
     RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
+    RichViewEdit1->setAccessibleName(QStringLiteral("متن پرسش و پاسخ یافت شده"));
     RichViewEdit1->setStyleSheetObject(styleSheetObject());
     // The same paper as the other question views.
     RichViewEdit1->setTiledBackground(AppContext::paperTile());
@@ -252,10 +314,14 @@ void TfSearch::buildControls()
     auto *nav = new QHBoxLayout(NavigationBar);
     nav->setContentsMargins(2, 1, 2, 1);
     nav->setSpacing(1);
-    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولین پرسش"), Artwork::Step::First);
-    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلی"), Artwork::Step::Prior);
-    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدی"), Artwork::Step::Next);
-    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرین پرسش"), Artwork::Step::Last);
+    FirstButton = navigationButton(NavigationBar, "FirstButton", QStringLiteral("اولین پرسش"), Artwork::Step::First,
+                                   QStringLiteral("نمایش کامل اولین پرسش یافت شده"));
+    PriorButton = navigationButton(NavigationBar, "PriorButton", QStringLiteral("پرسش قبلی"), Artwork::Step::Prior,
+                                   QStringLiteral("نمایش کامل پرسش یافت شده قبلی"));
+    NextButton = navigationButton(NavigationBar, "NextButton", QStringLiteral("پرسش بعدی"), Artwork::Step::Next,
+                                  QStringLiteral("نمایش کامل پرسش یافت شده بعدی"));
+    LastButton = navigationButton(NavigationBar, "LastButton", QStringLiteral("آخرین پرسش"), Artwork::Step::Last,
+                                  QStringLiteral("نمایش کامل آخرین پرسش یافت شده"));
     nav->addWidget(FirstButton);
     nav->addWidget(PriorButton);
     nav->addStretch(1);
@@ -266,6 +332,27 @@ void TfSearch::buildControls()
     RzPageControl1->addTab(SearchListTab, QStringLiteral("لیست نتایج"));
     RzPageControl1->addTab(SearchViewTab, QStringLiteral("نمایش کامل"));
     RzPageControl1->setCurrentWidget(SearchListTab);
+
+    // Tab reads the window as it is laid out: right to left, top to bottom, the page tabs last.
+    QWidget *const order[] = {SearchEdit,
+                              AndButton,
+                              OrButton,
+                              ExceptButton,
+                              RzRadioButton1,
+                              RzRadioButton2,
+                              ComboBox1,
+                              SearchButton,
+                              CancelButton,
+                              FoldLettersCheck,
+                              DBGrid1,
+                              RichViewEdit1,
+                              FirstButton,
+                              PriorButton,
+                              NextButton,
+                              LastButton,
+                              RzPageControl1->tabBar()};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     new SearchFieldWatcher(
         SearchEdit, [this] { SearchEditEnter(); }, [this](int key) { SearchEditKeyPress(key); });
@@ -390,6 +477,8 @@ void TfSearch::appendOperator(QChar op)
 {
     if (!SearchEdit->text().isEmpty())
         SearchEdit->setText(SearchEdit->text() + op);
+    // Pressed from the keyboard: the next word is typed in the box.
+    SearchEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void TfSearch::AndButtonClick()

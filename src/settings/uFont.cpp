@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "core/persiandigits.h"
 #include "core/appfolders.h"
+#include "widgets/persiandigitsbox.h"
 #include "widgets/colorbox.h"
 #include "core/colortext.h"
 #include "widgets/fontnamebox.h"
@@ -75,6 +76,7 @@ TfFont::TfFont(AppContext &context, QWidget *parent) : QDialog(parent), m_contex
         (*sizeBox)->setObjectName(QLatin1String(size));
         (*sizeBox)->setFixedWidth(48);
         (*sizeBox)->setAlignment(Qt::AlignCenter);
+        showTypedDigitsInPersian(*sizeBox);
         grid->addWidget(*sizeBox, gridRow, 2);
         *colorBox = new ColorBox(m_context.platform(), this);
         (*colorBox)->setObjectName(QLatin1String(color));

@@ -61,10 +61,9 @@ void DesignLayout::setSplit(qreal left, qreal split, qreal right)
     m_right = right;
 }
 
-void DesignLayout::setBand(const QList<QRectF> &region, const QList<DesignMapping::Zone> &zones)
+void DesignLayout::addBand(const QList<QRectF> &region, const QList<DesignMapping::Zone> &zones)
 {
-    m_bandRegion = region;
-    m_band = zones;
+    m_bands.append({region, zones});
     invalidate();
 }
 
@@ -143,10 +142,10 @@ DesignMapping DesignLayout::mappingFor(const QSize &size) const
         for (DesignMapping::Zone &z : m.horizontal)
             z.extra = ex / m.horizontal.size();
     }
-    m.bandRegion = m_bandRegion;
-    m.band = m_band;
-    for (int i = 0; i < m.band.size(); ++i)
-        m.band[i].extra = i < m.horizontal.size() ? m.horizontal[i].extra : 0;
+    m.bands = m_bands;
+    for (DesignMapping::Band &band : m.bands)
+        for (int i = 0; i < band.zones.size(); ++i)
+            band.zones[i].extra = i < m.horizontal.size() ? m.horizontal[i].extra : 0;
     return m;
 }
 
@@ -155,7 +154,7 @@ void DesignLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     m_mapping = mappingFor(rect.size());
     for (const Placed &p : std::as_const(m_items)) {
-        const DesignMapping &m = m_mapping.inBandRegion(QRectF(p.design).center()) ? m_mapping.inBand() : m_mapping;
+        const DesignMapping m = m_mapping.inBand(m_mapping.bandAt(QRectF(p.design).center()));
         const QRectF mapped = p.anchor == Anchor::Stretch ? m.mapStretched(p.design) : m.mapCentred(p.design);
         // Edges rounded, not the size: neighbours drawn edge to edge stay so.
         const QPoint topLeft(qRound(mapped.left()), qRound(mapped.top()));

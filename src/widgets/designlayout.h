@@ -19,24 +19,32 @@ struct DesignMapping
     qreal scale = 1;
     QList<Zone> horizontal;
     QList<Zone> vertical;
-    // A region at the top (design rectangles) with horizontal zones of its own, so that what
-    // is drawn there (a title, a logo) is never stretched. The zones must move the region's
-    // edges as the main ones do, so that the two meet without a seam.
-    QList<QRectF> bandRegion;
-    QList<Zone> band;
-    bool inBandRegion(const QPointF &designPoint) const
+    // Regions (design rectangles) with horizontal zones of their own, so that what is drawn
+    // there (a title, a logo, a caption) is never stretched. A band's zones must move its
+    // region's edges as the main ones do, so that the two meet without a seam: its i-th zone
+    // takes the room of the i-th main zone.
+    struct Band
     {
-        for (const QRectF &r : bandRegion)
-            if (r.contains(designPoint))
-                return true;
-        return false;
+        QList<QRectF> region;
+        QList<Zone> zones;
+    };
+    QList<Band> bands;
+    // The band whose region holds the point, if any (the first one listed).
+    int bandAt(const QPointF &designPoint) const
+    {
+        for (int i = 0; i < bands.size(); ++i)
+            for (const QRectF &r : bands.at(i).region)
+                if (r.contains(designPoint))
+                    return i;
+        return -1;
     }
 
-    // The mapping of what lies in the top band.
-    DesignMapping inBand() const
+    // The mapping of what lies in a band (band < 0: the main mapping).
+    DesignMapping inBand(int band) const
     {
         DesignMapping m = *this;
-        m.horizontal = band;
+        if (band >= 0)
+            m.horizontal = bands.at(band).zones;
         return m;
     }
 
@@ -75,9 +83,9 @@ public:
     // the second, in design units: the second one takes this share of their mapped width
     // (as far as its zone allows); a share below 0 keeps the design's proportion.
     void setSplit(qreal left, qreal split, qreal right);
-    // The top region and its two zones, widened as the two main ones are; controls whose
-    // centre lies in the region follow it.
-    void setBand(const QList<QRectF> &region, const QList<DesignMapping::Zone> &zones);
+    // A region and its two zones, widened as the two main ones are; controls whose centre
+    // lies in the region follow it.
+    void addBand(const QList<QRectF> &region, const QList<DesignMapping::Zone> &zones);
     void setSecondShare(qreal share);
     qreal secondShare() const;
     const DesignMapping &mapping() const { return m_mapping; }
@@ -105,8 +113,7 @@ private:
     QSize m_design;
     QList<DesignMapping::Zone> m_horizontal;
     DesignMapping::Zone m_vertical;
-    QList<QRectF> m_bandRegion;
-    QList<DesignMapping::Zone> m_band;
+    QList<DesignMapping::Band> m_bands;
     qreal m_left = 0;
     qreal m_split = 0;
     qreal m_right = 0;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
 {
@@ -67,27 +68,52 @@ void ImageBox::paintMapped(QPainter &p)
     }
     // Cut where either mapping changes, so that each slice is drawn by one of them whole.
     QList<qreal> ys = DesignMapping::cuts(m.vertical, m_design.height());
-    QList<qreal> xs = DesignMapping::cuts(m.horizontal + m.band, m_design.width());
-    for (const QRectF &r : m.bandRegion) {
-        ys << r.top() << r.bottom();
-        xs << r.left() << r.right();
+    QList<DesignMapping::Zone> zones = m.horizontal;
+    for (const DesignMapping::Band &band : m.bands)
+        zones += band.zones;
+    QList<qreal> xs = DesignMapping::cuts(zones, m_design.width());
+    for (const DesignMapping::Band &band : m.bands) {
+        for (const QRectF &r : band.region) {
+            ys << r.top() << r.bottom();
+            xs << r.left() << r.right();
+        }
     }
     for (QList<qreal> *cuts : {&xs, &ys}) {
         std::sort(cuts->begin(), cuts->end());
         cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
     }
-    const DesignMapping band = m.inBand();
+    QList<DesignMapping> bandMappings;
+    for (int b = 0; b < m.bands.size(); ++b)
+        bandMappings << m.inBand(b);
+    // Slice edges on whole device pixels, and each slice reaching one device pixel into the next
+    // one, which is drawn over it: at a fractional scale (150 %) no pixel is left half covered,
+    // and no edge pixel blended with what lies outside its slice shows as a seam.
+    const QTransform device = p.deviceTransform();
+    const qreal sx = device.m11() > 0 ? device.m11() : 1;
+    const qreal sy = device.m22() > 0 ? device.m22() : 1;
+    const auto alignedX = [&](qreal v) { return (std::round(v * sx + device.dx()) - device.dx()) / sx; };
+    const auto alignedY = [&](qreal v) { return (std::round(v * sy + device.dy()) - device.dy()) / sy; };
     for (int j = 0; j + 1 < ys.size(); ++j) {
         for (int i = 0; i + 1 < xs.size(); ++i) {
-            const bool inBand = m.inBandRegion(QPointF((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2));
-            const DesignMapping &row = inBand ? band : m;
-            const QRectF source(QPointF(xs[i] * toPictureX, ys[j] * toPictureY),
-                                QPointF(xs[i + 1] * toPictureX, ys[j + 1] * toPictureY));
-            // Whole pixels, so that no seam shows between slices.
-            const QRect target(QPoint(qRound(row.mapX(xs[i])), qRound(row.mapY(ys[j]))),
-                               QPoint(qRound(row.mapX(xs[i + 1])) - 1, qRound(row.mapY(ys[j + 1])) - 1));
-            if (target.isValid())
-                p.drawImage(target, m_picture, source);
+            const int inBand = m.bandAt(QPointF((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2));
+            const DesignMapping &row = inBand >= 0 ? bandMappings.at(inBand) : m;
+            QRectF source(QPointF(xs[i] * toPictureX, ys[j] * toPictureY),
+                          QPointF(xs[i + 1] * toPictureX, ys[j + 1] * toPictureY));
+            QRectF target(QPointF(alignedX(row.mapX(xs[i])), alignedY(row.mapY(ys[j]))),
+                          QPointF(alignedX(row.mapX(xs[i + 1])), alignedY(row.mapY(ys[j + 1]))));
+            if (target.width() <= 0 || target.height() <= 0 || source.isEmpty())
+                continue;
+            const qreal perX = source.width() / target.width();
+            const qreal perY = source.height() / target.height();
+            if (i + 2 < xs.size()) {
+                target.setRight(target.right() + 1 / sx);
+                source.setRight(qMin<qreal>(m_picture.width(), source.right() + perX / sx));
+            }
+            if (j + 2 < ys.size()) {
+                target.setBottom(target.bottom() + 1 / sy);
+                source.setBottom(qMin<qreal>(m_picture.height(), source.bottom() + perY / sy));
+            }
+            p.drawImage(target, m_picture, source);
         }
     }
 }

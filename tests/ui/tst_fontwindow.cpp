@@ -222,6 +222,36 @@ private slots:
         QVERIFY(fake.errors.isEmpty());
     }
 
+    // Digits typed on either keyboard show in Persian as they are typed and are stored as numbers.
+    void typedDigitsShowInPersian()
+    {
+        FakePlatform fake;
+        Fixture fx;
+        FontSession s(fx);
+        QString shownText, shownTitr;
+        s.open([&](QWidget *f) {
+            const auto type = [](QWidget *box, const QString &text) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                for (QChar c : text) {
+                    QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                }
+            };
+            type(ui::find<QLineEdit>(f, "TextSizeEdit"), QStringLiteral("17"));
+            type(ui::find<QLineEdit>(f, "TitrSizeEdit"), QStringLiteral("2۳"));
+            shownText = ui::find<QLineEdit>(f, "TextSizeEdit")->text();
+            shownTitr = ui::find<QLineEdit>(f, "TitrSizeEdit")->text();
+            ui::click(f, "ConfirmButton");
+        });
+        QCOMPARE(shownText, QStringLiteral("۱۷"));
+        QCOMPARE(shownTitr, QStringLiteral("۲۳"));
+        const auto confirmed = FontSettings::read(fx.folders().fontIni());
+        QCOMPARE(confirmed[0].size, QStringLiteral("17"));
+        QCOMPARE(confirmed[1].size, QStringLiteral("23"));
+        QVERIFY(fake.errors.isEmpty());
+    }
+
     // The cancel button closes the window and leaves the file and the windows as they were.
     void cancelChangesNothing()
     {

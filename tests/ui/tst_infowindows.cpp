@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -345,7 +346,10 @@ private slots:
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QVERIFY(about->mask().isEmpty());
-        QCOMPARE(about->size(), QSize(870, 210));
+        // The banner's size, or as wide as a narrower screen and as much smaller.
+        const int screenWidth = about->screen()->availableGeometry().width();
+        QCOMPARE(about->width(), qMin(870, screenWidth));
+        QVERIFY(qAbs(about->height() - qRound(210.0 * about->width() / 870)) <= 1);
         QVERIFY(ui::find<PictureButton>(about, "CloseButton")->isVisible());
         QCOMPARE(ui::find<PictureButton>(about, "CloseButton")->geometry(), QRect(8, 8, 23, 22));
         QCOMPARE(ui::find<PictureButton>(about, "CloseButton")->toolTip(), QStringLiteral("بستن"));

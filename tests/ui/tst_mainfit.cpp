@@ -1,11 +1,16 @@
 #include "windowsupport/testmain.h"
 #include "main/uMain.h"
+#include "search/uSearch.h"
+#include "widgets/designlayout.h"
 #include "support/fixture.h"
 #include "windowsupport/appsession.h"
 #include "windowsupport/controls.h"
 #include "windowsupport/fakeplatform.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +112,104 @@ private slots:
         showAt(main, QSize(2560, 1440));
         QVERIFY2(area(list) >= 2 * listSmall, qPrintable(QString::number(double(area(list)) / listSmall)));
         QVERIFY(tree->width() > treeSmall);
+    }
+
+    // What is drawn in the picture keeps its proportions where the room is shared out: the
+    // caption at the bottom right and the title in the banner are moved, never stretched.
+    void captionsKeepTheirProportions_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x1024 at 150%") << QSize(853, 683);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("2560x1440") << QSize(2560, 1440);
+    }
+    void captionsKeepTheirProportions()
+    {
+        QFETCH(QSize, size);
+        FakePlatform fake;
+        Fixture fx;
+        fx.addBranch(QStringLiteral("احکام"));
+        AppSession app(fx, AppSession::Reader | AppSession::ShowMain);
+        TfMain &main = app.main();
+        showAt(main, size);
+        auto *layout = qobject_cast<DesignLayout *>(ui::find<QWidget>(&main, "RzPanel1")->layout());
+        QVERIFY(layout);
+        const DesignMapping &m = layout->mapping();
+        // The caption "بانک پرسش و پاسخ دینی" at the bottom right, the banner's title, the
+        // ornament at the right end of the pages' header bar.
+        for (const QRectF &caption :
+             {QRectF(712, 694, 200, 24), QRectF(330, 20, 300, 50), QRectF(608, 260.5, 12, 12)}) {
+            const DesignMapping in = m.inBand(m.bandAt(caption.center()));
+            const QRectF drawn(in.map(caption.topLeft()), in.map(caption.bottomRight()));
+            QVERIFY2(qAbs(drawn.width() / drawn.height() - caption.width() / caption.height()) < 0.01,
+                     qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+            // And it lies inside the window.
+            QVERIFY(QRectF(main.rect()).contains(drawn));
+        }
+    }
+
+    // The page's title, the count (of an empty branch too) and the search button's caption
+    // are shown whole: each text fits its label, in width and in height.
+    void textsFitTheirLabels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024x600") << QSize(1024, 600);
+        QTest::newRow("1280x1024 at 150%") << QSize(853, 683);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void textsFitTheirLabels()
+    {
+        QFETCH(QSize, size);
+        FakePlatform fake;
+        Fixture fx;
+        fx.addQuestion(fx.addBranch(QStringLiteral("احکام")), QStringLiteral("پرسش"));
+        fx.addBranch(QStringLiteral("بدون پرسش"));
+        AppSession app(fx, AppSession::Reader | AppSession::ShowMain);
+        TfMain &main = app.main();
+        showAt(main, size);
+        auto *tree = ui::find<QWidget>(&main, "dxDBTreeView1");
+        const auto fits = [&](const char *name) {
+            auto *label = ui::find<QLabel>(&main, name);
+            const QFontMetrics fm(label->font());
+            const QRect room = label->contentsRect();
+            const int width = fm.horizontalAdvance(label->text());
+            QVERIFY2(width <= room.width() && fm.height() <= room.height() && label->isVisible(),
+                     qPrintable(QStringLiteral("%1 «%2» needs %3x%4, has %5x%6")
+                                    .arg(QLatin1String(name), label->text())
+                                    .arg(width)
+                                    .arg(fm.height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+            // Inside the pages' frame, not over its border.
+            const QRect r(label->mapTo(&main, QPoint(0, 0)), label->size());
+            QVERIFY(main.rect().contains(r));
+        };
+        tree->setFocus();
+        for (const int key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(tree, Qt::Key(key));
+            QCoreApplication::processEvents();
+            fits("TitleLabel");
+            fits("CountLabel");
+        }
+        // The empty branch's count lies clear of the pages' lower border.
+        auto *pager = ui::find<QWidget>(&main, "AdvOfficePager1");
+        auto *count = ui::find<QWidget>(&main, "CountLabel");
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTRY_COMPARE(ui::find<QTabWidget>(&main, "AdvOfficePager1")->currentWidget()->objectName(),
+                     QStringLiteral("TabNull"));
+        QVERIFY2(count->geometry().bottom() <= pager->height() - 3,
+                 qPrintable(QString::number(count->geometry().bottom())));
+
+        auto *search = ui::find<QPushButton>(&main.searchWindow(), "SearchButton");
+        main.searchWindow().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main.searchWindow()));
+        // Nothing of the caption or its picture is drawn on or against the button's border.
+        QVERIFY(search->width() >= search->sizeHint().width() && search->height() >= search->sizeHint().height());
+        const QImage drawn = search->grab().toImage();
+        for (const int x : {2, 3, drawn.width() - 4, drawn.width() - 3})
+            for (int y = 4; y < drawn.height() - 4; ++y)
+                QVERIFY2(qGray(drawn.pixel(x, y)) > 120, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        main.searchWindow().hide();
     }
 
     // Dragging the splitter's handle towards the pages widens the tree; the next start keeps it.

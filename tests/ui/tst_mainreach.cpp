@@ -5,6 +5,7 @@
 #include "windowsupport/controls.h"
 #include "windowsupport/fakeplatform.h"
 #include "windowsupport/modalhelper.h"
+#include "windowsupport/reach.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -41,46 +42,6 @@ QString focusedName()
     return w ? w->objectName() : QString();
 }
 
-bool interactive(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::Tree:
-    case QAccessible::Table:
-    case QAccessible::List:
-    case QAccessible::PageTabList:
-    case QAccessible::MenuBar:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox: return true;
-    default: return false;
-    }
-}
-
-// Every interactive element a screen reader reaches, with what it would read.
-void walk(QAccessibleInterface *node, QStringList &unnamed, int &count)
-{
-    if (!node || node->state().invisible)
-        return;
-    if (interactive(node->role())) {
-        ++count;
-        if (node->text(QAccessible::Name).trimmed().isEmpty()) {
-            const QObject *o = node->object();
-            unnamed << (o ? o->objectName() + QLatin1Char('/') + QLatin1String(o->metaObject()->className())
-                          : QString::number(node->role()));
-        }
-    }
-    // The rows and cells of a view are its content, named by their texts.
-    if (node->role() == QAccessible::Tree || node->role() == QAccessible::Table)
-        return;
-    for (int i = 0; i < node->childCount(); ++i)
-        walk(node->child(i), unnamed, count);
-}
 }
 
 // The main window with the keyboard alone and as a screen reader sees it.
@@ -97,22 +58,14 @@ private slots:
         fx.addQuestion(fx.addBranch(QStringLiteral("احکام")), QStringLiteral("پرسش"));
         Session app(fx);
         TfMain &main = app.main();
-        focus(ui::find<QWidget>(&main, "AdvGlowButton5"));
-        QStringList seen{focusedName()};
-        for (int i = 0; i < 60 && !(i > 0 && focusedName() == QLatin1String("AdvGlowButton5")); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen << focusedName();
-        }
+        const QStringList seen = reach::tabCycle(ui::find<QWidget>(&main, "AdvGlowButton5"));
         const QStringList expected{"AdvGlowButton5",   "AdvGlowButton3",   "AdvGlowButton2",   "AdvGlowButton1",
                                    "AdvGlowButton4",   "SearchEdit",       "AdvGlowButton6",   "RzToolbarButton1",
                                    "RzToolbarButton2", "dxDBTreeView1",    "RzToolbarButton7", "RzMenuButton1",
                                    "DBGrid1",          "RzToolbarButton3", "AdvGlowButton7",   "AdvGlowButton8"};
-        int at = 0;
-        for (const QString &name : std::as_const(seen))
-            if (at < expected.size() && name == expected[at])
-                ++at;
-        QVERIFY2(at == expected.size(),
-                 qPrintable(QStringLiteral("missing %1 in %2").arg(expected.value(at), seen.join(QLatin1Char(' ')))));
+        QString missing;
+        QVERIFY2(reach::inOrder(seen, expected, &missing),
+                 qPrintable(QStringLiteral("missing %1 in %2").arg(missing, seen.join(QLatin1Char(' ')))));
         QVERIFY2(seen.last() == QLatin1String("AdvGlowButton5"), qPrintable(seen.join(QLatin1Char(' '))));
         // Shift+Tab leaves the list backwards too.
         focus(ui::find<QWidget>(&main, "DBGrid1"));
@@ -170,9 +123,8 @@ private slots:
         fx.addQuestion(fx.addBranch(QStringLiteral("احکام")), QStringLiteral("پرسش"));
         Session app(fx);
         TfMain &main = app.main();
-        QStringList unnamed;
         int count = 0;
-        walk(QAccessible::queryAccessibleInterface(&main), unnamed, count);
+        const QStringList unnamed = reach::unnamed(&main, &count);
         QVERIFY2(count >= 20, qPrintable(QString::number(count)));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
         for (const char *name : {"AdvGlowButton1", "AdvGlowButton4", "RzToolbarButton1", "AdvGlowButton8"}) {

@@ -576,6 +576,8 @@ private slots:
             QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(ui::find<QComboBox>(&form, "cmbZoom")->lineEdit(), &key);
         }
+        // Shown in Persian digits as typed, whichever keyboard typed them.
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), toPersianDigits(typed));
         press(ui::find<QComboBox>(&form, "cmbZoom"), Qt::Key_Return);
         if (percent) {
             QVERIFY(fake.errors.isEmpty());
@@ -585,7 +587,7 @@ private slots:
         }
         QCOMPARE(fake.errors, QStringList{kZoomMessage});
         QCOMPARE(ui::find<QPrintPreviewWidget>(&form, "rvpp")->zoomFactor(), before);
-        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), typed);
+        QCOMPARE(ui::find<QComboBox>(&form, "cmbZoom")->currentText(), toPersianDigits(typed));
         // Leaving the box with the same text asks again.
         leave(ui::find<QComboBox>(&form, "cmbZoom"));
         QCOMPARE(fake.errors.size(), 2);
