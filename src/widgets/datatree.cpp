@@ -154,7 +154,9 @@ void DataTree::reload()
     try {
         if (m_table->isActive()) {
             build();
-            // The open levels are read again; a parent comes first, so its child is read by then.
+            // The open levels are read again, in one pass: a parent comes before its children.
+            // One whose parent was closed is found on its own.
+            fetchLevels(expandedKeys);
             for (const qint64 key : std::as_const(expandedKeys))
                 if (QStandardItem *item = ensureLoaded(key)) {
                     fetchChildren({item});
@@ -272,32 +274,49 @@ void DataTree::fetchChildren(const QList<QStandardItem *> &parents)
 {
     QVector<qint64> keys;
     for (QStandardItem *p : parents)
-        if (p->data(ChildrenPendingRole).toBool())
-            keys << p->data(KeyRole).toLongLong();
+        keys << p->data(KeyRole).toLongLong();
+    fetchLevels(keys);
+}
+
+// One read for the children of them all; a node read here whose own key comes later in keys
+// gets its children in the same pass, so a path or a chain of open nodes costs a statement.
+void DataTree::fetchLevels(const QVector<qint64> &keys)
+{
     if (keys.isEmpty() || !m_table || !m_table->isActive())
         return;
-    const QVector<qint64> cycleTops(m_cycleTops.begin(), m_cycleTops.end());
-    const QVector<Table::TreeRow> rows = m_table->treeChildRows(m_parentField, keys, {m_displayField}, cycleTops);
-    m_rowsRead += rows.size();
-    QHash<qint64, QList<QStandardItem *>> byParent;
-    for (const Table::TreeRow &row : rows) {
-        // A record another editor moved since the tree was read may show already.
-        if (m_nodes.contains(row.key))
-            continue;
-        QStandardItem *item = makeNode(row.values.value(0).toString(), row.key, row.hasChildren);
-        byParent[row.parent] << item;
-        m_nodes.insert(row.key, item);
+    QVector<qint64> asked;
+    for (const qint64 key : keys) {
+        const QStandardItem *item = m_nodes.value(key);
+        if (!item || item->data(ChildrenPendingRole).toBool())
+            asked << key;
     }
+    if (asked.isEmpty())
+        return;
+    const QVector<qint64> cycleTops(m_cycleTops.begin(), m_cycleTops.end());
+    const QVector<Table::TreeRow> rows = m_table->treeChildRows(m_parentField, asked, {m_displayField}, cycleTops);
+    m_rowsRead += rows.size();
+    QHash<qint64, QVector<int>> byParent;
+    for (int i = 0; i < rows.size(); ++i)
+        byParent[rows[i].parent] << i;
     const NodesChanging changing(m_model);
-    for (QStandardItem *p : parents) {
-        if (!p->data(ChildrenPendingRole).toBool())
+    for (const qint64 key : std::as_const(asked)) {
+        QStandardItem *p = m_nodes.value(key);
+        if (!p || !p->data(ChildrenPendingRole).toBool())
             continue;
         p->setData(QVariant(), ChildrenPendingRole);
-        const QList<QStandardItem *> children = byParent.take(p->data(KeyRole).toLongLong());
+        QList<QStandardItem *> children;
+        for (const int i : byParent.take(key)) {
+            const Table::TreeRow &row = rows[i];
+            // A record another editor moved since the tree was read may show already.
+            if (m_nodes.contains(row.key))
+                continue;
+            QStandardItem *item = makeNode(row.values.value(0).toString(), row.key, row.hasChildren);
+            m_nodes.insert(row.key, item);
+            m_order.push_back(item);
+            children << item;
+        }
         if (children.isEmpty())
             continue;
-        for (QStandardItem *c : children)
-            m_order.push_back(c);
         p->setColumnCount(1);
         p->appendRows(children);
     }
@@ -336,13 +355,12 @@ QStandardItem *DataTree::ensureLoaded(qint64 key)
         if (!anchor)
             next = chain.last().second;
     }
-    QStandardItem *item = anchor;
-    for (auto it = path.crbegin(); it != path.crend(); ++it) {
-        fetchChildren({item});
-        if (!(item = m_nodes.value(*it)))
-            return nullptr;
-    }
-    return item;
+    // The anchor's level and every level on the way down, the record's own children excepted.
+    QVector<qint64> levels{anchor->data(KeyRole).toLongLong()};
+    for (auto it = path.crbegin(); it + 1 != path.crend(); ++it)
+        levels << *it;
+    fetchLevels(levels);
+    return m_nodes.value(key);
 }
 
 qint64 DataTree::selectedKey() const

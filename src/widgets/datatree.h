@@ -70,6 +70,8 @@ private:
     QStandardItem *makeNode(const QString &title, qint64 key, bool hasChildren);
     // Reads and hangs the children of those of the nodes whose children are not read yet.
     void fetchChildren(const QList<QStandardItem *> &parents);
+    // The same for the nodes of these keys, in this order (parents first).
+    void fetchLevels(const QVector<qint64> &keys);
     QStandardItem *ensureLoaded(qint64 key);
     void onCurrentChanged(const QModelIndex &current);
     void followTable();
