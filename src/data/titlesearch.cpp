@@ -19,7 +19,8 @@ std::optional<qint64> currentHit(Query &hits)
 
 QString statementText()
 {
-    return QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?");
+    // qakb_fold(Title) LIKE ?, folding and checking each title in one pass.
+    return QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold_like(?, Title)");
 }
 
 std::optional<qint64> search(Query &hits, const QString &text)

@@ -14,7 +14,8 @@ class Table;
 // bound pattern "%" + text + "%": "%" and "_" typed by the user stay wildcards.
 namespace TitleSearch {
 
-// "Select SubID From Subject" / "Where qakb_fold(Title) Like ?": the statement of a search.
+// The statement of a search on SQLite: the SubID of every title for which qakb_fold(Title) LIKE
+// the bound pattern holds, in key order.
 QString statementText();
 
 // Replaces the hits with those of text and goes to the first one. Returns its SubID, or

@@ -133,17 +133,46 @@ QString groupQuery(const QVector<SearchExpression::Term> &group, Letters letters
     return QLatin1Char('(') + g + QLatin1Char(')');
 }
 
-// The keys of the rows whose column (QText or AText) the full-text query finds, within the
-// scope when there is one. The scope is read from the branch index alone, and the unary plus
-// keeps the key list from becoming one full-text lookup a key.
-void addIndexed(SqlText &sql, const QString &table, const QString &match, const std::optional<QVector<qint64>> &scope)
+// The keys of the rows whose column (QText or AText) the full-text query finds. Within a scope
+// every column's candidates are gathered first and kept to the scope's questions in one step: the
+// scope's keys (read from the branch index alone) are then put in order once a statement, not
+// once a column. The unary plus keeps the key list from becoming one full-text lookup a key.
+class Candidates
 {
-    QString line = QStringLiteral("SELECT rowid AS ID FROM %1 WHERE %1 MATCH ?").arg(table);
-    if (scope)
-        line += QStringLiteral(" AND +rowid IN (SELECT ID FROM Main WHERE P IN (%1))").arg(branchListText(*scope));
-    sql.lines << line;
-    sql.values << match;
-}
+public:
+    explicit Candidates(const std::optional<QVector<qint64>> &scope) : m_scope(scope) {}
+
+    // Adds to sql the statement of a column's candidates.
+    void add(SqlText &sql, const QString &table, const QString &match)
+    {
+        if (!m_scope) {
+            sql.lines << QStringLiteral("SELECT rowid AS ID FROM %1 WHERE %1 MATCH ?").arg(table);
+            sql.values << match;
+            return;
+        }
+        const int part = int(m_sources.size()) + 1;
+        m_sources << QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %1 MATCH ?").arg(table).arg(part);
+        m_values << match;
+        sql.lines << QStringLiteral("SELECT ID FROM found WHERE part = %1").arg(part);
+    }
+    // Puts the gathering of the candidates before the statement.
+    void finish(SqlText &sql) const
+    {
+        if (!m_scope || m_sources.isEmpty())
+            return;
+        sql.lines.prepend(QStringLiteral("found(ID, part) AS MATERIALIZED (SELECT ID, part FROM candidate "
+                                         "WHERE +ID IN (SELECT ID FROM Main WHERE P IN (%1)))")
+                              .arg(branchListText(*m_scope)));
+        sql.lines.prepend(QStringLiteral("WITH candidate(ID, part) AS MATERIALIZED (%1),")
+                              .arg(m_sources.join(QStringLiteral(" UNION ALL "))));
+        sql.values = m_values + sql.values;
+    }
+
+private:
+    const std::optional<QVector<qint64>> &m_scope;
+    QStringList m_sources;
+    QVariantList m_values;
+};
 }
 
 QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
@@ -203,6 +232,7 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
     // are checked on that column only, so a long answer is read only where the index found the
     // group's trigrams in it.
     QVector<QPair<SearchColumns, QString>> parts;
+    Candidates candidates(scope);
     if (columns != SearchColumns::Answer)
         parts.append({SearchColumns::Question, QStringLiteral("QText")});
     if (columns != SearchColumns::Question)
@@ -213,7 +243,7 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
             if (!sql.lines.isEmpty())
                 sql.lines << QStringLiteral("UNION");
             sql.lines << QStringLiteral("SELECT ID FROM Main WHERE ID IN (");
-            addIndexed(sql, part.second, checkedQueries.join(QStringLiteral(" OR ")), scope);
+            candidates.add(sql, part.second, checkedQueries.join(QStringLiteral(" OR ")));
             sql.lines << QStringLiteral(") AND");
             // The candidates are checked by a function that folds each text once.
             const SqlText condition = searchCondition(checked, part.first, true);
@@ -226,9 +256,10 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
             break;
         if (!sql.lines.isEmpty())
             sql.lines << QStringLiteral("UNION");
-        addIndexed(sql, part.second, exactQueries.join(QStringLiteral(" OR ")), scope);
+        candidates.add(sql, part.second, exactQueries.join(QStringLiteral(" OR ")));
     }
     sql.lines << QStringLiteral("ORDER BY ID");
+    candidates.finish(sql);
     return sql;
 }
 

@@ -19,6 +19,8 @@
 
 namespace {
 QAtomicInt connectionCounter;
+// Address space only: pages count as memory in use while they are read, like the page cache's.
+constexpr qint64 kReaderMmapBytes = qint64(8) << 30;
 }
 
 QString Database::nextConnectionName(const QString &purpose)
@@ -123,6 +125,10 @@ QSqlDatabase Database::openReader(const ReaderSource &source, const QString &nam
     }
     try {
         registerSearchFolding(db);
+        // A search reads its candidates' pages straight from the mapped file instead of copying
+        // each one through a read call; SQLite caps the size at what it was built to allow.
+        QSqlQuery mmap(db);
+        mmap.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kReaderMmapBytes));
     } catch (...) {
         db.close();
         db = QSqlDatabase();

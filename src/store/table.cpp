@@ -491,6 +491,192 @@ QVector<QVector<QVariant>> Table::allValues(const QStringList &fields)
     return rows;
 }
 
+namespace {
+constexpr int kInChunk = 500;
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+}  // namespace
+
+// The SQL pieces a tree's statements share: the view's own condition on a row of an alias, and
+// whether a row has a child in the view.
+struct Table::TreeSql
+{
+    QString table, key, parent;
+    QString filterColumn;
+    qint64 filterValue = 0;
+    QStringList order;
+
+    // " AND alias.F = ?" for a filtered view; its value goes into values.
+    QString inView(const QString &alias, QVariantList &values) const
+    {
+        if (filterColumn.isEmpty())
+            return QString();
+        values << filterValue;
+        return QStringLiteral(" AND %1.%2 = ?").arg(alias, filterColumn);
+    }
+    QString hasChildren(const QVector<qint64> &notChildren, QVariantList &values) const
+    {
+        QString sql = QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2 = t.%3 AND c.%3 <> t.%3 AND t.%3 <> 0")
+                          .arg(table, parent, key);
+        sql += inView(QStringLiteral("c"), values);
+        if (!notChildren.isEmpty()) {
+            sql += QStringLiteral(" AND c.%1 NOT IN (%2)").arg(key, placeholders(int(notChildren.size())));
+            for (const qint64 k : notChildren)
+                values << k;
+        }
+        return sql + QLatin1Char(')');
+    }
+    QString topCondition(QVariantList &values) const
+    {
+        QString sql = QStringLiteral("(t.%1 IS NULL OR t.%1 = 0 OR NOT EXISTS (SELECT 1 FROM %2 p WHERE p.%3 = t.%1")
+                          .arg(parent, table, key);
+        sql += inView(QStringLiteral("p"), values);
+        return sql + QStringLiteral("))");
+    }
+    QString orderBy() const
+    {
+        QStringList parts;
+        for (const QString &c : order)
+            parts << QStringLiteral("COALESCE(t.%1, 0)").arg(c);
+        parts << QStringLiteral("t.") + key;
+        return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    }
+};
+
+Table::TreeSql Table::treeSql(const QString &parentField) const
+{
+    checkActive();
+    const int parent = fieldIndex(parentField);
+    if (parent < 0)
+        throw StoreError(QStringLiteral("Field '%1' not found").arg(parentField));
+    TreeSql sql;
+    sql.table = m_db->ident(m_table);
+    sql.key = m_db->keyColumn(m_table);
+    sql.parent = m_db->ident(m_columns[parent]);
+    if (!m_filterColumn.isEmpty()) {
+        sql.filterColumn = m_db->ident(m_columns[fieldIndex(m_filterColumn)]);
+        sql.filterValue = m_filterValue;
+    }
+    for (const QString &c : m_order)
+        sql.order << m_db->ident(m_columns[fieldIndex(c)]);
+    return sql;
+}
+
+QVector<Table::TreeRow> Table::treeRows(const TreeSql &sql, const QStringList &fields, const QString &where,
+                                        const QVariantList &whereValues, const QVector<qint64> &notChildren)
+{
+    QStringList columns;
+    for (const QString &f : fields) {
+        const int col = fieldIndex(f);
+        columns << (col < 0 ? QStringLiteral("NULL") : QStringLiteral("t.") + m_db->ident(m_columns[col]));
+    }
+    QVariantList values;  // in the order of their marks in the text
+    const QString children = sql.hasChildren(notChildren, values);
+    values += whereValues;
+    QString text = QStringLiteral("SELECT t.%1, t.%2, %3").arg(sql.key, sql.parent, children);
+    for (const QString &c : columns)
+        text += QStringLiteral(", ") + c;
+    text += QStringLiteral(" FROM %1 t WHERE ").arg(sql.table) + where + sql.inView(QStringLiteral("t"), values);
+    QSqlQuery q = m_db->exec(text + sql.orderBy(), values);
+    QVector<TreeRow> rows;
+    while (q.next()) {
+        TreeRow row;
+        row.key = q.value(0).toLongLong();
+        row.parent = q.value(1).toLongLong();
+        row.hasChildren = q.value(2).toBool();
+        row.values.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row.values << q.value(3 + i);
+        rows << row;
+    }
+    return rows;
+}
+
+QVector<Table::TreeRow> Table::treeTopRows(const QString &parentField, const QStringList &fields,
+                                           const QVector<qint64> &alsoTop)
+{
+    const TreeSql sql = treeSql(parentField);
+    QVariantList values;
+    QString where = sql.topCondition(values);
+    if (!alsoTop.isEmpty()) {
+        where = QStringLiteral("(%1 OR t.%2 IN (%3))").arg(where, sql.key, placeholders(int(alsoTop.size())));
+        for (const qint64 k : alsoTop)
+            values << k;
+    }
+    return treeRows(sql, fields, where, values, alsoTop);
+}
+
+QVector<Table::TreeRow> Table::treeChildRows(const QString &parentField, const QVector<qint64> &parents,
+                                             const QStringList &fields, const QVector<qint64> &notChildren)
+{
+    const TreeSql sql = treeSql(parentField);
+    QVector<TreeRow> rows;
+    for (qsizetype from = 0; from < parents.size(); from += kInChunk) {
+        const QVector<qint64> part = parents.mid(from, kInChunk);
+        QVariantList values;
+        for (const qint64 k : part)
+            values << k;
+        QString where = QStringLiteral("t.%1 IN (%2) AND t.%1 <> 0").arg(sql.parent, placeholders(int(part.size())));
+        if (!notChildren.isEmpty()) {
+            where += QStringLiteral(" AND t.%1 NOT IN (%2)").arg(sql.key, placeholders(int(notChildren.size())));
+            for (const qint64 k : notChildren)
+                values << k;
+        }
+        rows += treeRows(sql, fields, where, values, notChildren);
+    }
+    return rows;
+}
+
+QVector<QPair<qint64, qint64>> Table::treeUnreached(const QString &parentField)
+{
+    const TreeSql sql = treeSql(parentField);
+    // Each row has one parent, so a walk down from the top meets no row twice and ends.
+    QVariantList values;
+    QString reach = QStringLiteral("WITH RECURSIVE reach(k) AS (SELECT t.%1 FROM %2 t WHERE ").arg(sql.key, sql.table);
+    reach += sql.topCondition(values) + sql.inView(QStringLiteral("t"), values);
+    reach += QStringLiteral(" UNION ALL SELECT c.%1 FROM %2 c JOIN reach r ON c.%3 = r.k WHERE r.k <> 0")
+                 .arg(sql.key, sql.table, sql.parent);
+    reach += sql.inView(QStringLiteral("c"), values) + QStringLiteral(") ");
+    QSqlQuery count = m_db->exec(reach + QStringLiteral("SELECT COUNT(*) FROM reach"), values);
+    QVector<QPair<qint64, qint64>> unreached;
+    if (count.next() && count.value(0).toLongLong() >= m_keys.size())
+        return unreached;
+    QVariantList all = values;
+    QString text = reach
+        + QStringLiteral("SELECT t.%1, t.%2 FROM %3 t WHERE t.%1 NOT IN (SELECT k FROM reach)")
+              .arg(sql.key, sql.parent, sql.table);
+    text += sql.inView(QStringLiteral("t"), all);
+    QSqlQuery q = m_db->exec(text, all);
+    while (q.next())
+        unreached.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return unreached;
+}
+
+QVector<QPair<qint64, qint64>> Table::treeAncestors(const QString &parentField, qint64 key, int limit)
+{
+    const TreeSql sql = treeSql(parentField);
+    QVariantList values{key};
+    QString text = QStringLiteral("WITH RECURSIVE up(k, p, n) AS (SELECT t.%1, t.%2, 0 FROM %3 t WHERE t.%1 = ?")
+                       .arg(sql.key, sql.parent, sql.table);
+    text += sql.inView(QStringLiteral("t"), values);
+    text += QStringLiteral(" UNION ALL SELECT t.%1, t.%2, up.n + 1 FROM %3 t JOIN up ON t.%1 = up.p WHERE up.n < ?")
+                .arg(sql.key, sql.parent, sql.table);
+    values << limit;
+    text += sql.inView(QStringLiteral("t"), values);
+    text += QStringLiteral(") SELECT k, p FROM up ORDER BY n");
+    QSqlQuery q = m_db->exec(text, values);
+    QVector<QPair<qint64, qint64>> chain;
+    while (q.next())
+        chain.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return chain;
+}
+
 QVariant Table::valueAt(int row, const QString &field)
 {
     if (!m_active || row < 0 || row >= m_keys.size())

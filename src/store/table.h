@@ -77,6 +77,26 @@ public:
     // The values of some fields for every row of the view, row by row, in one statement: for a
     // view that shows the whole table at once (a tree of every branch).
     QVector<QVector<QVariant>> allValues(const QStringList &fields);
+
+    // A tree over the view by a parent field, read a level at a time. A row's parent is its
+    // parent field; a row whose parent is empty, 0 or names no row of the view is at the top.
+    struct TreeRow
+    {
+        qint64 key = 0;
+        qint64 parent = 0;
+        QVector<QVariant> values;  // the fields asked for
+        bool hasChildren = false;  // some other row of the view, not one of `notChildren`, names it
+    };
+    // The top rows, and the rows `alsoTop` names, in the view's order.
+    QVector<TreeRow> treeTopRows(const QString &parentField, const QStringList &fields, const QVector<qint64> &alsoTop);
+    // The rows whose parent is one of `parents`, except `notChildren`, in the view's order.
+    QVector<TreeRow> treeChildRows(const QString &parentField, const QVector<qint64> &parents,
+                                   const QStringList &fields, const QVector<qint64> &notChildren);
+    // Key and parent of every row that no walk down from the top reaches: rows on a cycle of
+    // parent links and the rows below them. Empty, after one count, in a sound tree.
+    QVector<QPair<qint64, qint64>> treeUnreached(const QString &parentField);
+    // Key and parent of the row `key` and of up to `limit` of its ancestors, nearest first.
+    QVector<QPair<qint64, qint64>> treeAncestors(const QString &parentField, qint64 key, int limit);
     QVariant currentValue(int column) const override;
     void setCurrentValue(int column, const QVariant &value) override;
 
@@ -94,6 +114,10 @@ private:
     QVector<QVariant> readRecord(qint64 key);
     void checkActive() const;
     void reloadAndKeep(qint64 key, int fallbackRow);
+    struct TreeSql;
+    TreeSql treeSql(const QString &parentField) const;
+    QVector<TreeRow> treeRows(const TreeSql &sql, const QStringList &fields, const QString &where,
+                              const QVariantList &whereValues, const QVector<qint64> &notChildren);
 
     Database *m_db;
     QString m_table;

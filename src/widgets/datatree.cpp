@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QSet>
+#include <algorithm>
 #include <QStandardItemModel>
 
 #include <vector>
@@ -37,7 +38,55 @@ void TreeTitleDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
         option->text = QChar(direction == Qt::LeftToRight ? 0x2066 : 0x2067) + option->text + QChar(0x2069);
 }
 
-DataTree::DataTree(QWidget *parent) : QTreeView(parent), m_model(new QStandardItemModel(this))
+// Tells views which nodes have children not read yet, and reads them when a view opens one.
+class DataTreeModel : public QStandardItemModel
+{
+public:
+    explicit DataTreeModel(DataTree *tree) : QStandardItemModel(tree), m_tree(tree) {}
+
+    bool hasChildren(const QModelIndex &parent) const override
+    {
+        return pending(parent) || QStandardItemModel::hasChildren(parent);
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return pending(parent); }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        // Asked by a view or a tester from inside another change of this model: a level read
+        // now would insert rows inside that change. It is read when asked again.
+        if (changing > 0 || !pending(parent))
+            return;
+        // Qt asks while it lays out or handles a key: a failed read leaves the level unread and is
+        // reported afterwards.
+        QStandardItem *item = itemFromIndex(parent);
+        Application::guarded([&] { m_tree->fetchChildren({item}); });
+    }
+
+    int changing = 0;  // the tree's own changes under way
+
+private:
+    static bool pending(const QModelIndex &parent)
+    {
+        return parent.isValid() && parent.data(DataTree::ChildrenPendingRole).toBool();
+    }
+    DataTree *m_tree;
+};
+
+namespace {
+// Marks a change of the nodes by the tree itself, for its whole length.
+struct NodesChanging
+{
+    explicit NodesChanging(QStandardItemModel *model) : model(static_cast<DataTreeModel *>(model))
+    {
+        ++this->model->changing;
+    }
+    ~NodesChanging() { --model->changing; }
+    NodesChanging(const NodesChanging &) = delete;
+    NodesChanging &operator=(const NodesChanging &) = delete;
+    DataTreeModel *model;
+};
+}  // namespace
+
+DataTree::DataTree(QWidget *parent) : QTreeView(parent), m_model(new DataTreeModel(this))
 {
     setModel(m_model);
     setItemDelegate(new TreeTitleDelegate(this));
@@ -71,6 +120,7 @@ void DataTree::bind(Table *table, const QString &keyField, const QString &parent
 
 void DataTree::setNodeIcons(const QIcon &node)
 {
+    const NodesChanging changing(m_model);
     m_icon = node;
     for (QStandardItem *item : std::as_const(m_nodes))
         item->setIcon(node);
@@ -83,26 +133,49 @@ void DataTree::reload()
     const qint64 keep = m_table->isActive() && m_table->recordCount() > 0 && m_table->state() == DataSet::Browse
         ? m_table->fieldByName(m_keyField).asInteger()
         : 0;
-    QSet<qint64> expandedKeys;
-    for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
-        if (it.value()->hasChildren() && isExpanded(it.value()->index()))
-            expandedKeys.insert(it.key());
+    // Parents before their children, as the nodes were read.
+    QVector<qint64> expandedKeys;
+    for (QStandardItem *item : m_order)
+        if (item->hasChildren() && isExpanded(item->index()))
+            expandedKeys << item->data(KeyRole).toLongLong();
     m_reloading = true;
+    const struct Lower
+    {
+        bool &flag;
+        ~Lower() { flag = false; }
+    } lower{m_reloading};
     // The view lets go of the model while the nodes are rebuilt: following every change one by
     // one costs it the square of a deep tree's depth.
     QItemSelectionModel *selection = selectionModel();
     setModel(nullptr);
     delete selection;
     clearNodes();
-    if (m_table->isActive())
-        build();
+    QList<QStandardItem *> open;
+    try {
+        if (m_table->isActive()) {
+            build();
+            // The open levels are read again, in one pass: a parent comes before its children.
+            // One whose parent was closed is found on its own.
+            fetchLevels(expandedKeys);
+            for (const qint64 key : std::as_const(expandedKeys))
+                if (QStandardItem *item = ensureLoaded(key)) {
+                    fetchChildren({item});
+                    if (item->hasChildren())
+                        open << item;
+                }
+        }
+    } catch (...) {
+        selection = selectionModel();
+        setModel(m_model);
+        delete selection;
+        throw;
+    }
     selection = selectionModel();
     setModel(m_model);
     delete selection;
     // The view lays its rows out later, so expanding here only marks the nodes.
-    for (const qint64 key : std::as_const(expandedKeys))
-        if (QStandardItem *item = m_nodes.value(key))
-            expand(item->index());
+    for (QStandardItem *item : std::as_const(open))
+        expand(item->index());
     m_reloading = false;
     if (keep)
         selectKey(keep);
@@ -112,6 +185,7 @@ void DataTree::reload()
 // costs the square of a deep chain's depth; the nodes are taken apart from the leaves up instead.
 void DataTree::clearNodes()
 {
+    const NodesChanging changing(m_model);
     // Out of the model in one step, every node walked once.
     if (m_model->rowCount() > 0)
         m_model->invisibleRootItem()->takeColumn(0);
@@ -123,101 +197,170 @@ void DataTree::clearNodes()
     }
     m_order.clear();
     m_nodes.clear();
+    m_cycleTops.clear();
     m_model->clear();
 }
 
-// Linear in the number of records, however deep the tree: each record's parent is found once,
-// cycles are found in one walk, and nodes are hung from the top down.
+QStandardItem *DataTree::makeNode(const QString &title, qint64 key, bool hasChildren)
+{
+    auto *item = new QStandardItem(m_icon, title);
+    item->setData(key, KeyRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    item->setData(int(ownDirection(title)), TextDirectionRole);
+    item->setEditable(false);
+    item->setToolTip(title);
+    if (hasChildren)
+        item->setData(true, ChildrenPendingRole);
+    return item;
+}
+
+// The top level only: the records on no cycle whose parent is empty or names no record, and those
+// on a cycle of parent links, which are found without reading the tree's rows in a sound tree.
 void DataTree::build()
 {
-    // Every row's fields in one statement, not a page of rows at a time.
-    const QVector<QVector<QVariant>> values = m_table->allValues({m_keyField, m_displayField, m_parentField});
-    const int n = int(values.size());
-    if (n <= 0)
+    const QVector<QPair<qint64, qint64>> unreached = m_table->treeUnreached(m_parentField);
+    m_rowsRead += unreached.size();
+    if (!unreached.isEmpty()) {
+        // Each unreached record's parent is unreached too; each is walked once.
+        QHash<qint64, qint64> parentOf;
+        for (const auto &[key, parent] : unreached)
+            parentOf.insert(key, parent);
+        enum : char { OnWalk = 1, Done = 2 };
+        QHash<qint64, char> mark;
+        std::vector<qint64> walk;
+        for (const auto &link : unreached) {
+            walk.clear();
+            qint64 k = link.first;
+            while (parentOf.contains(k) && !mark.contains(k)) {
+                mark.insert(k, OnWalk);
+                walk.push_back(k);
+                k = parentOf.value(k);
+            }
+            if (mark.value(k) == OnWalk) {
+                qint64 c = k;
+                do {
+                    m_cycleTops.push_back(c);
+                    c = parentOf.value(c);
+                } while (c != k);
+            }
+            for (const qint64 w : walk)
+                mark.insert(w, Done);
+        }
+        std::sort(m_cycleTops.begin(), m_cycleTops.end());
+    }
+    const QVector<qint64> cycleTops(m_cycleTops.begin(), m_cycleTops.end());
+    const QVector<Table::TreeRow> rows = m_table->treeTopRows(m_parentField, {m_displayField}, cycleTops);
+    m_rowsRead += rows.size();
+    if (rows.isEmpty())
         return;
-    const size_t count = size_t(n);
-    std::vector<QStandardItem *> items(count);
-    std::vector<qint64> keys(count);
-    std::vector<qint64> parents(count);
-    QHash<qint64, int> rowOf;
-    rowOf.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        const qint64 key = keys[r] = values[r][0].toLongLong();
-        const QString title = values[r][1].toString();
-        parents[r] = values[r][2].toLongLong();
-        auto *item = new QStandardItem(m_icon, title);
-        item->setData(key, KeyRole);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-        item->setData(int(ownDirection(title)), TextDirectionRole);
-        item->setEditable(false);
-        item->setToolTip(title);
-        items[r] = item;
-        rowOf.insert(key, r);
-    }
-    // A parent of 0 or one that names no record: a top-level node.
-    std::vector<int> parentRow(count, -1);
-    for (int r = 0; r < n; ++r)
-        if (parents[r] != 0)
-            parentRow[r] = rowOf.value(parents[r], -1);
-    // A node on a cycle of parent links shows at the top; each node is walked once.
-    enum : char { Unseen, OnWalk, Done };
-    std::vector<char> mark(count, Unseen);
-    std::vector<bool> top(count, false);
-    std::vector<int> walk;
-    for (int start = 0; start < n; ++start) {
-        walk.clear();
-        int r = start;
-        while (r >= 0 && mark[r] == Unseen) {
-            mark[r] = OnWalk;
-            walk.push_back(r);
-            r = parentRow[r];
-        }
-        if (r >= 0 && mark[r] == OnWalk) {
-            int c = r;
-            do {
-                top[c] = true;
-                c = parentRow[c];
-            } while (c != r);
-        }
-        for (const int w : walk)
-            mark[w] = Done;
-    }
-    // Siblings in table order. The top level goes in first and every node is hung on its parent
-    // before its own children are, so that no insert walks a subtree.
-    std::vector<std::vector<int>> children(count);
     QList<QStandardItem *> roots;
-    std::vector<int> order;
-    order.reserve(count);
-    for (int r = 0; r < n; ++r) {
-        if (parentRow[r] < 0 || top[r]) {
-            roots.append(items[r]);
-            order.push_back(r);
-        } else {
-            children[parentRow[r]].push_back(r);
-        }
+    roots.reserve(rows.size());
+    for (const Table::TreeRow &row : rows) {
+        if (m_nodes.contains(row.key))
+            continue;
+        QStandardItem *item = makeNode(row.values.value(0).toString(), row.key, row.hasChildren);
+        roots << item;
+        m_nodes.insert(row.key, item);
+        m_order.push_back(item);
     }
     // An item given its first rows with no column yet inserts the column inside the row insert,
     // a change within a change that views and the model tester reject: the column comes first.
+    const NodesChanging changing(m_model);
     m_model->setColumnCount(1);
     m_model->invisibleRootItem()->appendRows(roots);
-    m_order.reserve(count);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int r = order[i];
-        m_order.push_back(items[r]);
-        if (children[r].empty())
-            continue;
-        QList<QStandardItem *> row;
-        row.reserve(qsizetype(children[r].size()));
-        for (const int c : children[r]) {
-            row.append(items[c]);
-            order.push_back(c);
-        }
-        items[r]->setColumnCount(1);
-        items[r]->appendRows(row);
+}
+
+void DataTree::fetchChildren(const QList<QStandardItem *> &parents)
+{
+    QVector<qint64> keys;
+    for (QStandardItem *p : parents)
+        keys << p->data(KeyRole).toLongLong();
+    fetchLevels(keys);
+}
+
+// One read for the children of them all; a node read here whose own key comes later in keys
+// gets its children in the same pass, so a path or a chain of open nodes costs a statement.
+void DataTree::fetchLevels(const QVector<qint64> &keys)
+{
+    if (keys.isEmpty() || !m_table || !m_table->isActive())
+        return;
+    QVector<qint64> asked;
+    for (const qint64 key : keys) {
+        const QStandardItem *item = m_nodes.value(key);
+        if (!item || item->data(ChildrenPendingRole).toBool())
+            asked << key;
     }
-    m_nodes.reserve(n);
-    for (int r = 0; r < n; ++r)
-        m_nodes.insert(keys[r], items[r]);
+    if (asked.isEmpty())
+        return;
+    const QVector<qint64> cycleTops(m_cycleTops.begin(), m_cycleTops.end());
+    const QVector<Table::TreeRow> rows = m_table->treeChildRows(m_parentField, asked, {m_displayField}, cycleTops);
+    m_rowsRead += rows.size();
+    QHash<qint64, QVector<int>> byParent;
+    for (int i = 0; i < rows.size(); ++i)
+        byParent[rows[i].parent] << i;
+    const NodesChanging changing(m_model);
+    for (const qint64 key : std::as_const(asked)) {
+        QStandardItem *p = m_nodes.value(key);
+        if (!p || !p->data(ChildrenPendingRole).toBool())
+            continue;
+        p->setData(QVariant(), ChildrenPendingRole);
+        QList<QStandardItem *> children;
+        for (const int i : byParent.take(key)) {
+            const Table::TreeRow &row = rows[i];
+            // A record another editor moved since the tree was read may show already.
+            if (m_nodes.contains(row.key))
+                continue;
+            QStandardItem *item = makeNode(row.values.value(0).toString(), row.key, row.hasChildren);
+            m_nodes.insert(row.key, item);
+            m_order.push_back(item);
+            children << item;
+        }
+        if (children.isEmpty())
+            continue;
+        p->setColumnCount(1);
+        p->appendRows(children);
+    }
+}
+
+QStandardItem *DataTree::nodeOf(qint64 key)
+{
+    return ensureLoaded(key);
+}
+
+// Walks up from the record to the nearest node read, then reads the levels down to it.
+QStandardItem *DataTree::ensureLoaded(qint64 key)
+{
+    if (QStandardItem *item = m_nodes.value(key))
+        return item;
+    if (!m_table || !m_table->isActive() || key == 0)
+        return nullptr;
+    constexpr int kStep = 64;
+    std::vector<qint64> path;  // the record and its ancestors not read yet, nearest first
+    QSet<qint64> seen;
+    QStandardItem *anchor = nullptr;
+    qint64 next = key;
+    while (!anchor) {
+        const QVector<QPair<qint64, qint64>> chain = m_table->treeAncestors(m_parentField, next, kStep - 1);
+        for (const auto &[k, parent] : chain) {
+            if ((anchor = m_nodes.value(k)))
+                break;
+            if (seen.contains(k))
+                return nullptr;
+            seen.insert(k);
+            path.push_back(k);
+        }
+        // The top reached without a node read: the record is not in the tree as read.
+        if (!anchor && chain.size() < kStep)
+            return nullptr;
+        if (!anchor)
+            next = chain.last().second;
+    }
+    // The anchor's level and every level on the way down, the record's own children excepted.
+    QVector<qint64> levels{anchor->data(KeyRole).toLongLong()};
+    for (auto it = path.crbegin(); it + 1 != path.crend(); ++it)
+        levels << *it;
+    fetchLevels(levels);
+    return m_nodes.value(key);
 }
 
 qint64 DataTree::selectedKey() const
@@ -228,7 +371,10 @@ qint64 DataTree::selectedKey() const
 
 bool DataTree::selectKey(qint64 key)
 {
-    QStandardItem *item = m_nodes.value(key);
+    // Levels read on the way in are laid out once, with the expansion below.
+    if (!m_nodes.contains(key))
+        scheduleDelayedItemsLayout();
+    QStandardItem *item = ensureLoaded(key);
     if (!item)
         return false;
     const QModelIndex index = item->index();

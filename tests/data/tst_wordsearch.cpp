@@ -3,7 +3,11 @@
 #include "store/database.h"
 #include "support/fixture.h"
 #include "data/uDM.h"
+#include "data/titlesearch.h"
 #include "data/wordsearch.h"
+#include "core/searchexpression.h"
+#include "core/textfolding.h"
+#include "store/query.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -277,6 +281,119 @@ private slots:
         db.setDirectory(kb.folders().databaseDir());
         db.open();
         QCOMPARE(branchWithDescendants(db, b), (QVector<qint64>{b, c, a}));
+    }
+
+    // A scoped search finds the hits of the same search over every branch that lie in the scope,
+    // through the index as through the plain scan, also after the tree changed between two
+    // searches (a branch added by another program, one moved by this connection).
+    void scopedHitsAreTheUnscopedOnesInTheScope()
+    {
+        Fixture kb;
+        const qint64 r = kb.addBranch(QStringLiteral("R"));
+        const qint64 c1 = kb.addBranch(QStringLiteral("C1"), r);
+        const qint64 g = kb.addBranch(QStringLiteral("G"), c1);
+        const qint64 c2 = kb.addBranch(QStringLiteral("C2"), r);
+        const qint64 s = kb.addBranch(QStringLiteral("S"));
+        const QStringList words{QStringLiteral("نماز"), QStringLiteral("روزه"), QStringLiteral("خمس"),
+                                QStringLiteral("\u0643\u062A\u0627\u0628"), QStringLiteral("نمازگزار")};
+        const QVector<qint64> branches{r, c1, g, c2, s};
+        for (int i = 0; i < 40; ++i)
+            kb.addQuestion(branches[i % branches.size()], words[i % 5] + QLatin1Char(' ') + words[(i / 5) % 5],
+                           words[(i / 3) % 5]);
+        TDM dm;
+        dm.openKnowledgeBase(kb.folders().databaseDir(), QString());
+        Database &db = dm.database();
+        auto hits = [&](const QString &text, int column, std::optional<qint64> scope, WordSearch::Plan plan,
+                        Letters letters) {
+            WordSearch::run(dm, text, column, scope, nullptr, plan, letters);
+            QVector<qint64> keys;
+            for (int row = 0; row < dm.searchHits().recordCount(); ++row)
+                keys << dm.searchHits().keyAt(row);
+            return keys;
+        };
+        auto check = [&] {
+            for (const QString &text :
+                 {QStringLiteral("نماز"), QStringLiteral("نماز + روزه"), QStringLiteral("خمس * کتاب"),
+                  QStringLiteral("نماز - گزار"), QStringLiteral("روز")}) {
+                for (const Letters letters : {Letters::Tolerant, Letters::Exact}) {
+                    for (int column = 0; column <= 2; ++column) {
+                        const QVector<qint64> all = hits(text, column, std::nullopt, WordSearch::Plan::Indexed,
+                                                         letters);
+                        for (const qint64 scope : {r, c1, c2, s}) {
+                            const QVector<qint64> inScope = branchWithDescendants(db, scope);
+                            QVector<qint64> expected;
+                            for (const qint64 key : all)
+                                if (inScope.contains(kb.scalar("SELECT P FROM Main WHERE ID = ?", {key}).toLongLong()))
+                                    expected << key;
+                            const QString what = QStringLiteral("%1 in %2, column %3").arg(text).arg(scope).arg(column);
+                            QVERIFY2(hits(text, column, scope, WordSearch::Plan::Indexed, letters) == expected,
+                                     qPrintable(what));
+                            QVERIFY2(hits(text, column, scope, WordSearch::Plan::Scan, letters) == expected,
+                                     qPrintable(what));
+                        }
+                    }
+                }
+            }
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!hits(QStringLiteral("نماز"), 0, r, WordSearch::Plan::Indexed, Letters::Tolerant).isEmpty());
+        // Another program adds a branch below C2 and a question in it.
+        const qint64 d = kb.addBranch(QStringLiteral("D"), c2);
+        const qint64 q = kb.addQuestion(d, QStringLiteral("نماز روزه"), QStringLiteral("خمس"));
+        QVERIFY(hits(QStringLiteral("نماز"), 0, r, WordSearch::Plan::Indexed, Letters::Tolerant).contains(q));
+        // This connection moves S below G.
+        db.exec(QStringLiteral("UPDATE Subject SET Parent = ? WHERE SubID = ?"), {g, s});
+        QCOMPARE(branchWithDescendants(db, c1), (QVector<qint64>{c1, g, s}));
+        check();
+        // Inside a transaction of this connection its own change counts at once.
+        {
+            Transaction t(db);
+            db.exec(QStringLiteral("UPDATE Subject SET Parent = 0 WHERE SubID = ?"), {s});
+            QCOMPARE(branchWithDescendants(db, c1), (QVector<qint64>{c1, g}));
+        }
+        QCOMPARE(branchWithDescendants(db, c1), (QVector<qint64>{c1, g, s}));
+    }
+
+    // The title search finds, in key order, what the plain statement over the folded titles finds,
+    // whatever the titles hold.
+    void titleSearchFindsWhatThePlainStatementFinds()
+    {
+        Fixture kb;
+        for (const QString &title :
+             {QStringLiteral("نماز جماعت"), QStringLiteral("نمــاز"), QStringLiteral("\u0639\u0644\u064A"),
+              QStringLiteral("علی"), QStringLiteral("ABC abc"), QStringLiteral("100% sure"), QStringLiteral("a_b"),
+              QString(), QStringLiteral("\u0643\u062A\u0627\u0628"), QStringLiteral("Windows و نماز"),
+              QStringLiteral("نیم\u200Cفاصله")})
+            kb.addBranch(title);
+        const qint64 empty = kb.addBranch(QStringLiteral("x"));
+        kb.exec(QStringLiteral("UPDATE Subject SET Title = NULL WHERE SubID = ?"), {empty});
+        // Malformed UTF-8 and a NUL inside, as a file from elsewhere may hold.
+        kb.exec(
+            QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (CAST(x'd9c3d8' AS TEXT), 0, 0)"));
+        kb.exec(
+            QStringLiteral("INSERT INTO Subject (Title, Parent, ItemOrder) VALUES (CAST(x'61006263' AS TEXT), 0, 0)"));
+        Database db;
+        db.setDirectory(kb.folders().databaseDir());
+        db.open();
+        Query query(&db);
+        for (const QString &text :
+             {QStringLiteral("نماز"), QStringLiteral("علی"), QStringLiteral("abc"), QStringLiteral("%"),
+              QStringLiteral("_"), QStringLiteral("0%"), QStringLiteral("a_b"), QStringLiteral("ی"),
+              QStringLiteral("كتاب"), QStringLiteral("نیم فاصله"), QStringLiteral("نیم\u200Cفاصله"),
+              QStringLiteral("a"), QStringLiteral("\u00D8")}) {
+            QVector<qint64> expected;
+            QSqlQuery plain = db.exec(
+                QStringLiteral("SELECT SubID FROM Subject WHERE qakb_fold(Title) LIKE ? ORDER BY SubID"),
+                {containsPattern(foldForSearch(text))});
+            while (plain.next())
+                expected << plain.value(0).toLongLong();
+            QVector<qint64> found;
+            for (std::optional<qint64> hit = TitleSearch::search(query, text); hit; hit = TitleSearch::nextHit(query))
+                found << *hit;
+            QVERIFY2(found == expected, qPrintable(text));
+        }
     }
 
     void commandLine_data()

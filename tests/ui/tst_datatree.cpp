@@ -10,9 +10,12 @@
 #include "data/uDM.h"
 #include "main/uMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +47,8 @@ class TestDataTree : public QObject
     Q_OBJECT
 private slots:
     void deepChain();
+    void levelsAreReadAsTheyOpen();
+    void writesIntoUnreadLevels();
     void brokenLinks();
     void expansionAndSelectionSurviveAWrite();
     void selectionRepaintsTheWholeRow();
@@ -67,6 +72,9 @@ void TestDataTree::deepChain()
     TDM &dm = s.dm();
     DataTree *tree = s.tree();
     QCOMPARE(tree->treeModel()->rowCount(), 1);
+    // Asked for by key, the deepest node reads every level above it.
+    QVERIFY(tree->nodeOf(chain.last()));
+    QVERIFY(tree->nodeOf(side));
     for (int i = 0; i < kDepth; ++i) {
         const QStandardItem *item = tree->nodeOf(chain[i]);
         QVERIFY(item);
@@ -86,6 +94,117 @@ void TestDataTree::deepChain()
     QVERIFY(tree->isExpanded(tree->nodeOf(chain[kDepth - 2])->index()));
     // The subject path walks the whole chain.
     QCOMPARE(dm.ShowTreePath(QString::number(chain.last())).count(QLatin1Char('/')), kDepth - 1);
+}
+
+void TestDataTree::levelsAreReadAsTheyOpen()
+{
+    FakePlatform fake;
+    Fixture fx;
+    fx.exec(QStringLiteral("BEGIN"));
+    QVector<qint64> tops, mids, leaves;
+    for (int t = 0; t < 3; ++t) {
+        tops << fx.addBranch(QStringLiteral("t%1").arg(t));
+        for (int m = 0; m < 10; ++m) {
+            mids << fx.addBranch(QStringLiteral("m%1").arg(m), tops.last());
+            for (int l = 0; l < 5; ++l)
+                leaves << fx.addBranch(QStringLiteral("l%1").arg(l), mids.last());
+        }
+    }
+    fx.exec(QStringLiteral("COMMIT"));
+    MainSession s(fx);
+    TDM &dm = s.dm();
+    DataTree *tree = s.tree();
+    QCoreApplication::processEvents();
+
+    // The window opens on the top level alone, each node showing that it can be opened.
+    QCOMPARE(tree->rowsRead(), 3);
+    QCOMPARE(tree->treeModel()->rowCount(), 3);
+    const QModelIndex first = tree->nodeOf(tops[0])->index();
+    QVERIFY(tree->model()->hasChildren(first));
+    QCOMPARE(tree->treeModel()->rowCount(first), 0);
+
+    // A branch three levels down reached by key, as a search hit or the picker reaches it: the
+    // levels on its way are read and opened, and nothing else.
+    const qint64 deep = leaves[27 * 5 + 3];
+    QVERIFY(dm.branches().locate(QStringLiteral("SubID"), deep));
+    QCOMPARE(tree->selectedKey(), deep);
+    QCOMPARE(tree->nodeOf(deep)->parent(), tree->nodeOf(mids[27]));
+    QVERIFY(tree->isExpanded(tree->nodeOf(tops[2])->index()));
+    QVERIFY(tree->isExpanded(tree->nodeOf(mids[27])->index()));
+    QCOMPARE(tree->rowsRead(), 3 + 10 + 5);
+    s.main().grab();
+    QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("l3"));
+
+    // The keyboard opens an unread level: "+" on the first branch, then down into it.
+    QVERIFY(tree->selectKey(tops[0]));
+    QTest::keyClick(tree, Qt::Key_Plus);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->selectedKey(), mids[0]);
+    QCOMPARE(dm.branches().fieldByName("SubID").asInteger(), mids[0]);
+    QCOMPARE(tree->rowsRead(), 3 + 10 + 5 + 10);
+    // In the right-to-left tree the left arrow opens a closed node too.
+    QTest::keyClick(tree, Qt::Key_Left);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->selectedKey(), leaves[0]);
+
+    // A key no branch has finds nothing and reads nothing more.
+    const qint64 before = tree->rowsRead();
+    QVERIFY(!tree->selectKey(999999));
+    QVERIFY(!tree->nodeOf(999999));
+    QCOMPARE(tree->rowsRead(), before);
+    QCOMPARE(tree->selectedKey(), leaves[0]);
+}
+
+void TestDataTree::writesIntoUnreadLevels()
+{
+    // Without the model tester, whose checks read every level, and with it, which checks that
+    // reading a level never happens inside another change.
+    for (const bool tested : {false, true}) {
+        FakePlatform fake;
+        Fixture fx;
+        const qint64 a = fx.addBranch(QStringLiteral("a"));
+        const qint64 b = fx.addBranch(QStringLiteral("b"), a);
+        const qint64 c = fx.addBranch(QStringLiteral("c"), b);
+        const qint64 x = fx.addBranch(QStringLiteral("x"));
+        const qint64 y = fx.addBranch(QStringLiteral("y"), x);
+        const qint64 z = fx.addBranch(QStringLiteral("z"), y);
+        const qint64 d = fx.addBranch(QStringLiteral("d"));
+        MainSession s(fx);
+        DataTree *tree = s.tree();
+        Table &branches = s.dm().branches();
+        std::optional<QAbstractItemModelTester> tester;
+        if (tested)
+            tester.emplace(tree->treeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(tree->selectKey(d));
+        if (!tested)
+            QCOMPARE(tree->rowsRead(), 3);
+
+        // A branch added below c, whose level is not read: shown there, selected.
+        branches.insert();
+        branches.fieldByName(QStringLiteral("Title")).setAsString(QStringLiteral("e"));
+        branches.fieldByName(QStringLiteral("Parent")).setAsInteger(c);
+        branches.post();
+        const qint64 e = branches.key();
+        QCOMPARE(tree->selectedKey(), e);
+        QCOMPARE(tree->nodeOf(e)->parent(), tree->nodeOf(c));
+        QVERIFY(tree->isExpanded(tree->nodeOf(b)->index()));
+        if (!tested)
+            QCOMPARE(tree->treeModel()->rowCount(tree->nodeOf(x)->index()), 0);
+
+        // d moved below z, a level not read yet: shown there, selected, and what was open
+        // stays open.
+        QVERIFY(branches.locate(QStringLiteral("SubID"), d));
+        branches.edit();
+        branches.fieldByName(QStringLiteral("Parent")).setAsInteger(z);
+        branches.post();
+        QCOMPARE(tree->selectedKey(), d);
+        QCOMPARE(tree->nodeOf(d)->parent(), tree->nodeOf(z));
+        QVERIFY(tree->isExpanded(tree->nodeOf(y)->index()));
+        QVERIFY(tree->isExpanded(tree->nodeOf(c)->index()));
+        QCOMPARE(shape(tree), QStringLiteral("a(b(c(e))) x(y(z(d)))"));
+        QCOMPARE(fx.scalar("SELECT Parent FROM Subject WHERE SubID = ?", {d}).toLongLong(), z);
+    }
 }
 
 void TestDataTree::brokenLinks()

@@ -251,7 +251,8 @@ private slots:
         Query hits(&dm.database());
         const auto hit = TitleSearch::search(hits, QStringLiteral("a'b"));
         QVERIFY(hit);
-        QCOMPARE(hits.sql(), QStringLiteral("Select SubID From Subject\r\nWhere qakb_fold(Title) Like ?"));
+        QCOMPARE(hits.sql(), TitleSearch::statementText());
+        QVERIFY(!hits.sql().contains(QStringLiteral("a'b")));
         QCOMPARE(hits.bindValues(), QVariantList{QStringLiteral("%a'b%")});
         QCOMPARE(hits.fieldNames(), QStringList{QStringLiteral("SubID")});
     }

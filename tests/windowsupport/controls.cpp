@@ -129,7 +129,24 @@ QString shape(const QStandardItem *parent)
     return parts.join(QLatin1Char(' '));
 }
 
+namespace {
+// Every level, read as a reader opening each node would read it.
+QString fetchedShape(QAbstractItemModel *model, const QModelIndex &parent)
+{
+    QStringList parts;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        if (model->canFetchMore(index))
+            model->fetchMore(index);
+        parts << index.data().toString()
+                + (model->rowCount(index) > 0 ? QLatin1Char('(') + fetchedShape(model, index) + QLatin1Char(')')
+                                              : QString());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+}  // namespace
+
 QString shape(const DataTree *tree)
 {
-    return shape(tree->treeModel()->invisibleRootItem());
+    return fetchedShape(tree->treeModel(), QModelIndex());
 }
