@@ -244,7 +244,9 @@ private slots:
                        return answer;
                    }};
         QCOMPARE(runAdminCommand({"user", "list"}, server.fx->dir(), io), status);
-        QCOMPARE(prompts, QStringList({"Password for the server: "}));
+        // The tool's own prompt, in the catalogue the program's windows load (Persian).
+        QCOMPARE(prompts, QStringList({QCoreApplication::translate("Tool", "Password for the server: ")}));
+        QVERIFY(prompts.constFirst() != QLatin1String("Password for the server: "));
         QCOMPARE(echoes, QList<bool>({false}));
         errStream.flush();
         outStream.flush();
