@@ -15,6 +15,7 @@
 #include "windowsupport/controls.h"
 #include "windowsupport/fakeplatform.h"
 #include "windowsupport/modalhelper.h"
+#include "windowsupport/shownprogram.h"
 #include "support/storefixture.h"
 #include "widgets/datatree.h"
 #include "widgets/picturebutton.h"
@@ -34,35 +35,6 @@ namespace {
 const QString kConflictQuestion = QStringLiteral(
     "این پرسش را ویرایشگر دیگری در این میان تغییر داده است. "
     "متن تازه بارگذاری شود و نوشته‌های شما نگه داشته شود؟");
-
-// A program with its main window shown, as after entry, on its own connection.
-struct Program
-{
-    explicit Program(StoreFixture &fx, bool admin = true)
-    {
-        dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-        dm.AdminUser = admin;
-        context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
-        main = std::make_unique<TfMain>(*context);
-        // Modal, as the program runs it.
-        main->setWindowModality(Qt::ApplicationModal);
-        main->show();
-    }
-    ~Program()
-    {
-        main.reset();
-        context.reset();
-    }
-    qint64 questionId() { return dm.questions().fieldByName(QStringLiteral("ID")).asInteger(); }
-    QStandardItem *node(qint64 key)
-    {
-        return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1"))->nodeOf(key);
-    }
-
-    TDM dm;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TfMain> main;
-};
 
 // Another editor's program, writing through the data module's operations on a connection of
 // its own; no window.

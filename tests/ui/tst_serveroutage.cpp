@@ -14,6 +14,7 @@
 #include "windowsupport/controls.h"
 #include "windowsupport/fakeplatform.h"
 #include "windowsupport/modalhelper.h"
+#include "windowsupport/shownprogram.h"
 #include "support/owncluster.h"
 #include "support/storefixture.h"
 #include "widgets/datatree.h"
@@ -27,28 +28,6 @@
 
 namespace {
 const QString kUnreachable = StoreError::sentence(StoreError::Kind::ServerUnreachable);
-
-struct Program
-{
-    explicit Program(StoreFixture &fx)
-    {
-        dm.openKnowledgeBase(fx.folders().databaseDir(), QString());
-        dm.AdminUser = true;
-        context = std::make_unique<AppContext>(dm, FakePlatform::installed(), fx.folders(), DeploymentSettings{});
-        main = std::make_unique<TfMain>(*context);
-        main->setWindowModality(Qt::ApplicationModal);
-        main->show();
-    }
-    ~Program()
-    {
-        main.reset();
-        context.reset();
-    }
-    DataTree *tree() { return ui::find<DataTree>(main.get(), QStringLiteral("dxDBTreeView1")); }
-    TDM dm;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TfMain> main;
-};
 
 // What a click on a button reported: the error a guard showed or the exception it let through.
 QString clickReporting(QWidget *w, const char *button, FakePlatform &fake)
