@@ -16,6 +16,8 @@
 #include "data/backgroundsearch.h"
 #include "data/titlesearch.h"
 #include "data/wordsearch.h"
+#include "data/branchscope.h"
+#include "store/database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -257,6 +259,38 @@ double msSinceProcessStart()
     return (now - start) * 1000.0;
 }
 
+struct QueryCost
+{
+    qint64 candidates = 0;
+    double bytes = 0;
+};
+
+// Bytes a second that memmem looks through for a word, over about 64 MB of answers held in
+// memory: the floor under any search that must read its candidates' text.
+double memoryScanRate(Database &db, const QString &word)
+{
+    std::string text;
+    QSqlQuery answers = db.exec(QStringLiteral("SELECT A FROM Main LIMIT 40000"));
+    while (text.size() < (size_t(64) << 20) && answers.next())
+        text += answers.value(0).toString().toStdString();
+    const std::string needle = word.toStdString();
+    QElapsedTimer t;
+    t.start();
+    double scanned = 0;
+    volatile size_t found = 0;
+    while (t.nsecsElapsed() < 300000000) {
+        for (const char *at = text.data(), *end = text.data() + text.size();;) {
+            const void *hit = memmem(at, size_t(end - at), needle.data(), needle.size());
+            if (!hit)
+                break;
+            found = found + 1;
+            at = static_cast<const char *>(hit) + needle.size();
+        }
+        scanned += double(text.size());
+    }
+    return scanned / (t.nsecsElapsed() / 1e9);
+}
+
 struct BenchQuery
 {
     QString text;
@@ -269,6 +303,8 @@ int query(const QString &dir, const QString &text, int column, bool exact, int r
 {
     TDM dm;
     dm.openKnowledgeBase(AppFolders(dir + QStringLiteral("/kb")).databaseDir(), QString());
+    if (qEnvironmentVariableIsSet("QAKB_BENCH_MMAP"))
+        dm.database().exec(QStringLiteral("PRAGMA mmap_size = %1").arg(qgetenv("QAKB_BENCH_MMAP").toLongLong()));
     QTextStream out(stdout);
     for (int i = 0; i < repeat; ++i) {
         QElapsedTimer t;
@@ -456,6 +492,55 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
            QString::number(percentile(tolerantScanTimes, 0.5) / qMax(0.001, tolerantMedian), 'f', 1));
     figure("tolerant_same_hits", tolerantSame ? QStringLiteral("yes") : QStringLiteral("no"));
     figure("tolerant_hits_mean", QString::number(tolerantTotal / queries.size()));
+
+    // Where the time goes: the candidates each indexed search reads from Main and checks (none
+    // where the index answers alone), their bytes, and the least time reading those bytes from
+    // memory could take here, at the rate memmem finds a word in answers held in memory.
+    if (!db.isServer()) {
+        const double scanRate = memoryScanRate(db, word(1000));
+        figure("memory_scan_mb_s", QString::number(scanRate / 1048576.0, 'f', 0));
+        const QString scopeList = branchListText(branchWithDescendants(db, scope));
+        const auto costOf = [&](const BenchQuery &q, Letters letters) {
+            QueryCost c;
+            const SearchExpression e = SearchExpression::parse(q.text, letters);
+            for (const WordSearch::CheckedPart &part : WordSearch::checkedParts(e, SearchColumns(q.column))) {
+                QSqlQuery read = db.exec(QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(CAST(%1 AS BLOB))) FROM Main "
+                                                        "WHERE ID IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)%3")
+                                             .arg(part.column, part.table,
+                                                  q.scoped ? QStringLiteral(" AND P IN (%1)").arg(scopeList) : QString()),
+                                         {part.match});
+                if (read.next()) {
+                    c.candidates += read.value(0).toLongLong();
+                    c.bytes += read.value(1).toDouble();
+                }
+            }
+            return c;
+        };
+        QTextStream err(stderr);
+        for (const Letters letters : {Letters::Exact, Letters::Tolerant}) {
+            const bool tolerant = letters == Letters::Tolerant;
+            std::vector<double> limits;
+            double candidates = 0, bytes = 0;
+            for (int i = 0; i < queries.size(); ++i) {
+                const QueryCost c = costOf(queries[i], letters);
+                candidates += double(c.candidates);
+                bytes += c.bytes;
+                limits.push_back(c.bytes / scanRate * 1000.0);
+                if (perQuery)
+                    err << "query " << i << (tolerant ? " tolerant" : " exact") << ": " << c.candidates
+                        << " candidates read, " << QString::number(c.bytes / 1048576.0, 'f', 1) << " MB, read limit "
+                        << ms(limits.back()) << " ms\n";
+            }
+            const char *prefix = tolerant ? "tolerant_" : "";
+            figure(QByteArray(prefix).append("candidates_mean").constData(),
+                   QString::number(candidates / queries.size(), 'f', 0));
+            figure(QByteArray(prefix).append("candidate_mb_mean").constData(),
+                   QString::number(bytes / queries.size() / 1048576.0, 'f', 1));
+            figure(QByteArray(prefix).append("read_limit_median_ms").constData(), ms(percentile(limits, 0.5)));
+            figure(QByteArray(prefix).append("read_limit_p95_ms").constData(), ms(percentile(limits, 0.95)));
+        }
+        err.flush();
+    }
 
     // Terms too short for the trigram index fall back to the scan.
     std::vector<double> shortSearch, shortScan;

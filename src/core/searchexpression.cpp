@@ -37,6 +37,7 @@ void addColumnGroup(SqlText &sql, const SearchExpression &expression, const QStr
     const bool tolerant = expression.letters() == Letters::Tolerant;
     const QString test = tolerant && foldOnce ? QStringLiteral("(qakb_fold_like(?, %1))").arg(column)
         : tolerant                            ? QStringLiteral("(qakb_fold(%1) LIKE ?)").arg(column)
+        : foldOnce                            ? QStringLiteral("(qakb_text_like(?, %1))").arg(column)
                                               : QStringLiteral("(%1 LIKE ?)").arg(column);
     for (int i = 0; i < terms.size(); ++i) {
         if (i > 0)

@@ -68,7 +68,8 @@ struct SqlText
 // character. Joiners stay SQL operators, so SQL precedence decides. Returns no lines for the
 // keyword entry, which has no column to read.
 // foldOnce: tolerant terms as "(qakb_fold_like(?, Q))", the same truth from a function that folds
-// a text once for all the terms of its row and finds plain terms faster than LIKE.
+// a text once for all the terms of its row and finds plain terms faster than LIKE; exact terms
+// as "(qakb_text_like(?, Q))", LIKE's truth found the same fast way.
 SqlText searchCondition(const SearchExpression &expression, SearchColumns columns, bool foldOnce = false);
 
 // "%" + term + "%": the LIKE pattern that finds the term anywhere in a text.

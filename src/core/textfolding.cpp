@@ -199,3 +199,27 @@ bool foldUtf8(const char *in, int length, std::string &out)
     out.append(in + kept, size_t(length - kept));
     return plain;
 }
+
+bool plainUtf8(const char *in, int length)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(in);
+    for (int i = 0; i < length;) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            if (b == 0)
+                return false;
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            // Two bytes (all of Persian and Arabic): always a character of U+0080-07FF.
+            if (i + 1 >= length || (s[i + 1] & 0xC0) != 0x80)
+                return false;
+            i += 2;
+        } else {
+            const int n = plainCharLength(s, i, length);
+            if (n == 0)
+                return false;
+            i += n;
+        }
+    }
+    return true;
+}

@@ -33,3 +33,8 @@ FoldedText foldWithPositions(const QString &text);
 // Returns whether the input was plain: well-formed UTF-8 without NUL, surrogates or
 // U+FFFD-FFFF, so that SQLite's LIKE reads each character of it back as its bytes.
 bool foldUtf8(const char *in, int length, std::string &out);
+
+// Whether bytes are plain UTF-8 in the sense of foldUtf8 (well-formed, without NUL, surrogates
+// or U+FFFD-FFFF): then SQLite's LIKE reads each character of them back as its bytes, and a run
+// of plain characters found by its bytes is found by LIKE at the same place.
+bool plainUtf8(const char *in, int length);

@@ -263,6 +263,30 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
     return sql;
 }
 
+QVector<WordSearch::CheckedPart> WordSearch::checkedParts(const SearchExpression &expression, SearchColumns columns)
+{
+    QVector<CheckedPart> parts;
+    if (columns == SearchColumns::Keyword)
+        return parts;
+    QStringList checked;
+    for (const QVector<SearchExpression::Term> &group : expression.orGroups()) {
+        bool exact = false;
+        const QString g = groupQuery(group, expression.letters(), &exact);
+        if (g.isEmpty())
+            return parts;
+        if (!exact)
+            checked << g;
+    }
+    if (checked.isEmpty())
+        return parts;
+    const QString match = checked.join(QStringLiteral(" OR "));
+    if (columns != SearchColumns::Answer)
+        parts.append({QStringLiteral("Q"), QStringLiteral("QText"), match});
+    if (columns != SearchColumns::Question)
+        parts.append({QStringLiteral("A"), QStringLiteral("AText"), match});
+    return parts;
+}
+
 bool WordSearch::hasFoldedIndex(Database &db)
 {
     return db.schemaVersion() >= Database::SchemaVersion;

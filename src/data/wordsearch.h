@@ -55,6 +55,17 @@ public:
     static SqlText statement(const SearchExpression &expression, SearchColumns columns,
                              const std::optional<QVector<qint64>> &scope, Plan plan = Plan::Indexed);
 
+    // What the indexed statement reads of Main: for each column it checks, the full-text table
+    // whose rows for match are read and checked. Empty when the index answers every Or group
+    // alone or cannot narrow some group (then the statement is the scan).
+    struct CheckedPart
+    {
+        QString column;
+        QString table;
+        QString match;
+    };
+    static QVector<CheckedPart> checkedParts(const SearchExpression &expression, SearchColumns columns);
+
     // The full-text query over one trigram index table that finds at least every row the
     // expression's condition finds on that column; empty when some Or group has no term the
     // index can narrow. *exact tells whether it finds exactly those rows.

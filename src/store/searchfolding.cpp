@@ -33,6 +33,7 @@ struct LikePattern
     std::string text;
     bool runsOnly = false;
     bool asciiLetters = false;
+    bool folded = false;  // folding leaves it as it is
     std::vector<std::string> runs;  // A-Z lowered, as LIKE compares them
 };
 
@@ -50,6 +51,7 @@ LikePattern likePattern(const char *text)
     std::string refolded;
     // Plain: LIKE reads each character of it back as its bytes (see foldUtf8).
     const bool plain = foldUtf8(p.text.data(), int(n), refolded);
+    p.folded = refolded == p.text;
     p.runsOnly = n > 0 && s[0] == '%' && s[n - 1] == '%' && p.text.find('_') == std::string::npos && plain;
     if (!p.runsOnly)
         return p;
@@ -108,6 +110,30 @@ bool runsOccur(const LikePattern &p, const std::string &text)
     return true;
 }
 
+// Whether the runs of a plain, caseless pattern occur in order in the stored bytes, found by
+// memmem and read no further than the last run's end. LIKE reads a character from every byte
+// that is no continuation byte (80-BF) on, whatever came before, so a run found by its bytes is
+// read by LIKE as its own characters when no NUL comes before it (LIKE stops there) and no
+// continuation byte right after it (its last character would take that byte): then Found, and a
+// pattern ending in "%" matches whatever follows. NotFound when memmem finds no such order
+// (which LIKE agrees with only over plain bytes); Unknown otherwise.
+enum class RawMatch { Found, NotFound, Unknown };
+
+RawMatch rawRunsOccur(const LikePattern &p, const char *text, int length)
+{
+    const char *at = text;
+    const char *end = text + length;
+    for (const std::string &run : p.runs) {
+        const void *found = memmem(at, size_t(end - at), run.data(), run.size());
+        if (!found)
+            return RawMatch::NotFound;
+        at = static_cast<const char *>(found) + run.size();
+        if (at != end && (static_cast<unsigned char>(*at) & 0xC0) == 0x80)
+            return RawMatch::Unknown;
+    }
+    return memchr(text, 0, size_t(at - text)) ? RawMatch::Unknown : RawMatch::Found;
+}
+
 void freePattern(void *p)
 {
     delete static_cast<LikePattern *>(p);
@@ -139,6 +165,13 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_error_nomem(context);
         return;
     }
+    // A folded run found in the stored bytes is in the folded text too: folding keeps each of
+    // its characters (the pattern is folded) and only maps or drops the characters around it.
+    if (pattern->runsOnly && pattern->folded && !pattern->asciiLetters
+        && rawRunsOccur(*pattern, text, sqlite3_value_bytes(argv[1])) == RawMatch::Found) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
     FoldedValue &cached = foldedValue(text, size_t(sqlite3_value_bytes(argv[1])));
     if (!pattern->runsOnly || !cached.plain) {
         sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), cached.folded.c_str(), 0) == 0);
@@ -153,6 +186,53 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
     sqlite3_result_int(context, runsOccur(*pattern, pattern->asciiLetters ? cached.lower : cached.folded));
 }
+
+// qakb_text_like(pattern, text) is text LIKE pattern, NULL included: the exact search's check
+// of the rows the word index offers, by memmem where LIKE would walk character by character.
+void textLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *patternText = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (sqlite3_value_bytes(argv[0]) > limit) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    if (!patternText || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
+    if (!pattern) {
+        sqlite3_set_auxdata(context, 0, new LikePattern(likePattern(patternText)), freePattern);
+        pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
+        if (!pattern) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const int length = sqlite3_value_bytes(argv[1]);
+    if (pattern->runsOnly && !pattern->asciiLetters) {
+        // Most candidates hold the term early: only the bytes up to it need to be plain.
+        const RawMatch match = rawRunsOccur(*pattern, text, length);
+        if (match == RawMatch::Found || (match == RawMatch::NotFound && plainUtf8(text, length))) {
+            sqlite3_result_int(context, match == RawMatch::Found);
+            return;
+        }
+    }
+    if (!pattern->runsOnly || !plainUtf8(text, length)) {
+        sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), text, 0) == 0);
+        return;
+    }
+    thread_local std::string lower;
+    lower.assign(text, size_t(length));
+    for (char &c : lower)
+        if (asciiUpper(static_cast<unsigned char>(c)))
+            c = char(c + 32);
+    sqlite3_result_int(context, runsOccur(*pattern, lower));
+}
 }
 
 void registerSearchFolding(const QSqlDatabase &db)
@@ -164,6 +244,9 @@ void registerSearchFolding(const QSqlDatabase &db)
         : SQLITE_MISUSE;
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(handle, "qakb_fold_like", 2, flags, nullptr, foldLikeFunction, nullptr, nullptr,
+                                        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(handle, "qakb_text_like", 2, flags, nullptr, textLikeFunction, nullptr, nullptr,
                                         nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(QStringLiteral("Cannot add the search folding to the connection (%1)").arg(rc));

@@ -5,8 +5,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-// The word index's candidates are checked with qakb_fold_like(pattern, text), which must say
-// exactly what qakb_fold(text) LIKE pattern says, whatever bytes a stored text holds.
+// The word index's candidates are checked with qakb_fold_like(pattern, text) and
+// qakb_text_like(pattern, text), which must say exactly what qakb_fold(text) LIKE pattern and
+// text LIKE pattern say, whatever bytes a stored text holds.
 class TestSearchFolding : public QObject
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private slots:
     void foldLikeIsLike()
     {
         // Stored as bytes, so that malformed UTF-8 reaches the functions as it is.
-        const QList<QByteArray> texts{
+        QList<QByteArray> texts{
             QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A \u0645\u06CC\u200C\u0634\u0648\u062F "
                            "\u0646\u064E\u0645\u0627\u0632 \u0643\u062A\u0627\u0628 \u06F1\u06F2")
                 .toUtf8(),
@@ -59,7 +60,24 @@ private slots:
             QByteArray("\xEF\xBF\xBD \xA7 ab\xD8"),    // U+FFFD, a lone continuation, a cut character
             QStringLiteral("a\U0001F600b \u0627\u0627").toUtf8(),
             QByteArray(""),
+            QByteArray("\xE0\x98\xA7 \xD8\xA7\xE0\x98\xA7"),  // an overlong alef, which LIKE reads as alef
+            QByteArray("\xFF\xD8\xA7\xD9\x8A ab\x80"),        // a stray lead byte; a run and a continuation
+            QByteArray("\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 \xD8\xA7\xE2\x80\x8C\xD8\xA7"),  // kaf, a ZWNJ inside
         };
+        // Random bytes that start, continue, end or break Persian characters, for the fast paths
+        // that look for a term's bytes before they read characters.
+        const QByteArray alphabet("\xD8\xD9\xDA\xDB\x8A\x8B\xA2\xA7\x80\x83\x8C\xBF\xC0\xE0\x98\xE2\xFF\x00ab ", 22);
+        quint32 seed = 17;
+        for (int n = 0; n < 400; ++n) {
+            QByteArray t;
+            seed = seed * 1664525u + 1013904223u;
+            const int size = 1 + int(seed >> 27);
+            for (int i = 0; i < size; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
+            }
+            texts << t;
+        }
         for (const QByteArray &t : texts)
             run(QStringLiteral("INSERT INTO T VALUES (CAST(? AS TEXT))"), {t});
         run(QStringLiteral("INSERT INTO T VALUES (NULL)"));
@@ -87,19 +105,31 @@ private slots:
             QStringLiteral("%\uFFFF%"),
             QStringLiteral("%\U0001F600%"),
             QStringLiteral("%\U000189C0%"),
+            "%ab%",
+            "%a%b%",
+            QStringLiteral("%\u0627%\u0627%"),
+            QStringLiteral("%\u06A9\u062A\u0627\u0628%"),
+            QStringLiteral("%\u0643\u062A%"),
+            QStringLiteral("%\u0627\u0627\u0627%"),
+            QStringLiteral("%\u064A %"),
         };
         for (const QString &p : patterns)
             run(QStringLiteral("INSERT INTO P VALUES (?)"), {p});
 
-        QSqlQuery differ = run(
-            QStringLiteral("SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)"));
-        QStringList wrong;
-        while (differ.next())
-            wrong << differ.value(0).toString() + QLatin1Char(' ') + differ.value(1).toString();
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        // The tolerant check against the folded LIKE, the exact one against LIKE itself.
+        for (const char *sql : {"SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)",
+                                "SELECT hex(t), p FROM T, P WHERE qakb_text_like(p, t) IS NOT (t LIKE p)"}) {
+            QSqlQuery differ = run(QLatin1String(sql));
+            QStringList wrong;
+            while (differ.next())
+                wrong << differ.value(0).toString() + QLatin1Char(' ') + differ.value(1).toString();
+            QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1String(sql) + QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
+        }
         // Not a vacuous agreement: many pairs match, and the folding is applied.
         QSqlQuery found = run(QStringLiteral("SELECT COUNT(*) FROM T, P WHERE qakb_fold_like(p, t)"));
-        QVERIFY(found.next() && found.value(0).toInt() > 20);
+        QVERIFY(found.next() && found.value(0).toInt() > 200);
+        QSqlQuery foundExact = run(QStringLiteral("SELECT COUNT(*) FROM T, P WHERE qakb_text_like(p, t)"));
+        QVERIFY(foundExact.next() && foundExact.value(0).toInt() > 200);
         QSqlQuery yeh = run(QStringLiteral("SELECT qakb_fold_like(?, ?)"),
                             {QStringLiteral("%\u062C\u0627\u06CC\u06AF\u0627\u0647\u06CC%"),
                              QStringLiteral("\u062C\u0627\u064A\u06AF\u0627\u0647\u064A")});
@@ -165,7 +195,8 @@ private slots:
     void tooLongPatternIsRefused()
     {
         const QString pattern = QLatin1Char('%') + QString(60000, QLatin1Char('a')) + QLatin1Char('%');
-        for (const char *sql : {"SELECT qakb_fold_like(?, 'x')", "SELECT qakb_fold('x') LIKE ?"}) {
+        for (const char *sql :
+             {"SELECT qakb_fold_like(?, 'x')", "SELECT qakb_text_like(?, 'x')", "SELECT qakb_fold('x') LIKE ?"}) {
             QSqlQuery q = run(QLatin1String(sql), {pattern});
             QVERIFY2(q.lastError().text().contains(QLatin1String("pattern too complex")), sql);
         }
