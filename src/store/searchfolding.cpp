@@ -34,7 +34,12 @@ struct LikePattern
     bool runsOnly = false;
     bool asciiLetters = false;
     bool folded = false;  // folding leaves it as it is
-    std::vector<std::string> runs;  // A-Z lowered, as LIKE compares them
+    std::vector<std::string> runs;
+    // How often the stored bytes were looked at before folding, and found the runs: where the
+    // texts store other letters than the typed ones, the look is given up.
+    int rawLooks = 0;
+    int rawFinds = 0;
+    int rawMisses = 0;  // hits the look missed  // A-Z lowered, as LIKE compares them
 };
 
 bool asciiUpper(unsigned char b)
@@ -70,14 +75,34 @@ LikePattern likePattern(const char *text)
 }
 
 // The folded form of the texts checked last, for the other terms of the same row: a condition
-// reads each column once a term, and folding a long answer costs more than comparing it.
+// reads each column once a term, and folding a long answer costs more than comparing it. A text
+// is folded a part at a time, as far as a check needs: most candidates hold the term early.
 struct FoldedValue
 {
     std::string input;
-    std::string folded;
-    bool plain = false;  // then without NUL, and each character is its bytes for LIKE
+    std::string folded;   // the folding of input[0, consumed)
+    size_t consumed = 0;  // always where a character starts (no continuation byte), or the end
+    bool plain = true;    // of what was folded: without NUL, each character its bytes for LIKE
     bool lowered = false;
     std::string lower;  // folded with A-Z lowered, made when a pattern needs it
+
+    bool complete() const { return consumed == input.size(); }
+    // Folds on by at least `bytes` more of the input, to a character's start. LIKE reads a
+    // character from every byte that is no continuation byte, whatever came before it, so the
+    // parts fold to what the whole text folds to.
+    void foldMore(size_t bytes)
+    {
+        size_t end = bytes >= input.size() - consumed ? input.size() : consumed + bytes;
+        while (end < input.size() && (static_cast<unsigned char>(input[end]) & 0xC0) == 0x80)
+            ++end;
+        if (end <= consumed)
+            return;
+        thread_local std::string part;
+        plain = foldUtf8(input.data() + consumed, int(end - consumed), part) && plain;
+        folded += part;
+        consumed = end;
+    }
+    void foldAll() { foldMore(input.size()); }
 };
 
 FoldedValue &foldedValue(const char *text, size_t length)
@@ -90,7 +115,9 @@ FoldedValue &foldedValue(const char *text, size_t length)
     FoldedValue &v = recent[next];
     next = 1 - next;
     v.input.assign(text, length);
-    v.plain = foldUtf8(text, int(length), v.folded);
+    v.folded.clear();
+    v.consumed = 0;
+    v.plain = true;
     v.lowered = false;
     return v;
 }
@@ -110,6 +137,37 @@ bool runsOccur(const LikePattern &p, const std::string &text)
     return true;
 }
 
+enum class RawMatch { Found, NotFound, Unknown };
+
+// Whether the runs of a plain, caseless pattern occur in order in the folded text, folding no
+// more of it than it takes to find them (see rawRunsOccur for why a run found by its bytes is
+// LIKE's, which holds for the folded text as it does for any).
+RawMatch foldedRunsOccur(const LikePattern &p, FoldedValue &v)
+{
+    constexpr size_t kPart = 1024;
+    size_t at = 0;  // where the next run is looked for
+    for (const std::string &run : p.runs) {
+        for (;;) {
+            const void *found = memmem(v.folded.data() + at, v.folded.size() - at, run.data(), run.size());
+            if (found) {
+                at = size_t(static_cast<const char *>(found) - v.folded.data()) + run.size();
+                while (at == v.folded.size() && !v.complete())
+                    v.foldMore(kPart);
+                if (at != v.folded.size() && (static_cast<unsigned char>(v.folded[at]) & 0xC0) == 0x80)
+                    return RawMatch::Unknown;
+                break;
+            }
+            if (v.complete())
+                return RawMatch::NotFound;
+            // The run may start in the part looked at already and end in the next.
+            if (v.folded.size() >= run.size())
+                at = std::max(at, v.folded.size() - run.size() + 1);
+            v.foldMore(kPart);
+        }
+    }
+    return memchr(v.folded.data(), 0, at) ? RawMatch::Unknown : RawMatch::Found;
+}
+
 // Whether the runs of a plain, caseless pattern occur in order in the stored bytes, found by
 // memmem and read no further than the last run's end. LIKE reads a character from every byte
 // that is no continuation byte (80-BF) on, whatever came before, so a run found by its bytes is
@@ -117,8 +175,6 @@ bool runsOccur(const LikePattern &p, const std::string &text)
 // continuation byte right after it (its last character would take that byte): then Found, and a
 // pattern ending in "%" matches whatever follows. NotFound when memmem finds no such order
 // (which LIKE agrees with only over plain bytes); Unknown otherwise.
-enum class RawMatch { Found, NotFound, Unknown };
-
 RawMatch rawRunsOccur(const LikePattern &p, const char *text, int length)
 {
     const char *at = text;
@@ -165,14 +221,31 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_error_nomem(context);
         return;
     }
+    const int length = sqlite3_value_bytes(argv[1]);
     // A folded run found in the stored bytes is in the folded text too: folding keeps each of
     // its characters (the pattern is folded) and only maps or drops the characters around it.
-    if (pattern->runsOnly && pattern->folded && !pattern->asciiLetters
-        && rawRunsOccur(*pattern, text, sqlite3_value_bytes(argv[1])) == RawMatch::Found) {
-        sqlite3_result_int(context, 1);
-        return;
+    // Looked for while it finds at least a quarter of the hits.
+    const bool fast = pattern->runsOnly && !pattern->asciiLetters;
+    const bool look = fast && pattern->folded && (pattern->rawLooks < 32 || pattern->rawFinds * 3 >= pattern->rawMisses);
+    if (look) {
+        ++pattern->rawLooks;
+        if (rawRunsOccur(*pattern, text, length) == RawMatch::Found) {
+            ++pattern->rawFinds;
+            sqlite3_result_int(context, 1);
+            return;
+        }
     }
-    FoldedValue &cached = foldedValue(text, size_t(sqlite3_value_bytes(argv[1])));
+    FoldedValue &cached = foldedValue(text, size_t(length));
+    if (fast) {
+        const RawMatch match = foldedRunsOccur(*pattern, cached);
+        if (look && match == RawMatch::Found)
+            ++pattern->rawMisses;
+        if (match == RawMatch::Found || (match == RawMatch::NotFound && cached.plain)) {
+            sqlite3_result_int(context, match == RawMatch::Found);
+            return;
+        }
+    }
+    cached.foldAll();
     if (!pattern->runsOnly || !cached.plain) {
         sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), cached.folded.c_str(), 0) == 0);
         return;

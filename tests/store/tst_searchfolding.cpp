@@ -71,12 +71,21 @@ private slots:
         for (int n = 0; n < 400; ++n) {
             QByteArray t;
             seed = seed * 1664525u + 1013904223u;
-            const int size = 1 + int(seed >> 27);
+            // Every tenth is long: a text is folded a part of about a kilobyte at a time.
+            const int size = n % 10 == 0 ? 900 + int(seed >> 21) : 1 + int(seed >> 27);
             for (int i = 0; i < size; ++i) {
                 seed = seed * 1664525u + 1013904223u;
                 t += alphabet[int((seed >> 16) % quint32(alphabet.size()))];
             }
             texts << t;
+        }
+        // A word stored with other letters, a ZWNJ or a broken character where one part of the
+        // folding ends and the next begins.
+        for (const int at : {1019, 1020, 1021, 1022, 1023, 1024, 1025, 2046, 2047, 2048}) {
+            const QByteArray pad = QStringLiteral("\u0628").toUtf8().repeated(at / 2) + QByteArray(at % 2, ' ');
+            texts << pad + QStringLiteral("\u0643\u062A\u0627\u0628 12").toUtf8()
+                  << pad + QStringLiteral("\u06A9\u062A\u200C\u0627\u0628").toUtf8()
+                  << pad + QByteArray("\xD8\xA7\xA7\xD8\xA7 ab\x80 ab");
         }
         for (const QByteArray &t : texts)
             run(QStringLiteral("INSERT INTO T VALUES (CAST(? AS TEXT))"), {t});
@@ -117,8 +126,12 @@ private slots:
             run(QStringLiteral("INSERT INTO P VALUES (?)"), {p});
 
         // The tolerant check against the folded LIKE, the exact one against LIKE itself.
-        for (const char *sql : {"SELECT hex(t), p FROM T, P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)",
-                                "SELECT hex(t), p FROM T, P WHERE qakb_text_like(p, t) IS NOT (t LIKE p)"}) {
+        // Each text checked against every pattern in a row (a text folded for one term serves the
+        // next), and each pattern against every text in a row (each text folded afresh).
+        for (const char *sql :
+             {"SELECT hex(t), p FROM T CROSS JOIN P WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)",
+              "SELECT hex(t), p FROM P CROSS JOIN T WHERE qakb_fold_like(p, t) IS NOT (qakb_fold(t) LIKE p)",
+              "SELECT hex(t), p FROM T, P WHERE qakb_text_like(p, t) IS NOT (t LIKE p)"}) {
             QSqlQuery differ = run(QLatin1String(sql));
             QStringList wrong;
             while (differ.next())
