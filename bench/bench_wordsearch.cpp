@@ -3,6 +3,8 @@
 //                                                         write DIR/kb.jsonl, create DIR/kb and import it
 //   bench_wordsearch run DIR [--queries]                  print the figures, one "name: value" a line;
 //                                                         --queries: each query's times and hits on stderr
+//   bench_wordsearch query DIR TEXT COLUMN [REPEAT] [--exact] [--scope BRANCH]
+//                                                         one search again and again, for a profiler
 #include "tools/admincommands.h"
 #include "core/appfolders.h"
 #include "core/letterfolding.h"
@@ -299,17 +301,19 @@ struct BenchQuery
 };
 
 // One search run again and again on the knowledge base alone (no window), for a profiler.
-int query(const QString &dir, const QString &text, int column, bool exact, int repeat)
+int query(const QString &dir, const QString &text, int column, bool exact, int repeat, std::optional<qint64> scope)
 {
     TDM dm;
     dm.openKnowledgeBase(AppFolders(dir + QStringLiteral("/kb")).databaseDir(), QString());
+    if (qEnvironmentVariableIsSet("QAKB_BENCH_LOOKUP_LIMIT"))
+        WordSearch::setScopeLookupLimit(qEnvironmentVariableIntValue("QAKB_BENCH_LOOKUP_LIMIT"));
     if (qEnvironmentVariableIsSet("QAKB_BENCH_MMAP"))
         dm.database().exec(QStringLiteral("PRAGMA mmap_size = %1").arg(qgetenv("QAKB_BENCH_MMAP").toLongLong()));
     QTextStream out(stdout);
     for (int i = 0; i < repeat; ++i) {
         QElapsedTimer t;
         t.start();
-        const int hits = WordSearch::run(dm, text, column, std::nullopt, nullptr, WordSearch::Plan::Indexed,
+        const int hits = WordSearch::run(dm, text, column, scope, nullptr, WordSearch::Plan::Indexed,
                                          exact ? Letters::Exact : Letters::Tolerant);
         out << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms, " << hits << " hits\n";
         out.flush();
@@ -650,9 +654,14 @@ int main(int argc, char *argv[])
         }
         return make(args[2], words, seed, questions, branches);
     }
-    if (args.size() >= 5 && args[1] == QLatin1String("query"))
+    if (args.size() >= 5 && args[1] == QLatin1String("query")) {
+        // query DIR TEXT COLUMN [REPEAT] [--exact] [--scope BRANCH]
+        const int scopeAt = int(args.indexOf(QLatin1String("--scope")));
+        const std::optional<qint64> scope =
+            scopeAt > 0 && scopeAt + 1 < args.size() ? std::optional<qint64>(args[scopeAt + 1].toLongLong()) : std::nullopt;
         return query(args[2], args[3], args[4].toInt(), args.contains(QLatin1String("--exact")),
-                     args.size() >= 6 && args[5] != QLatin1String("--exact") ? args[5].toInt() : 5);
+                     args.size() >= 6 && !args[5].startsWith(QLatin1String("--")) ? args[5].toInt() : 5, scope);
+    }
     if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--queries")))
         && args[1] == QLatin1String("run"))
         return run(args[2], sinceMain, mainOffsetMs, args.size() == 4);

@@ -4,8 +4,11 @@
 #include "store/database.h"
 #include "core/errors.h"
 #include "store/query.h"
+#include "store/storeerror.h"
 #include "core/textfolding.h"
 #include "data/uDM.h"
+
+#include <QSqlQuery>
 
 namespace {
 // The index folds the case of every script; LIKE folds only A-Z. A character with no case at
@@ -140,7 +143,7 @@ QString groupQuery(const QVector<SearchExpression::Term> &group, Letters letters
 class Candidates
 {
 public:
-    explicit Candidates(const std::optional<QVector<qint64>> &scope) : m_scope(scope) {}
+    Candidates(const std::optional<QVector<qint64>> &scope, bool byLookup) : m_scope(scope), m_byLookup(byLookup) {}
 
     // Adds to sql the statement of a column's candidates.
     void add(SqlText &sql, const QString &table, const QString &match)
@@ -160,9 +163,12 @@ public:
     {
         if (!m_scope || m_sources.isEmpty())
             return;
-        sql.lines.prepend(QStringLiteral("found(ID, part) AS MATERIALIZED (SELECT ID, part FROM candidate "
-                                         "WHERE +ID IN (SELECT ID FROM Main WHERE P IN (%1)))")
-                              .arg(branchListText(*m_scope)));
+        sql.lines.prepend(
+            (m_byLookup ? QStringLiteral("found(ID, part) AS MATERIALIZED (SELECT c.ID, c.part FROM candidate c "
+                                         "CROSS JOIN Main m ON m.ID = c.ID WHERE m.P IN (%1))")
+                        : QStringLiteral("found(ID, part) AS MATERIALIZED (SELECT ID, part FROM candidate "
+                                         "WHERE +ID IN (SELECT ID FROM Main WHERE P IN (%1)))"))
+                .arg(branchListText(*m_scope)));
         sql.lines.prepend(QStringLiteral("WITH candidate(ID, part) AS MATERIALIZED (%1),")
                               .arg(m_sources.join(QStringLiteral(" UNION ALL "))));
         sql.values = m_values + sql.values;
@@ -170,6 +176,7 @@ public:
 
 private:
     const std::optional<QVector<qint64>> &m_scope;
+    const bool m_byLookup;
     QStringList m_sources;
     QVariantList m_values;
 };
@@ -195,8 +202,49 @@ QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
     return groups.join(QStringLiteral(" OR "));
 }
 
+namespace {
+int g_scopeLookupLimit = 5000;
+
+// Whether the index offers at most limit candidates for the expression in the columns, read no
+// further than that.
+bool fewCandidates(Database &db, const SearchExpression &expression, SearchColumns columns, int limit)
+{
+    const QString match = WordSearch::indexQuery(expression, nullptr);
+    if (match.isEmpty())
+        return false;
+    QStringList tables;
+    if (columns != SearchColumns::Answer)
+        tables << QStringLiteral("QText");
+    if (columns != SearchColumns::Question)
+        tables << QStringLiteral("AText");
+    qint64 count = 0;
+    try {
+        for (const QString &table : tables) {
+            QSqlQuery q = db.exec(
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)").arg(table).arg(limit + 1),
+                {match});
+            count += q.next() ? q.value(0).toLongLong() : qint64(limit) + 1;
+        }
+    } catch (const StoreError &) {
+        // The search itself will say what is wrong; the count only chooses its form.
+        return false;
+    }
+    return count <= limit;
+}
+}
+
+int WordSearch::scopeLookupLimit()
+{
+    return g_scopeLookupLimit;
+}
+
+void WordSearch::setScopeLookupLimit(int candidates)
+{
+    g_scopeLookupLimit = candidates;
+}
+
 SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns columns,
-                              const std::optional<QVector<qint64>> &scope, Plan plan)
+                              const std::optional<QVector<qint64>> &scope, Plan plan, bool scopeByLookup)
 {
     if (columns == SearchColumns::Keyword || (scope && scope->isEmpty()))
         return noHits();
@@ -232,7 +280,7 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
     // are checked on that column only, so a long answer is read only where the index found the
     // group's trigrams in it.
     QVector<QPair<SearchColumns, QString>> parts;
-    Candidates candidates(scope);
+    Candidates candidates(scope, scopeByLookup);
     if (columns != SearchColumns::Answer)
         parts.append({SearchColumns::Question, QStringLiteral("QText")});
     if (columns != SearchColumns::Question)
@@ -316,7 +364,11 @@ std::optional<SqlText> WordSearch::prepare(Database &db, const QString &text, in
     // A knowledge base opened read-only before it was upgraded has an exact index or none.
     if (plan == Plan::Indexed && !hasFoldedIndex(db))
         plan = Plan::Scan;
-    return statement(SearchExpression::parse(text, letters), SearchColumns(column), scope, plan);
+    const SearchExpression expression = SearchExpression::parse(text, letters);
+    const bool byLookup = scope && !scope->isEmpty() && plan == Plan::Indexed
+        && SearchColumns(column) != SearchColumns::Keyword
+        && fewCandidates(db, expression, SearchColumns(column), g_scopeLookupLimit);
+    return statement(expression, SearchColumns(column), scope, plan, byLookup);
 }
 
 // The search's statement set on QrySearch, ready to be opened.

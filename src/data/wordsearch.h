@@ -52,8 +52,17 @@ public:
 
     // The statement that selects the keys of the hits; scope is the list of branches (none:
     // all subjects).
+    // scopeByLookup: the index's candidates are kept to the scope by looking up each one's
+    // branch, instead of reading the scope's question keys (far cheaper for a few candidates in a
+    // large scope, far dearer for many).
     static SqlText statement(const SearchExpression &expression, SearchColumns columns,
-                             const std::optional<QVector<qint64>> &scope, Plan plan = Plan::Indexed);
+                             const std::optional<QVector<qint64>> &scope, Plan plan = Plan::Indexed,
+                             bool scopeByLookup = false);
+
+    // The number of candidates the index offers up to which prepare has a scoped search look up
+    // each candidate's branch (counted up to one more, before the search).
+    static int scopeLookupLimit();
+    static void setScopeLookupLimit(int candidates);
 
     // What the indexed statement reads of Main: for each column it checks, the full-text table
     // whose rows for match are read and checked. Empty when the index answers every Or group

@@ -19,8 +19,6 @@
 
 namespace {
 QAtomicInt connectionCounter;
-// Address space only: pages count as memory in use while they are read, like the page cache's.
-constexpr qint64 kReaderMmapBytes = qint64(8) << 30;
 }
 
 QString Database::nextConnectionName(const QString &purpose)
@@ -123,12 +121,11 @@ QSqlDatabase Database::openReader(const ReaderSource &source, const QString &nam
         QSqlDatabase::removeDatabase(name);
         throw StoreError(text, StoreError::Kind::CannotOpen);
     }
+    // Read through the page cache, not mapped: the system's SQLite maps at most the first 2 GB
+    // of a file, which at a million questions sped the heaviest search up by less than a tenth,
+    // while every page a search read counted in the program's memory as long as it was mapped.
     try {
         registerSearchFolding(db);
-        // A search reads its candidates' pages straight from the mapped file instead of copying
-        // each one through a read call; SQLite caps the size at what it was built to allow.
-        QSqlQuery mmap(db);
-        mmap.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kReaderMmapBytes));
     } catch (...) {
         db.close();
         db = QSqlDatabase();

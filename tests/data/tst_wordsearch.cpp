@@ -335,7 +335,13 @@ private slots:
                 }
             }
         };
+        // Both ways of keeping the index's candidates to the scope: each candidate's branch looked
+        // up (the few candidates here), and the scope's keys read (with no candidates allowed that).
         check();
+        const int limit = WordSearch::scopeLookupLimit();
+        WordSearch::setScopeLookupLimit(0);
+        check();
+        WordSearch::setScopeLookupLimit(limit);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!hits(QStringLiteral("نماز"), 0, r, WordSearch::Plan::Indexed, Letters::Tolerant).isEmpty());
