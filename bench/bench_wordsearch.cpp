@@ -579,9 +579,16 @@ int run(const QString &dir, QElapsedTimer &sinceMain, double mainOffsetMs, bool 
             return elapsed;
         };
         std::vector<double> firstTimes;
-        for (const Letters letters : {Letters::Exact, Letters::Tolerant})
-            for (const BenchQuery &q : queries)
-                firstTimes.push_back(firstHits(q.text, q.column, q.scoped, letters));
+        QTextStream err(stderr);
+        for (const Letters letters : {Letters::Exact, Letters::Tolerant}) {
+            for (int i = 0; i < queries.size(); ++i) {
+                firstTimes.push_back(firstHits(queries[i].text, queries[i].column, queries[i].scoped, letters));
+                if (perQuery)
+                    err << "query " << i << (letters == Letters::Tolerant ? " tolerant" : " exact")
+                        << ": first hits in " << ms(firstTimes.back()) << " ms\n";
+            }
+        }
+        err.flush();
         figure("first_hits_median_ms", ms(percentile(firstTimes, 0.5)));
         figure("first_hits_p95_ms", ms(percentile(firstTimes, 0.95)));
         figure("first_hits_max_ms", ms(*std::max_element(firstTimes.begin(), firstTimes.end())));
