@@ -1,4 +1,5 @@
 #include "tools/exchange.h"
+#include "store/wordindexcheck.h"
 #include "tools/commandline.h"
 #include "store/serverdialect.h"
 #include "core/appfolders.h"
@@ -687,8 +688,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
         statements.clear();
         if (!db.isServer()) {
             progress.step(Tool::tr("building the word index"));
-            db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
-            db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
+            WordIndexCheck::rebuild(db);
             db.exec(insertTrigger);
         }
         transaction.commit();

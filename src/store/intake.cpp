@@ -1,4 +1,5 @@
 #include "store/intake.h"
+#include "store/wordindexcheck.h"
 #include "store/contentcheck.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -268,10 +269,10 @@ void copyRows(Database &db, const Source &source, bool accounts, const Progress 
     }
     for (const QString &sql : Schema::textIndex())
         db.exec(sql);
-    db.exec(QStringLiteral("INSERT INTO QText(QText) VALUES ('rebuild')"));
+    WordIndexCheck::rebuildTable(db, QStringLiteral("QText"));
     done += questions;
     tell();
-    db.exec(QStringLiteral("INSERT INTO AText(AText) VALUES ('rebuild')"));
+    WordIndexCheck::rebuildTable(db, QStringLiteral("AText"));
     done = total;
     tell();
     for (const QString &sql : Schema::textIndexTriggers())

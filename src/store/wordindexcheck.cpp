@@ -29,5 +29,14 @@ QString WordIndexCheck::problem(Database &db)
 void WordIndexCheck::rebuild(Database &db)
 {
     for (const char *table : kIndexTables)
-        db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(QLatin1String(table)));
+        rebuildTable(db, QLatin1String(table));
+}
+
+void WordIndexCheck::rebuildTable(Database &db, const QString &table)
+{
+    db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(table));
+    // 'rebuild' leaves the index in many segments, which FTS5 merges later on the writes that
+    // follow: at a million questions the first saves after an import rewrote most of the index,
+    // holding the write lock for seconds. Merged here, once, while nobody waits on it.
+    db.exec(QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(table));
 }

@@ -11,7 +11,9 @@ namespace WordIndexCheck {
 // write transaction that is rolled back (FTS5 checks through an insert).
 QString problem(Database &db);
 
-// Fills both tables anew from the texts, inside the caller's transaction.
+// Fills both tables anew from the texts, inside the caller's transaction, each merged into one
+// segment.
 void rebuild(Database &db);
+void rebuildTable(Database &db, const QString &table);
 
 }
