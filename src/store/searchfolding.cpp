@@ -195,33 +195,46 @@ void freePattern(void *p)
     delete static_cast<LikePattern *>(p);
 }
 
-// qakb_fold_like(pattern, text) is qakb_fold(text) LIKE pattern, NULL included, made for
-// checking many rows against the same few patterns.
-void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+// The arguments of a LIKE function (pattern, text): the pattern read once a statement, as LIKE
+// refuses it when it is too long. Null when the result is already set: NULL for a NULL
+// argument (as LIKE), or an error.
+LikePattern *likeArguments(sqlite3_context *context, sqlite3_value **argv, const char **text, int *length)
 {
     const auto *patternText = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
     if (sqlite3_value_bytes(argv[0]) > limit) {
         sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
-        return;
+        return nullptr;
     }
     if (!patternText || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return;
+        return nullptr;
     auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
     if (!pattern) {
         sqlite3_set_auxdata(context, 0, new LikePattern(likePattern(patternText)), freePattern);
         pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
         if (!pattern) {
             sqlite3_result_error_nomem(context);
-            return;
+            return nullptr;
         }
     }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (!text) {
+    *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!*text) {
         sqlite3_result_error_nomem(context);
-        return;
+        return nullptr;
     }
-    const int length = sqlite3_value_bytes(argv[1]);
+    *length = sqlite3_value_bytes(argv[1]);
+    return pattern;
+}
+
+// qakb_fold_like(pattern, text) is qakb_fold(text) LIKE pattern, NULL included, made for
+// checking many rows against the same few patterns.
+void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const char *text = nullptr;
+    int length = 0;
+    LikePattern *pattern = likeArguments(context, argv, &text, &length);
+    if (!pattern)
+        return;
     // A folded run found in the stored bytes is in the folded text too: folding keeps each of
     // its characters (the pattern is folded) and only maps or drops the characters around it.
     // Looked for while it finds at least a quarter of the hits.
@@ -264,29 +277,11 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 // of the rows the word index offers, by memmem where LIKE would walk character by character.
 void textLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    const auto *patternText = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-    if (sqlite3_value_bytes(argv[0]) > limit) {
-        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+    const char *text = nullptr;
+    int length = 0;
+    LikePattern *pattern = likeArguments(context, argv, &text, &length);
+    if (!pattern)
         return;
-    }
-    if (!patternText || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return;
-    auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
-    if (!pattern) {
-        sqlite3_set_auxdata(context, 0, new LikePattern(likePattern(patternText)), freePattern);
-        pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(context, 0));
-        if (!pattern) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (!text) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const int length = sqlite3_value_bytes(argv[1]);
     if (pattern->runsOnly && !pattern->asciiLetters) {
         // Most candidates hold the term early: only the bytes up to it need to be plain.
         const RawMatch match = rawRunsOccur(*pattern, text, length);
