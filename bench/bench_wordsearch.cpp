@@ -4,7 +4,9 @@
 //   bench_wordsearch run DIR [--queries]                  print the figures, one "name: value" a line;
 //                                                         --queries: each query's times and hits on stderr
 //   bench_wordsearch query DIR TEXT COLUMN [REPEAT] [--exact] [--scope BRANCH]
-//                                                         one search again and again, for a profiler
+//                                                         one search again and again, for a profiler;
+//                                                         QAKB_BENCH_LOOKUP_LIMIT sets the scope's lookup
+//                                                         limit, QAKB_BENCH_MMAP maps the file that far
 #include "tools/admincommands.h"
 #include "core/appfolders.h"
 #include "core/letterfolding.h"
