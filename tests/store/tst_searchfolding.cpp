@@ -66,7 +66,8 @@ private slots:
         };
         // Random bytes that start, continue, end or break Persian characters, for the fast paths
         // that look for a term's bytes before they read characters.
-        const QByteArray alphabet("\xD8\xD9\xDA\xDB\x8A\x8B\xA2\xA7\x80\x83\x8C\xBF\xC0\xE0\x98\xE2\xFF\x00ab ", 22);
+        const QByteArray alphabet = QByteArray("\xD8\xD9\xDA\xDB\x8A\x8B\xA2\xA7\x80\x83\x8C\xBF\xC0\xE0\x98\xE2\xFF")
+            + QByteArray(1, '\0') + QByteArray("ab ");
         quint32 seed = 17;
         for (int n = 0; n < 400; ++n) {
             QByteArray t;
