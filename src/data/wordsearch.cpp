@@ -205,6 +205,26 @@ QString WordSearch::indexQuery(const SearchExpression &expression, bool *exact)
 namespace {
 int g_scopeLookupLimit = 5000;
 
+// The columns a word search reads, each with its word index table.
+struct IndexedColumn
+{
+    SearchColumns column;
+    QString name;
+    QString table;
+};
+
+QVector<IndexedColumn> indexedColumns(SearchColumns columns)
+{
+    QVector<IndexedColumn> list;
+    if (columns == SearchColumns::Keyword)
+        return list;
+    if (columns != SearchColumns::Answer)
+        list.append({SearchColumns::Question, QStringLiteral("Q"), QStringLiteral("QText")});
+    if (columns != SearchColumns::Question)
+        list.append({SearchColumns::Answer, QStringLiteral("A"), QStringLiteral("AText")});
+    return list;
+}
+
 // Whether the index offers at most limit candidates for the expression in the columns, read no
 // further than that.
 bool fewCandidates(Database &db, const SearchExpression &expression, SearchColumns columns, int limit)
@@ -212,14 +232,10 @@ bool fewCandidates(Database &db, const SearchExpression &expression, SearchColum
     const QString match = WordSearch::indexQuery(expression, nullptr);
     if (match.isEmpty())
         return false;
-    QStringList tables;
-    if (columns != SearchColumns::Answer)
-        tables << QStringLiteral("QText");
-    if (columns != SearchColumns::Question)
-        tables << QStringLiteral("AText");
     qint64 count = 0;
     try {
-        for (const QString &table : tables) {
+        for (const IndexedColumn &part : indexedColumns(columns)) {
+            const QString &table = part.table;
             QSqlQuery q = db.exec(
                 QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)").arg(table).arg(limit + 1),
                 {match});
@@ -279,22 +295,18 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
     // A row is a hit when some group holds for it in some column: each column's candidates
     // are checked on that column only, so a long answer is read only where the index found the
     // group's trigrams in it.
-    QVector<QPair<SearchColumns, QString>> parts;
+    const QVector<IndexedColumn> parts = indexedColumns(columns);
     Candidates candidates(scope, scopeByLookup);
-    if (columns != SearchColumns::Answer)
-        parts.append({SearchColumns::Question, QStringLiteral("QText")});
-    if (columns != SearchColumns::Question)
-        parts.append({SearchColumns::Answer, QStringLiteral("AText")});
     if (!checkedGroups.isEmpty()) {
         const SearchExpression checked = SearchExpression::ofGroups(checkedGroups, expression.letters());
         for (const auto &part : parts) {
             if (!sql.lines.isEmpty())
                 sql.lines << QStringLiteral("UNION");
             sql.lines << QStringLiteral("SELECT ID FROM Main WHERE ID IN (");
-            candidates.add(sql, part.second, checkedQueries.join(QStringLiteral(" OR ")));
+            candidates.add(sql, part.table, checkedQueries.join(QStringLiteral(" OR ")));
             sql.lines << QStringLiteral(") AND");
             // The candidates are checked by a function that folds each text once.
-            const SqlText condition = searchCondition(checked, part.first, true);
+            const SqlText condition = searchCondition(checked, part.column, true);
             sql.lines << condition.lines;
             sql.values << condition.values;
         }
@@ -304,7 +316,7 @@ SqlText WordSearch::statement(const SearchExpression &expression, SearchColumns 
             break;
         if (!sql.lines.isEmpty())
             sql.lines << QStringLiteral("UNION");
-        candidates.add(sql, part.second, exactQueries.join(QStringLiteral(" OR ")));
+        candidates.add(sql, part.table, exactQueries.join(QStringLiteral(" OR ")));
     }
     sql.lines << QStringLiteral("ORDER BY ID");
     candidates.finish(sql);
@@ -328,10 +340,8 @@ QVector<WordSearch::CheckedPart> WordSearch::checkedParts(const SearchExpression
     if (checked.isEmpty())
         return parts;
     const QString match = checked.join(QStringLiteral(" OR "));
-    if (columns != SearchColumns::Answer)
-        parts.append({QStringLiteral("Q"), QStringLiteral("QText"), match});
-    if (columns != SearchColumns::Question)
-        parts.append({QStringLiteral("A"), QStringLiteral("AText"), match});
+    for (const IndexedColumn &part : indexedColumns(columns))
+        parts.append({part.name, part.table, match});
     return parts;
 }
 

@@ -285,10 +285,13 @@ void textLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     if (pattern->runsOnly && !pattern->asciiLetters) {
         // Most candidates hold the term early: only the bytes up to it need to be plain.
         const RawMatch match = rawRunsOccur(*pattern, text, length);
-        if (match == RawMatch::Found || (match == RawMatch::NotFound && plainUtf8(text, length))) {
-            sqlite3_result_int(context, match == RawMatch::Found);
-            return;
-        }
+        if (match == RawMatch::Found)
+            sqlite3_result_int(context, 1);
+        else if (match == RawMatch::NotFound && plainUtf8(text, length))
+            sqlite3_result_int(context, 0);
+        else
+            sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), text, 0) == 0);
+        return;
     }
     if (!pattern->runsOnly || !plainUtf8(text, length)) {
         sqlite3_result_int(context, sqlite3_strlike(pattern->text.c_str(), text, 0) == 0);
