@@ -156,7 +156,7 @@ void Database::upgradeServerSearch()
         return;
     Transaction t(*this, Transaction::OnFailure::KeepCursors);
     if (missing()) {
-        for (const QString &sql : ServerDialect::searchTexts())
+        for (const QString &sql : ServerDialect::bulkWorkSettings() + ServerDialect::searchTexts())
             exec(sql);
         fillFromMain([this](const QVariantList &range) {
             return exec(ServerDialect::searchTextsFill(), range).numRowsAffected();

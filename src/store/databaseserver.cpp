@@ -68,6 +68,8 @@ void Database::createOnServer(const QString &server, const QString &password,
             // One transaction: a schema that cannot be made whole is not made at all.
             run(QStringLiteral("BEGIN"));
             begun = true;
+            for (const QString &sql : ServerDialect::bulkWorkSettings())
+                run(sql);
             for (const QString &sql : ServerDialect::schema(SchemaVersion))
                 run(sql);
             if (fill)

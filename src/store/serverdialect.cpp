@@ -334,6 +334,16 @@ QString sessionSettings()
     return QStringLiteral("SET plan_cache_mode = force_generic_plan");
 }
 
+QStringList bulkWorkSettings()
+{
+    // SET LOCAL and set_config(..., true) end with the transaction. A server given more memory
+    // for maintenance keeps it.
+    return {QStringLiteral("SET LOCAL statement_timeout = 0"),
+            QStringLiteral("SELECT set_config('maintenance_work_mem', '%1', true) WHERE "
+                           "pg_size_bytes(current_setting('maintenance_work_mem')) < pg_size_bytes('%1')")
+                .arg(QLatin1String(kBulkWorkMemory))};
+}
+
 QString searchTextsFill()
 {
     return QStringLiteral("INSERT INTO MainSearch (%1) SELECT %2 FROM Main WHERE ID > ? AND ID <= ?")

@@ -77,6 +77,13 @@ QStringList keySequences();
 // What every connection to the server sets first.
 QString sessionSettings();
 
+// What a transaction of bulk work (a copy to the server, an upgrade that fills MainSearch and
+// builds its indexes) sets first, for that transaction only: no statement time limit, since a
+// trigram index over a million answers takes far longer than a window may wait, and at least
+// kBulkWorkMemory of memory for building the indexes.
+inline constexpr const char *kBulkWorkMemory = "512MB";
+QStringList bulkWorkSettings();
+
 // qakb_fold(text): the search folding (foldForSearch) as one translate() call built from the
 // folding itself, so that the two cannot drift apart.
 QString foldFunction();

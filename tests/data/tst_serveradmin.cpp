@@ -2,6 +2,7 @@
 #include "core/deploymentsettings.h"
 #include "data/uDM.h"
 #include "store/database.h"
+#include "store/serverdialect.h"
 #include "store/storeerror.h"
 #include "support/storefixture.h"
 #include "tools/admincommands.h"
@@ -89,6 +90,7 @@ private slots:
     void checkFindsAndMendsOnServer();
     void importIntoEmptyServer();
     void migrateMovesKeySequences();
+    void copyHasNoTimeLimit();
     void userCommandsMakeLoginRoles();
     void readerRoleReadsAndIsRefusedEveryWrite();
     void editorRoleIsRefusedSchemaAndAccounts();
@@ -299,6 +301,33 @@ void TestServerAdmin::migrateMovesKeySequences()
     db.exec(QStringLiteral("INSERT INTO Main (P, Q) VALUES (1, ?)"), {QStringLiteral("s")});
     next.commit();
     QCOMPARE(db.exec(QStringLiteral("SELECT COUNT(*) FROM Main")).next(), true);
+}
+
+void TestServerAdmin::copyHasNoTimeLimit()
+{
+    // The trigram indexes over a million answers take many minutes to build: the copy's
+    // transaction has no time limit and memory to build them, the connections after it have the
+    // program's limit again.
+    StoreFixture source(StoreFixture::SQLite);
+    const QString server = source.emptyServerDatabase();
+    QString limit, memoryEnough;
+    Database::createOnServer(server, QString(), [&](QSqlDatabase &target) {
+        QSqlQuery q(target);
+        QVERIFY(q.exec(QStringLiteral("SELECT current_setting('statement_timeout'), "
+                                      "pg_size_bytes(current_setting('maintenance_work_mem')) >= pg_size_bytes('%1')")
+                           .arg(QLatin1String(ServerDialect::kBulkWorkMemory))));
+        QVERIFY(q.next());
+        limit = q.value(0).toString();
+        memoryEnough = q.value(1).toString();
+    });
+    QCOMPARE(limit, QStringLiteral("0"));
+    QCOMPARE(memoryEnough, QStringLiteral("true"));
+    Database db;
+    db.setServer(server);
+    db.open();
+    QSqlQuery after = db.exec(QStringLiteral("SELECT current_setting('statement_timeout')"));
+    QVERIFY(after.next());
+    QVERIFY(after.value(0).toString() != QStringLiteral("0"));
 }
 
 void TestServerAdmin::userCommandsMakeLoginRoles()
