@@ -1,6 +1,7 @@
 #include "store/searchfolding.h"
 #include "store/sqliteengine.h"
 #include "store/storeerror.h"
+#include "core/letterfolding.h"
 #include "core/textfolding.h"
 
 #include <QSqlDriver>
@@ -34,12 +35,15 @@ struct LikePattern
     bool runsOnly = false;
     bool asciiLetters = false;
     bool folded = false;  // folding leaves it as it is
-    std::vector<std::string> runs;
+    std::vector<std::string> runs;  // A-Z lowered, as LIKE compares them
+    // The runs with the letters the editor stores (U+0643 for U+06A9), where they differ: a folded
+    // term is mostly stored so. Each of their characters folds to the run's.
+    std::vector<std::string> storedRuns;
     // How often the stored bytes were looked at before folding, and found the runs: where the
     // texts store other letters than the typed ones, the look is given up.
     int rawLooks = 0;
     int rawFinds = 0;
-    int rawMisses = 0;  // hits the look missed  // A-Z lowered, as LIKE compares them
+    int rawMisses = 0;  // hits the look missed
 };
 
 bool asciiUpper(unsigned char b)
@@ -71,6 +75,20 @@ LikePattern likePattern(const char *text)
             run.push_back(asciiUpper(s[i]) ? char(s[i] + 32) : char(s[i]));
         }
     }
+    if (!p.folded || p.asciiLetters)
+        return p;
+    bool differ = false;
+    for (const std::string &r : p.runs) {
+        const std::string stored =
+            foldPersianLetters(QString::fromUtf8(r.data(), qsizetype(r.size()))).toStdString();
+        std::string back;
+        if (!foldUtf8(stored.data(), int(stored.size()), back) || back != r)
+            return p;
+        differ = differ || stored != r;
+        p.storedRuns.push_back(stored);
+    }
+    if (!differ)
+        p.storedRuns.clear();
     return p;
 }
 
@@ -175,11 +193,11 @@ RawMatch foldedRunsOccur(const LikePattern &p, FoldedValue &v)
 // continuation byte right after it (its last character would take that byte): then Found, and a
 // pattern ending in "%" matches whatever follows. NotFound when memmem finds no such order
 // (which LIKE agrees with only over plain bytes); Unknown otherwise.
-RawMatch rawRunsOccur(const LikePattern &p, const char *text, int length)
+RawMatch rawRunsOccur(const std::vector<std::string> &runs, const char *text, int length)
 {
     const char *at = text;
     const char *end = text + length;
-    for (const std::string &run : p.runs) {
+    for (const std::string &run : runs) {
         const void *found = memmem(at, size_t(end - at), run.data(), run.size());
         if (!found)
             return RawMatch::NotFound;
@@ -236,13 +254,15 @@ void foldLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     if (!pattern)
         return;
     // A folded run found in the stored bytes is in the folded text too: folding keeps each of
-    // its characters (the pattern is folded) and only maps or drops the characters around it.
+    // its characters (the pattern is folded) and only maps or drops the characters around it;
+    // so is a run with the letters the editor stores, each of which folds to the run's.
     // Looked for while it finds at least a quarter of the hits.
     const bool fast = pattern->runsOnly && !pattern->asciiLetters;
     const bool look = fast && pattern->folded && (pattern->rawLooks < 32 || pattern->rawFinds * 3 >= pattern->rawMisses);
     if (look) {
         ++pattern->rawLooks;
-        if (rawRunsOccur(*pattern, text, length) == RawMatch::Found) {
+        if (rawRunsOccur(pattern->runs, text, length) == RawMatch::Found
+            || (!pattern->storedRuns.empty() && rawRunsOccur(pattern->storedRuns, text, length) == RawMatch::Found)) {
             ++pattern->rawFinds;
             sqlite3_result_int(context, 1);
             return;
@@ -284,7 +304,7 @@ void textLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     if (pattern->runsOnly && !pattern->asciiLetters) {
         // Most candidates hold the term early: only the bytes up to it need to be plain.
-        const RawMatch match = rawRunsOccur(*pattern, text, length);
+        const RawMatch match = rawRunsOccur(pattern->runs, text, length);
         if (match == RawMatch::Found)
             sqlite3_result_int(context, 1);
         else if (match == RawMatch::NotFound && plainUtf8(text, length))

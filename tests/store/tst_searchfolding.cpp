@@ -63,6 +63,9 @@ private slots:
             QByteArray("\xE0\x98\xA7 \xD8\xA7\xE0\x98\xA7"),  // an overlong alef, which LIKE reads as alef
             QByteArray("\xFF\xD8\xA7\xD9\x8A ab\x80"),        // a stray lead byte; a run and a continuation
             QByteArray("\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 \xD8\xA7\xE2\x80\x8C\xD8\xA7"),  // kaf, a ZWNJ inside
+            // A word stored with the editor's kaf, followed by a continuation byte too many; after a NUL.
+            QByteArray("\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8\xA7 \xD9\x83\xD8\xAA"),
+            QByteArray("ab\0\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 12", 14),
         };
         // Random bytes that start, continue, end or break Persian characters, for the fast paths
         // that look for a term's bytes before they read characters.
