@@ -10,6 +10,8 @@
 # standard error. When a larger size is run and the default one is present too, both are
 # measured in the same run and the growth from the default to the larger one is printed.
 set -euo pipefail
+# A failed copy to the server inside $(run_dir ...) stops the script too.
+shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QAKB_BENCH_BUILD_DIR:-$root/build-bench}"
 questions=100000
@@ -90,15 +92,19 @@ small="$root/bench/data/100000-5000"
 figures="$(mktemp)"
 trap 'rm -f "$figures" "$figures.small"; if [ "$server" = 1 ]; then "$root/scripts/pg-cluster.sh" stop "$cluster"; fi' EXIT
 if [ "$questions" -gt 100000 ] && [ -f "$small/kb/Database/qakb.sqlite" ]; then
-  # The default size first, in the same run, for the growth figures.
+  # The default size first, in the same run, for the growth figures. The folder is made
+  # first: the program measures from its own process start, which a pipeline's command
+  # substitution would move back to before the copy to the server.
   echo "size: 100000 questions, 5000 branches"
-  "$bench" run "$(run_dir 100000 5000)" | tee "$figures.small"
+  small_dir="$(run_dir 100000 5000)"
+  "$bench" run "$small_dir" | tee "$figures.small"
   echo
 fi
 [ "$server" = 1 ] && echo "store: server (import_s is the copy to the server: qakb-admin migrate)"
 echo "size: $questions questions, $branches branches"
 # Not exec: the program measures from its own process start.
-"$bench" run "$(run_dir "$questions" "$branches")" "${queries[@]}" | tee "$figures"
+dir="$(run_dir "$questions" "$branches")"
+"$bench" run "$dir" "${queries[@]}" | tee "$figures"
 if [ -f "$figures.small" ]; then
   # The larger size's figure over the default size's, for the same queries.
   for pair in growth_search_median:search_median_ms growth_search_p95:search_p95_ms \
@@ -111,4 +117,4 @@ if [ -f "$figures.small" ]; then
   done
 fi
 echo
-"$build/bench/bench_editors" "$(run_dir "$questions" "$branches")/kb" 8 200
+"$build/bench/bench_editors" "$dir/kb" 8 200

@@ -60,6 +60,10 @@ struct SqlText
 {
     QStringList lines;
     QVariantList values;
+    // On a server, read through a cursor planned for its first rows, so that they come as they
+    // are found: for a scan, whose plan would otherwise sort every hit before handing over the
+    // first. A statement the trigram indexes answer keeps the plan for all its rows.
+    bool firstRowsFirst = false;
     QString text() const { return lines.join(QStringLiteral("\r\n")); }
 };
 

@@ -1,5 +1,6 @@
 #include "data/backgroundsearch.h"
 #include "store/database.h"
+#include "store/serverconnection.h"
 #include "store/statementcancel.h"
 #include "store/storeerror.h"
 
@@ -10,6 +11,8 @@
 namespace {
 // A later batch is sent at most this often: the window stays free to paint and take clicks.
 constexpr int kBatchMs = 150;
+// The rows a server's cursor hands over at a time after the first screenful.
+constexpr int kLaterFetch = 500;
 // PostgreSQL's code for a statement ended by a cancel request.
 const char *const kServerCancelled = "57014";
 }
@@ -52,22 +55,19 @@ private:
     // True when the search ended, reported or dropped; false with *code set when it failed.
     bool runOnce(int search, const SqlText &sql, QString *code)
     {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.setForwardOnly(true);
-        bool ok = q.prepare(sql.text());
-        for (const QVariant &v : sql.values)
-            q.addBindValue(v);
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         QElapsedTimer clock;
         clock.start();
-        ok = ok && q.exec();
         QVector<qint64> keys;
         int reported = 0;
         qint64 nextReport = 0;
-        while (ok && q.next()) {
+        // Takes one hit, and reports what is due; false once the search is no longer wanted.
+        const auto take = [&](qint64 key) {
             if (m_latest.load() != search)
-                return true;
-            keys.append(q.value(0).toLongLong());
-            // Counted from the first hit: a server hands over its rows all at once, late.
+                return false;
+            keys.append(key);
+            // Counted from the first hit: a server hands over an indexed search's rows all at
+            // once, late.
             if (keys.size() == 1)
                 nextReport = clock.elapsed() + FirstBatchMs;
             // The first screenful as soon as it is there, then batches now and then.
@@ -76,13 +76,42 @@ private:
                 reported = keys.size();
                 nextReport = clock.elapsed() + kBatchMs;
             }
-        }
-        if (m_latest.load() != search)
             return true;
-        if (!ok || q.lastError().isValid()) {
-            *code = q.lastError().nativeErrorCode();
-            m_lastError = q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text();
-            return false;
+        };
+        if (sql.firstRowsFirst && db.driverName() == QLatin1String("QPSQL")) {
+            QString text;
+            const bool ok = ServerConnection::keysThroughCursor(
+                db, sql.text(), sql.values, FirstBatch, kLaterFetch,
+                [&](const QVector<qint64> &batch) {
+                    for (const qint64 key : batch)
+                        if (!take(key))
+                            return false;
+                    return true;
+                },
+                code, &text);
+            if (m_latest.load() != search)
+                return true;
+            if (!ok) {
+                m_lastError = text;
+                return false;
+            }
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = q.prepare(sql.text());
+            for (const QVariant &v : sql.values)
+                q.addBindValue(v);
+            ok = ok && q.exec();
+            while (ok && q.next())
+                if (!take(q.value(0).toLongLong()))
+                    return true;
+            if (m_latest.load() != search)
+                return true;
+            if (!ok || q.lastError().isValid()) {
+                *code = q.lastError().nativeErrorCode();
+                m_lastError = q.lastError().text().isNull() ? QStringLiteral("?") : q.lastError().text();
+                return false;
+            }
         }
         m_owner->post(search, keys, true, QString(), false);
         return true;

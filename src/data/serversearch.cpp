@@ -82,6 +82,8 @@ SqlText wordStatement(const SearchExpression &expression, SearchColumns columns,
     }
     sql.lines << QStringLiteral("WHERE ") + where + inScope;
     sql.lines << QStringLiteral("ORDER BY ID");
+    // Read in key order as the rows are found, not sorted once the whole table is read.
+    sql.firstRowsFirst = true;
     return sql;
 }
 

@@ -181,3 +181,89 @@ bool ServerConnection::accepts(const QString &server)
     options.replace(QLatin1Char(';'), QLatin1Char(' '));
     return PQping(options.toUtf8().constData()) == PQPING_OK;
 }
+
+QString ServerConnection::numberedParameters(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            // A doubled quote closes and opens again: the same either way.
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++number);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool ServerConnection::keysThroughCursor(const QSqlDatabase &db, const QString &select, const QVariantList &values,
+                                         int firstBatch, int laterBatch,
+                                         const std::function<bool(const QVector<qint64> &)> &batch, QString *code,
+                                         QString *text)
+{
+    PGconn *conn = connectionOf(db);
+    // Each result is read here and cleared; a failure gives its SQLSTATE and words.
+    auto run = [&](const QByteArray &sql, int expected, const std::vector<QByteArray> *params = nullptr) -> PGresult * {
+        PGresult *r = nullptr;
+        if (params) {
+            std::vector<const char *> p;
+            for (const QByteArray &v : *params)
+                p.push_back(v.isNull() ? nullptr : v.constData());
+            r = PQexecParams(conn, sql.constData(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+        } else {
+            r = PQexec(conn, sql.constData());
+        }
+        if (r && PQresultStatus(r) == expected)
+            return r;
+        if (code)
+            *code = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+        if (text) {
+            const char *words = r ? PQresultErrorMessage(r) : nullptr;
+            *text = QString::fromUtf8(words && *words ? words : PQerrorMessage(conn)).trimmed();
+            if (text->isEmpty())
+                *text = QStringLiteral("?");
+        }
+        PQclear(r);
+        return nullptr;
+    };
+    auto end = [&](const char *how) { PQclear(PQexec(conn, how)); };
+    PGresult *begun = run("BEGIN READ ONLY", PGRES_COMMAND_OK);
+    if (!begun)
+        return false;
+    PQclear(begun);
+    std::vector<QByteArray> params;
+    for (const QVariant &v : values)
+        params.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
+    PGresult *declared =
+        run("DECLARE qakb_keys NO SCROLL CURSOR FOR " + numberedParameters(select).toUtf8(), PGRES_COMMAND_OK, &params);
+    if (!declared) {
+        end("ROLLBACK");
+        return false;
+    }
+    PQclear(declared);
+    for (int size = firstBatch;; size = laterBatch) {
+        PGresult *rows = run("FETCH " + QByteArray::number(size) + " FROM qakb_keys", PGRES_TUPLES_OK);
+        if (!rows) {
+            end("ROLLBACK");
+            return false;
+        }
+        const int n = PQntuples(rows);
+        QVector<qint64> keys;
+        keys.reserve(n);
+        for (int i = 0; i < n; ++i)
+            keys.append(QByteArray(PQgetvalue(rows, i, 0)).toLongLong());
+        PQclear(rows);
+        if ((n > 0 && !batch(keys)) || n < size)
+            break;
+    }
+    end("ROLLBACK");
+    return true;
+}

@@ -1,6 +1,9 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+#include <QVector>
+#include <functional>
 
 // Connections to the team server (Qt's QPSQL driver over libpq).
 namespace ServerConnection {
@@ -40,6 +43,20 @@ QString withTimeLimits(const QString &options);
 // Whether the server accepts connections now (libpq's ping; no login is made). False while it
 // is stopped, starting or shutting down, or out of reach.
 bool accepts(const QString &server);
+
+// Runs select (with "?" marks for values) on db, an open server connection with no transaction
+// under way, through a cursor in a read-only transaction of its own: the server plans it for
+// its first rows and hands them over a batch at a time (firstBatch rows, then up to laterBatch).
+// batch receives each batch's first column as keys and stops the reading by returning false.
+// Returns false when the server refused the statement or it failed (a cancel request
+// included), with *code its SQLSTATE and *text its words. The transaction is ended either way.
+bool keysThroughCursor(const QSqlDatabase &db, const QString &select, const QVariantList &values, int firstBatch,
+                       int laterBatch, const std::function<bool(const QVector<qint64> &)> &batch, QString *code,
+                       QString *text);
+
+// The statement with its "?" marks numbered as the server's own ($1, $2, ...), those inside
+// quotes left alone.
+QString numberedParameters(const QString &sql);
 
 // The one lock every write transaction on a server takes first, as SQLite's BEGIN IMMEDIATE
 // does: a check made inside a write (the branch still exists) holds until it commits.

@@ -28,6 +28,23 @@ SqlText rows(int count)
     return sql;
 }
 
+// Each store, and the server's statements read through a cursor planned for their first rows
+// (the scans): the same reports, stops and failures either way.
+void addStoreAndCursorRows()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("cursor");
+    QTest::newRow("sqlite") << false << false;
+    QTest::newRow("server") << true << false;
+    QTest::newRow("server, cursor") << true << true;
+}
+
+SqlText throughCursor(SqlText sql, bool cursor)
+{
+    sql.firstRowsFirst = cursor;
+    return sql;
+}
+
 // What one search reported, in order.
 struct Reports
 {
@@ -72,13 +89,14 @@ private:
     }
 
 private slots:
-    void cancelStopsTheStatement_data() { StoreFixture::addStoreRows(); }
+    void cancelStopsTheStatement_data() { addStoreAndCursorRows(); }
     void cancelStopsTheStatement()
     {
         QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
         BackgroundSearch search;
         Reports reports(search);
-        search.start(fx.db().readerSource(), slowStatement(fx.isServer()));
+        search.start(fx.db().readerSource(), throughCursor(slowStatement(fx.isServer()), cursor));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         else
@@ -91,25 +109,26 @@ private slots:
         // still sent would have come before its end.
         QElapsedTimer clock;
         clock.start();
-        const int next = search.start(fx.db().readerSource(), rows(3));
+        const int next = search.start(fx.db().readerSource(), throughCursor(rows(3), cursor));
         QVERIFY(finishes(search));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(reports.log, QStringList{QStringLiteral("finished %1").arg(next)});
         QCOMPARE(reports.all, (QVector<qint64>{1, 2, 3}));
     }
 
-    void newerSearchReplacesTheRunningOne_data() { StoreFixture::addStoreRows(); }
+    void newerSearchReplacesTheRunningOne_data() { addStoreAndCursorRows(); }
     void newerSearchReplacesTheRunningOne()
     {
         QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
         BackgroundSearch search;
         Reports reports(search);
-        search.start(fx.db().readerSource(), slowStatement(fx.isServer()));
+        search.start(fx.db().readerSource(), throughCursor(slowStatement(fx.isServer()), cursor));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         QElapsedTimer clock;
         clock.start();
-        const int second = search.start(fx.db().readerSource(), rows(2));
+        const int second = search.start(fx.db().readerSource(), throughCursor(rows(2), cursor));
         QVERIFY(search.isRunning());
         QVERIFY(finishes(search));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
@@ -121,12 +140,13 @@ private slots:
     }
 
     // Closing the program never waits for a search.
-    void destructionStopsTheStatement_data() { StoreFixture::addStoreRows(); }
+    void destructionStopsTheStatement_data() { addStoreAndCursorRows(); }
     void destructionStopsTheStatement()
     {
         QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
         auto search = std::make_unique<BackgroundSearch>();
-        search->start(fx.db().readerSource(), slowStatement(fx.isServer()));
+        search->start(fx.db().readerSource(), throughCursor(slowStatement(fx.isServer()), cursor));
         if (fx.isServer())
             QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
         else
@@ -140,13 +160,14 @@ private slots:
     }
 
     // The first screenful comes before the rest, and the batches add up to the whole.
-    void hitsArriveInBatches_data() { StoreFixture::addStoreRows(); }
+    void hitsArriveInBatches_data() { addStoreAndCursorRows(); }
     void hitsArriveInBatches()
     {
         QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
         BackgroundSearch search;
         Reports reports(search);
-        const int n = search.start(fx.db().readerSource(), rows(200000));
+        const int n = search.start(fx.db().readerSource(), throughCursor(rows(200000), cursor));
         QVERIFY(finishes(search));
         QCOMPARE(reports.log.first(), QStringLiteral("hits %1").arg(n));
         QCOMPARE(reports.log.last(), QStringLiteral("finished %1").arg(n));
@@ -158,16 +179,34 @@ private slots:
         QCOMPARE(joined, reports.all.mid(0, joined.size()));
     }
 
+    // A "?" inside quotes is text, not a value's place.
+    void quotedMarksStayText_data() { addStoreAndCursorRows(); }
+    void quotedMarksStayText()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
+        BackgroundSearch search;
+        Reports reports(search);
+        SqlText sql;
+        sql.lines << QStringLiteral("SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3) v")
+                  << QStringLiteral("WHERE 'it''s ?' <> ? AND \"x\" <= ? ORDER BY x");
+        sql.values << QStringLiteral("?") << 2;
+        search.start(fx.db().readerSource(), throughCursor(sql, cursor));
+        QVERIFY(finishes(search));
+        QCOMPARE(reports.all, (QVector<qint64>{1, 2}));
+    }
+
     // A statement the engine refuses is reported as failed, with its words.
-    void failureIsReported_data() { StoreFixture::addStoreRows(); }
+    void failureIsReported_data() { addStoreAndCursorRows(); }
     void failureIsReported()
     {
         QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
         BackgroundSearch search;
         Reports reports(search);
         SqlText bad;
         bad.lines << QStringLiteral("SELECT ID FROM NoSuchTable");
-        const int n = search.start(fx.db().readerSource(), bad);
+        const int n = search.start(fx.db().readerSource(), throughCursor(bad, cursor));
         QVERIFY(finishes(search));
         QCOMPARE(reports.log.size(), 1);
         QVERIFY2(reports.log.first().startsWith(QStringLiteral("failed %1: ").arg(n)), qPrintable(reports.log.first()));
