@@ -28,6 +28,43 @@
 #include <sys/stat.h>
 
 namespace {
+// For the length of an import into a SQLite knowledge base, a rollback journal in place of the
+// write-ahead log. The journal keeps only the pages that were there before, few in a knowledge
+// base without questions, where the log grows as large as the file: the disk beside the input
+// then holds the knowledge base about once, not twice. The change needs the file alone; with
+// another program on it the log stays. The log again afterwards (every opening sets it too).
+class RollbackJournal
+{
+public:
+    explicit RollbackJournal(Database &db) : m_db(db)
+    {
+        if (db.isServer())
+            return;
+        try {
+            QSqlQuery q = db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            m_changed = q.next() && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+        } catch (const StoreError &) {
+            // Busy: the import runs with the log.
+        }
+    }
+    ~RollbackJournal()
+    {
+        if (!m_changed)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } catch (const StoreError &) {
+            // The next opening sets it.
+        }
+    }
+    RollbackJournal(const RollbackJournal &) = delete;
+    RollbackJournal &operator=(const RollbackJournal &) = delete;
+
+private:
+    Database &m_db;
+    bool m_changed = false;
+};
+
 constexpr int kFormatVersion = 1;
 
 struct Column
@@ -523,6 +560,7 @@ int runImportCommand(const QStringList &args, const QString &dir, AdminIo &io)
                                  .arg(QDir::toNativeSeparators(db.filePath())),
                              StoreError::Kind::ReadOnly);
         Backup::beforeCommand(db, QStringLiteral("import"), QString(), copyProgress(io));
+        const RollbackJournal journal(db);
         Transaction transaction(db);
         // Checked inside the write transaction: of two imports started together, the second
         // finds the first one's records and refuses.

@@ -1,10 +1,14 @@
 #include "support/adminrun.h"
 #include "support/fixture.h"
+#include "data/newknowledgebase.h"
 #include "data/uDM.h"
 #include "data/wordsearch.h"
+#include "store/database.h"
 #include "store/storeerror.h"
 
 #include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Export and import through the admin tool: a round trip keeps every key and value, and a
@@ -296,6 +300,65 @@ private slots:
         const QByteArray progress = import.readAllStandardError();
         QVERIFY2(!progress.contains('\r') && progress.contains("100%\n") && progress.contains("imported 401 records"),
                  progress.constData());
+    }
+
+    // Into a knowledge base no other program has open, the import writes no log as large as
+    // the file beside it (the disk holds the knowledge base about once), whether it fails or
+    // succeeds, and leaves the file with its log mode for the programs that open it next.
+    void importJournalStaysSmall()
+    {
+        Fixture source;
+        for (int i = 0; i < 40; ++i) {
+            const qint64 branch = source.addBranch(QStringLiteral("b%1").arg(i));
+            for (int k = 0; k < 40; ++k)
+                source.addQuestion(branch, QStringLiteral("q%1").arg(k), QString(2000, QChar(0x0633 + k % 8)));
+        }
+        const QString good = source.dir() + "/all.jsonl";
+        QCOMPARE(admin({"export", "-o", good}, source.dir()).status, 0);
+        const QString bad = source.dir() + "/bad.jsonl";
+        writeFile(bad, readAll(good) + "{\"table\":\"Nope\"}\n");
+
+        QTemporaryDir target;
+        createKnowledgeBase(target.path(), false);
+        const QString file = AppFolders(target.path()).databaseDir() + "/qakb.sqlite";
+        // The largest log or journal beside the file while the import runs.
+        const auto import = [&](const QString &input, qint64 *largestJournal) {
+            QProcess p;
+            p.start(QStringLiteral(QAKB_ADMIN_BINARY), {"import", input, "--dir", target.path()});
+            *largestJournal = 0;
+            while (!p.waitForFinished(1))
+                for (const char *suffix : {"-wal", "-journal"})
+                    *largestJournal = qMax(*largestJournal, QFileInfo(file + suffix).size());
+            return p.exitCode();
+        };
+        // The write-ahead log mode, as the file's header keeps it (bytes 18 and 19 are 2).
+        const auto inLogMode = [&] {
+            const QByteArray header = readAll(file).left(20);
+            return header.size() == 20 && header[18] == 2 && header[19] == 2;
+        };
+        // A journal holds at most the pages there were before (here mostly the pictures, which
+        // the export brings again); a log, every page written.
+        const qint64 before = QFileInfo(file).size();
+        qint64 largest = 0;
+        QCOMPARE(import(bad, &largest), 1);
+        QVERIFY(inLogMode());
+        QCOMPARE(QFileInfo(file).size(), before);
+        QVERIFY2(largest < before + before / 10 + 8192, qPrintable(QString::number(largest)));
+        QCOMPARE(import(good, &largest), 0);
+        QVERIFY(inLogMode());
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY2(size > 3000000, qPrintable(QString::number(size)));
+        QVERIFY2(largest < size / 4, qPrintable(QStringLiteral("%1 of %2").arg(largest).arg(size)));
+        Database db;
+        db.setDirectory(AppFolders(target.path()).databaseDir());
+        db.open();
+        QSqlQuery count = db.exec(QStringLiteral("SELECT COUNT(*) FROM Main"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 1600);
+        QSqlQuery found = db.exec(QStringLiteral("SELECT COUNT(*) FROM AText WHERE AText MATCH ?"),
+                                  {QLatin1Char('"') + QString(3, QChar(0x0633)) + QLatin1Char('"')});
+        QVERIFY(found.next());
+        QCOMPARE(found.value(0).toInt(), 200);
     }
 
     void importsStartedTogetherDoNotMerge()
