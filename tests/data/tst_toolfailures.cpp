@@ -2,6 +2,8 @@
 #include "support/filesizelimit.h"
 #include "support/fixture.h"
 #include "store/database.h"
+#include "data/newknowledgebase.h"
+#include "core/appfolders.h"
 #include "store/storeerror.h"
 #include "core/passworddigest.h"
 #include "core/messagelanguage.h"
@@ -9,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -144,6 +148,61 @@ private slots:
         QCOMPARE(kb.scalar("SELECT COUNT(*) FROM Main").toInt(), 0);
         kb.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         QCOMPARE(fileState(kb.folders().databaseFile()), before);
+    }
+
+    // The same with no other program on the file, where the import writes a rollback journal:
+    // the file stays as it was, and once there is room again it opens with its log and takes
+    // the import.
+    void fullDiskWhileImportingAlone()
+    {
+        QTemporaryDir kb, scratch;
+        createKnowledgeBase(kb.path(), false);
+        const AppFolders folders(kb.path());
+        QFile big(scratch.filePath("big.jsonl"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("{\"format\":\"qakb\",\"version\":1}\n{\"table\":\"Subject\",\"SubID\":1,\"Title\":\"t\"}\n");
+        for (int i = 1; i <= 500; ++i)
+            big.write(QStringLiteral("{\"table\":\"Main\",\"ID\":%1,\"P\":1,\"Q\":\"%2\"}\n")
+                          .arg(i)
+                          .arg(QString(2000, QChar(0x0633)))
+                          .toUtf8());
+        big.close();
+        // What the file holds, read as the engine reads it (the journal mode's switches rewrite
+        // the header's counters, so the bytes are no measure).
+        const auto content = [&] {
+            QString all;
+            Database db;
+            db.setDirectory(folders.databaseDir());
+            db.open();
+            for (const char *sql :
+                 {"SELECT group_concat(type || name || ifnull(sql, ''), '|') FROM (SELECT * FROM sqlite_master "
+                  "ORDER BY name)",
+                  "SELECT COUNT(*) FROM Subject", "SELECT COUNT(*) FROM Main", "SELECT hex(Main) FROM tbPic",
+                  "PRAGMA integrity_check"}) {
+                QSqlQuery q = db.exec(QLatin1String(sql));
+                all += (q.next() ? q.value(0).toString() : QStringLiteral("-")) + QLatin1Char('\n');
+            }
+            return all;
+        };
+        const QString before = content();
+        Run r;
+        {
+            const FileSizeLimit full(QFileInfo(folders.databaseFile()).size() + 65536);
+            r = admin({"import", big.fileName()}, kb.path());
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(StoreError::sentence(StoreError::Kind::DiskFull)), qPrintable(r.err));
+        QCOMPARE(content(), before);
+        QCOMPARE(admin({"import", big.fileName()}, kb.path()).status, 0);
+        Database db;
+        db.setDirectory(folders.databaseDir());
+        db.open();
+        QSqlQuery mode = db.exec(QStringLiteral("PRAGMA journal_mode"));
+        QVERIFY(mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        QSqlQuery count = db.exec(QStringLiteral("SELECT COUNT(*) FROM Main"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 500);
     }
 
     void heldLock_data()
