@@ -45,6 +45,9 @@ public:
             if (attempt == 0 && error == QLatin1String(kServerCancelled))
                 continue;
             m_owner->post(search, {}, true, m_lastError, false);
+            // The connection may be what failed (a server that ended it): the next search opens
+            // a new one.
+            closeConnection();
             return;
         }
     }
@@ -80,15 +83,20 @@ private:
         };
         if (sql.firstRowsFirst && db.driverName() == QLatin1String("QPSQL")) {
             QString text;
-            const bool ok = ServerConnection::keysThroughCursor(
-                db, sql.text(), sql.values, FirstBatch, kLaterFetch,
-                [&](const QVector<qint64> &batch) {
-                    for (const qint64 key : batch)
-                        if (!take(key))
-                            return false;
-                    return true;
-                },
-                code, &text);
+            bool ok = false;
+            try {
+                ok = ServerConnection::keysThroughCursor(
+                    db, sql.text(), sql.values, FirstBatch, kLaterFetch,
+                    [&](const QVector<qint64> &batch) {
+                        for (const qint64 key : batch)
+                            if (!take(key))
+                                return false;
+                        return true;
+                    },
+                    code, &text);
+            } catch (const StoreError &e) {
+                text = e.text();
+            }
             if (m_latest.load() != search)
                 return true;
             if (!ok) {

@@ -179,6 +179,30 @@ private slots:
         QCOMPARE(joined, reports.all.mid(0, joined.size()));
     }
 
+    // The server ends the search's connection while it runs (a restart, an administrator): the
+    // search fails with the server's words, and the next one runs on a new connection.
+    void endedConnectionIsReportedAndReplaced_data() { addStoreAndCursorRows(); }
+    void endedConnectionIsReportedAndReplaced()
+    {
+        QAKB_STORE_FIXTURE(fx);
+        QFETCH(bool, cursor);
+        if (!fx.isServer())
+            QSKIP("a server's connection");
+        BackgroundSearch search;
+        Reports reports(search);
+        const int first = search.start(fx.db().readerSource(), throughCursor(slowStatement(true), cursor));
+        QTRY_COMPARE_WITH_TIMEOUT(serverStatementsRunning(fx), 1, 20000);
+        fx.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE state = 'active' "
+                                 "AND wait_event = 'PgSleep' AND datname = current_database()"));
+        QVERIFY(finishes(search));
+        QCOMPARE(reports.log.size(), 1);
+        QVERIFY2(reports.log.first().startsWith(QStringLiteral("failed %1: ").arg(first)), qPrintable(reports.log.first()));
+        const int next = search.start(fx.db().readerSource(), throughCursor(rows(3), cursor));
+        QVERIFY(finishes(search));
+        QCOMPARE(reports.log.last(), QStringLiteral("finished %1").arg(next));
+        QCOMPARE(reports.all, (QVector<qint64>{1, 2, 3}));
+    }
+
     // A "?" inside quotes is text, not a value's place.
     void quotedMarksStayText_data() { addStoreAndCursorRows(); }
     void quotedMarksStayText()
